@@ -1,0 +1,88 @@
+#pragma once
+// The text layer of every data file: Shift-JIS (code page 932) on disk, UTF-8
+// in memory, CR LF line ends, comma-separated fields that are never quoted.
+// Conversion is strict both ways: bytes that are not CP932 are a read error
+// and a character CP932 cannot hold is a write error, never a "?".
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tundrix {
+
+// nullopt on a byte sequence that is not valid CP932; *errorOffset (if given)
+// receives the byte offset of the fault.
+std::optional<std::string> DecodeCp932(std::string_view bytes, std::size_t* errorOffset = nullptr);
+// nullopt when a character cannot be held in CP932; *errorOffset receives the
+// byte offset of that character in the UTF-8 input.
+std::optional<std::string> EncodeCp932(std::string_view utf8, std::size_t* errorOffset = nullptr);
+// Whether every character of the text can be saved.
+bool Cp932CanHold(std::string_view utf8);
+
+struct SplitResult {
+    std::vector<std::string> fields;  // always n entries, [0] is field 1
+    int count = 0;                    // commas + 1, at most n
+    const std::string& operator[](int fieldNumber) const {  // 1-based
+        return fields[static_cast<std::size_t>(fieldNumber - 1)];
+    }
+};
+// Splits a line into at most n fields; field n takes the rest of the line,
+// commas included. A line ending in a comma counts the empty field after it.
+SplitResult splitFields(std::string_view line, int n);
+
+// Reads a data file line by line. Lines end in CR LF (a lone LF or CR is
+// taken as a line end too); a last line without an end still counts.
+class TextLineReader {
+public:
+    // Opens and reads the whole file; Ok() is false if it cannot be read.
+    explicit TextLineReader(const std::filesystem::path& path);
+    // Over bytes already in memory.
+    static TextLineReader FromBytes(std::string bytes);
+
+    bool Ok() const { return ok_; }
+    // True when no line remains (the end of the file has been reached).
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // The next line, decoded to UTF-8. False at the end of the file or on a
+    // line that is not valid CP932 (Error() says which).
+    bool ReadLine(std::string& line);
+    // 1-based number of the line last read (0 before the first).
+    int LineNumber() const { return lineNumber_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    TextLineReader() = default;
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    int lineNumber_ = 0;
+    bool ok_ = true;
+    std::string error_;
+};
+
+// Collects the lines of a data file in CP932 and writes them to disk in one
+// safe step.
+class TextLineWriter {
+public:
+    // False (and nothing added) when the line holds a character CP932 cannot hold.
+    bool WriteLine(std::string_view utf8);
+    bool Ok() const { return ok_; }
+    const std::string& Bytes() const { return bytes_; }
+    int LineCount() const { return lines_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    std::string bytes_;
+    int lines_ = 0;
+    bool ok_ = true;
+    std::string error_;
+};
+
+// Writes `bytes` to a temporary file beside `target`, flushes it and renames
+// it over `target`. On any failure the target is left exactly as it was and
+// the temporary file is removed. Returns an empty string on success, else
+// what went wrong.
+std::string SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace tundrix

@@ -1,0 +1,261 @@
+#include "geo/coordinates.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "geo/rounding.h"
+#include "geo/utf8.h"
+#include "view/view_range.h"
+
+namespace tundrix {
+
+namespace {
+
+std::int32_t DigitsValue(std::string_view s) {
+    std::int32_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::string_view CodePart(std::string_view code, std::size_t pos, std::size_t len) {
+    if (pos >= code.size()) return {};
+    return code.substr(pos, len);
+}
+
+constexpr std::string_view kNorth = "北緯";
+constexpr std::string_view kEast = "東経";
+
+}  // namespace
+
+std::string FixedCode(std::string_view code) {
+    std::string s(code.substr(0, 6));
+    s.resize(6, ' ');
+    return s;
+}
+
+std::int32_t MeshRowIndex(std::string_view code) {
+    return DigitsValue(CodePart(code, 0, 2)) * 8 + DigitsValue(CodePart(code, 4, 1));
+}
+
+std::int32_t MeshColumnIndex(std::string_view code) {
+    return DigitsValue(CodePart(code, 2, 2)) * 8 + DigitsValue(CodePart(code, 5, 1));
+}
+
+std::string MeshCodeOf(std::int32_t column, std::int32_t row) {
+    return std::to_string(row / 8) + std::to_string(column / 8) + std::to_string(row % 8) +
+           std::to_string(column % 8);
+}
+
+std::string ShiftMeshCode(std::string_view code, std::int64_t dx, std::int64_t dy) {
+    auto c = MeshColumnIndex(code) + FloorDiv(dx, 10000);
+    auto r = MeshRowIndex(code) + FloorDiv(dy, 10000);
+    return MeshCodeOf(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
+}
+
+std::int16_t WrapOffset(std::int64_t d) { return static_cast<std::int16_t>(FloorMod(d, 10000)); }
+
+GeoPoint MeshToGeo(std::string_view code, std::int32_t x, std::int32_t y) {
+    const auto pp = DigitsValue(CodePart(code, 0, 2));
+    const auto uu = DigitsValue(CodePart(code, 2, 2));
+    const auto q = DigitsValue(CodePart(code, 4, 1));
+    const auto v = DigitsValue(CodePart(code, 5, 1));
+    GeoPoint g;
+    g.longitude = static_cast<std::int32_t>(uu * 36000 + v * 4500 + 3600000 + RoundEven(x * 0.45));
+    g.latitude = static_cast<std::int32_t>(pp * 24000 + q * 3000 + RoundEven(y * 0.3));
+    return g;
+}
+
+std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
+    const std::int32_t k = p.longitude / 36000 - 100;
+    if (k < 0 || k > 99) return std::nullopt;
+    MeshPoint m;
+    m.code = std::to_string(p.latitude / 24000) + std::to_string(k) +
+             std::to_string((p.latitude % 24000) / 3000) + std::to_string((p.longitude % 36000) / 4500);
+    m.x = static_cast<std::int16_t>(RoundEven((p.longitude % 36000 % 4500) / 0.45));
+    m.y = static_cast<std::int16_t>(RoundEven((p.latitude % 24000 % 3000) / 0.3));
+    return m;
+}
+
+GeoPoint ViewToGeo(const ViewRange& view, std::int32_t x, std::int32_t y) {
+    return {static_cast<std::int32_t>(RoundEven(view.lowerLeftLongitude + x * 0.45)),
+            static_cast<std::int32_t>(RoundEven(view.lowerLeftLatitude + y * 0.3))};
+}
+
+ViewPoint GeoToView(const ViewRange& view, GeoPoint p) {
+    return {static_cast<std::int32_t>(RoundEven((double(p.longitude) - view.lowerLeftLongitude) / 0.45)),
+            static_cast<std::int32_t>(RoundEven((double(p.latitude) - view.lowerLeftLatitude) / 0.3))};
+}
+
+ViewPoint PositionToView(const ViewRange& view, std::string_view code, std::int32_t x, std::int32_t y) {
+    return {(MeshColumnIndex(code) - MeshColumnIndex(view.lowerLeftCode)) * 10000 + x - view.lowerLeftX,
+            (MeshRowIndex(code) - MeshRowIndex(view.lowerLeftCode)) * 10000 + y - view.lowerLeftY};
+}
+
+MeshPoint ViewToPosition(const ViewRange& view, std::int64_t x, std::int64_t y) {
+    const std::int64_t a = view.lowerLeftX + x;
+    const std::int64_t b = view.lowerLeftY + y;
+    return {ShiftMeshCode(view.lowerLeftCode, a, b), WrapOffset(a), WrapOffset(b)};
+}
+
+bool GeoInView(const ViewRange& view, GeoPoint p) {
+    return view.lowerLeftLongitude <= p.longitude && p.longitude <= view.upperRightLongitude &&
+           view.lowerLeftLatitude <= p.latitude && p.latitude <= view.upperRightLatitude;
+}
+
+namespace {
+struct GeoParts {
+    std::int32_t d, m, s, t;
+};
+GeoParts PartsOf(std::int32_t v) { return {v / 36000, (v % 36000) / 600, (v % 600) / 10, v % 10}; }
+}  // namespace
+
+std::string FormatGeoLong(std::int32_t v) {
+    const auto p = PartsOf(v);
+    return std::to_string(p.d) + "°" + std::to_string(p.m) + "′" + std::to_string(p.s) + "." +
+           std::to_string(p.t) + "″";
+}
+
+std::string FormatPositionLong(GeoPoint p) {
+    return std::string(kNorth) + FormatGeoLong(p.latitude) + std::string(kEast) + FormatGeoLong(p.longitude);
+}
+
+std::string FormatGeoShort(std::int32_t v) {
+    const auto p = PartsOf(v);
+    return std::to_string(p.d) + ":" + std::to_string(p.m) + ":" + std::to_string(p.s) + "." + std::to_string(p.t);
+}
+
+std::string FormatPositionShort(GeoPoint p) { return FormatGeoShort(p.latitude) + " " + FormatGeoShort(p.longitude); }
+
+std::array<std::string, 6> SplitGeoForEntry(GeoPoint p) {
+    const auto la = PartsOf(p.latitude);
+    const auto lo = PartsOf(p.longitude);
+    return {std::to_string(la.d), std::to_string(la.m), std::to_string(la.s) + "." + std::to_string(la.t),
+            std::to_string(lo.d), std::to_string(lo.m), std::to_string(lo.s) + "." + std::to_string(lo.t)};
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    while (n > i && text[n - 1] == ' ') --n;
+    if (i == n) return std::nullopt;
+    std::size_t j = i;
+    if (text[j] == '+' || text[j] == '-') ++j;
+    bool digits = false, point = false;
+    for (std::size_t k = j; k < n; ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return std::strtod(std::string(text.substr(i, n - i)).c_str(), nullptr);
+}
+
+namespace {
+template <typename Int>
+std::optional<Int> ParseIntOf(std::string_view text) {
+    const auto d = ParseDecimal(text);
+    if (!d) return std::nullopt;
+    const double r = std::nearbyint(*d);
+    if (r < std::numeric_limits<Int>::min() || r > std::numeric_limits<Int>::max()) return std::nullopt;
+    return static_cast<Int>(r);
+}
+
+std::optional<float> ParseSingle(std::string_view text) {
+    const auto d = ParseDecimal(text);
+    if (!d) return std::nullopt;
+    return static_cast<float>(*d);
+}
+
+// degrees * 36000 + minutes * 600 + seconds * 10, the seconds product formed
+// in single precision as the entry boxes and files define it.
+std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, std::string_view sec) {
+    const auto d = ParseIntOf<std::int32_t>(deg);
+    const auto m = ParseIntOf<std::int32_t>(min);
+    const auto s = ParseSingle(sec);
+    if (!d || !m || !s) return std::nullopt;
+    const float tenths = *s * 10.0f;
+    const double v = double(*d) * 36000.0 + double(*m) * 600.0 + double(tenths);
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+}  // namespace
+
+std::optional<std::int16_t> ParseInt16(std::string_view text) { return ParseIntOf<std::int16_t>(text); }
+std::optional<std::int32_t> ParseInt32(std::string_view text) { return ParseIntOf<std::int32_t>(text); }
+
+GeoPoint JoinGeoFromEntry(const std::array<std::string, 6>& b) {
+    const auto lat = Combine(b[0], b[1], b[2]);
+    const auto lon = Combine(b[3], b[4], b[5]);
+    if (!lat || !lon) return {0, 0};
+    return {*lon, *lat};
+}
+
+namespace {
+
+// One part of the long form ("43度3分5.2秒"): the sign is looked for first,
+// then the kanji. Returns 0 tenths with `missing` set when a mark is absent.
+struct PartResult {
+    bool missing = false;
+    std::optional<std::int32_t> value;
+};
+
+PartResult ParseLongPart(const std::u32string& part) {
+    auto find = [&](char32_t sign, char32_t kanji) {
+        auto p = part.find(sign);
+        if (p == std::u32string::npos) p = part.find(kanji);
+        return p;
+    };
+    const auto dp = find(U'°', U'度');
+    const auto mp = find(U'′', U'分');
+    const auto sp = find(U'″', U'秒');
+    PartResult r;
+    if (dp == std::u32string::npos || mp == std::u32string::npos || sp == std::u32string::npos) {
+        r.missing = true;
+        return r;
+    }
+    // Marks out of order leave a part of negative length: not a number.
+    if (mp < dp || sp < mp) return r;
+    r.value = Combine(ToUtf8(part.substr(0, dp)), ToUtf8(part.substr(dp + 1, mp - dp - 1)),
+                      ToUtf8(part.substr(mp + 1, sp - mp - 1)));
+    return r;
+}
+
+}  // namespace
+
+std::optional<GeoPoint> ParsePositionText(std::string_view text) {
+    const std::u32string t = FromUtf8(text);
+    const std::u32string north = FromUtf8(kNorth);
+    const std::u32string east = FromUtf8(kEast);
+    const auto p = t.find(north);
+    const auto e = t.find(east);
+    const auto n = t.size();
+    if (p == std::u32string::npos && e == std::u32string::npos) {
+        if (n != 18) return GeoPoint{0, 0};
+        const auto s = ToUtf8(t);  // 18 characters; the compact form is ASCII
+        if (s.size() != 18) return std::nullopt;
+        const auto lat = Combine(s.substr(0, 2), s.substr(2, 2), s.substr(4, 4));
+        const auto lon = Combine(s.substr(9, 3), s.substr(12, 2), s.substr(14, 4));
+        if (!lat || !lon) return std::nullopt;
+        return GeoPoint{*lon, *lat};
+    }
+    if (p == std::u32string::npos || e == std::u32string::npos || n <= 9) return GeoPoint{0, 0};
+    // "東経" before "北緯" would give the latitude a negative length.
+    if (e < p + 2) return GeoPoint{0, 0};
+    const auto latPart = ParseLongPart(t.substr(p + 2, e - p - 2));
+    const auto lonPart = ParseLongPart(t.substr(e + 2));
+    if (latPart.missing || lonPart.missing) return GeoPoint{0, 0};
+    if (!latPart.value || !lonPart.value) return std::nullopt;
+    return GeoPoint{*lonPart.value, *latPart.value};
+}
+
+}  // namespace tundrix

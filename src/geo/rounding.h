@@ -1,0 +1,27 @@
+#pragma once
+// The one rounding rule of the whole program: nearest integer, ties to the
+// even neighbour (2.5 -> 2, 3.5 -> 4). Every real-to-integer conversion goes
+// through here, in the precision of its argument (float where the data is
+// single precision, double elsewhere).
+
+#include <cmath>
+#include <cstdint>
+
+namespace tundrix {
+
+inline std::int64_t RoundEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+inline std::int64_t RoundEven(float v) { return static_cast<std::int64_t>(std::nearbyintf(v)); }
+
+// Floor division and the matching non-negative remainder, for mesh stepping.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+inline std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+    std::int64_t r = a % b;
+    if (r < 0) r += b;
+    return r;
+}
+
+}  // namespace tundrix

@@ -1,0 +1,161 @@
+#pragma once
+// The survey data: lines, points and free texts the surveyor places, the edit
+// buffers and current records, item labels, colours and edit mode. One
+// SurveyData instance is the open document.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geo/coordinates.h"
+
+namespace tundrix {
+
+struct MapPosition {
+    std::string meshCode;  // empty: not placed
+    std::int16_t normX = 0;
+    std::int16_t normY = 0;
+    std::int32_t longitude = 0;  // tenths of an arc-second
+    std::int32_t latitude = 0;
+
+    GeoPoint Geo() const { return {longitude, latitude}; }
+    friend bool operator==(const MapPosition&, const MapPosition&) = default;
+};
+
+struct SurveyLine {
+    MapPosition start;
+    MapPosition end;
+    std::int16_t colorIndex = 0;
+    std::string description;
+    std::vector<GeoPoint> relayPoints;  // relayCount is relayPoints.size()
+
+    std::int16_t relayCount() const { return static_cast<std::int16_t>(relayPoints.size()); }
+    friend bool operator==(const SurveyLine&, const SurveyLine&) = default;
+};
+
+inline constexpr int kItemCount = 10;
+
+struct SurveyPoint {
+    MapPosition position;
+    std::int16_t colorIndex = 0;
+    std::string description;
+    std::array<std::string, kItemCount> items;  // item i is items[i - 1]
+    friend bool operator==(const SurveyPoint&, const SurveyPoint&) = default;
+};
+
+struct SurveyText {
+    MapPosition position;
+    std::int16_t colorIndex = 0;
+    std::string text;
+    friend bool operator==(const SurveyText&, const SurveyText&) = default;
+};
+
+using ItemLabels = std::array<std::string, kItemCount>;
+ItemLabels DefaultItemLabels();  // "項目1" .. "項目10"
+
+// Colours as 0x00BBGGRR, indexed by colorIndex 0..6.
+inline constexpr int kColorCount = 7;
+inline constexpr std::array<std::uint32_t, kColorCount> kColorTable = {
+    0x00000000, 0x000000FF, 0x00FF0000, 0x0000FF00, 0x00FF00FF, 0x00FFFF00, 0x0000FFFF};
+// The table colour of an index; an index outside 0..6 draws black.
+std::uint32_t ColorOf(std::int16_t colorIndex);
+
+enum class EditMode : std::int16_t { Area = 0, Line = 1, Point = 2, Text = 3 };
+
+void resetRecord(MapPosition& p);
+void resetRecord(SurveyLine& r);
+void resetRecord(SurveyPoint& r);
+void resetRecord(SurveyText& r);
+// The target gets every field of the source and its own relay array.
+void copyLine(SurveyLine& target, const SurveyLine& source);
+bool isPlaced(const MapPosition& p);
+bool isPlaced(const SurveyLine& r);  // both ends placed
+bool isPlaced(const SurveyPoint& r);
+bool isPlaced(const SurveyText& r);
+
+// Sets all five fields of a position from a grid position relative to the
+// south-west corner of `code`'s mesh: the mesh by floor division, offsets
+// brought into 0..9999.
+MapPosition PositionFromGrid(std::string_view code, std::int64_t gridX, std::int64_t gridY);
+
+// A collection indexed from 1 whose count never falls below 1.
+template <typename Record>
+class RecordList {
+public:
+    RecordList() : records_(1) {}
+    std::int16_t Count() const { return static_cast<std::int16_t>(records_.size()); }
+    Record& At(int index) { return records_.at(static_cast<std::size_t>(index - 1)); }
+    const Record& At(int index) const { return records_.at(static_cast<std::size_t>(index - 1)); }
+    std::vector<Record>& Raw() { return records_; }
+    const std::vector<Record>& Raw() const { return records_; }
+    // Replaces the whole collection; an empty list becomes one blank record.
+    void Assign(std::vector<Record> records) {
+        records_ = std::move(records);
+        if (records_.empty()) records_.resize(1);
+    }
+
+private:
+    std::vector<Record> records_;
+};
+
+// The largest count a collection reaches (counts are 16-bit signed).
+inline constexpr int kMaxRecords = 32767;
+
+struct SurveyData {
+    RecordList<SurveyLine> lines;
+    RecordList<SurveyPoint> points;
+    RecordList<SurveyText> texts;
+    std::int16_t currentLine = 1;
+    std::int16_t currentPoint = 1;
+    std::int16_t currentText = 1;
+    SurveyLine editLine;
+    SurveyPoint editPoint;
+    SurveyText editText;
+    EditMode editMode = EditMode::Area;
+    std::int16_t areaStep = 0;
+    std::int16_t lineStep = 0;
+    std::uint32_t labelMask = 1;  // bit 0 description, bit i item i
+    bool typedPosition = false;
+    std::vector<bool> contourUse;  // [0] is point 1
+    bool pointListOpen = false;
+    bool contourDialogOpen = false;
+    ItemLabels itemLabels = DefaultItemLabels();
+
+    std::int16_t lineCount() const { return lines.Count(); }
+    std::int16_t pointCount() const { return points.Count(); }
+    std::int16_t textCount() const { return texts.Count(); }
+};
+
+// Start-up state: one blank record per collection, every index 1, buffers
+// copied, Area mode, steps 0, flags false, labelMask 1, default labels.
+void InitialiseSurvey(SurveyData& data);
+// "新規作成": collections, counts, indexes and buffers as at start-up,
+// labelMask 1; the other fields stay.
+void ResetCollections(SurveyData& data);
+
+// Load the current record of a kind into its buffer / store the buffer.
+void LoadCurrentLine(SurveyData& data);
+void LoadCurrentPoint(SurveyData& data);
+void LoadCurrentText(SurveyData& data);
+void LoadCurrent(SurveyData& data, EditMode kind);
+void StoreLine(SurveyData& data);
+void StorePoint(SurveyData& data);
+void StoreText(SurveyData& data);
+
+// The collection edits of the data entry window, on the collection of
+// `kind`. Each returns false and changes nothing when refused (Area mode, or
+// a count that would pass 32767); the caller beeps. On success the buffer
+// holds a copy of the new current record.
+bool AddRecord(SurveyData& data, EditMode kind);
+bool InsertRecord(SurveyData& data, EditMode kind);
+struct DeleteResult {
+    bool done = false;        // false: refused
+    bool wasPlaced = false;   // the deleted record was placed: redraw
+};
+DeleteResult DeleteRecord(SurveyData& data, EditMode kind);
+
+// contourUse rebuilt with every point used.
+void ResetContourUse(SurveyData& data);
+
+}  // namespace tundrix

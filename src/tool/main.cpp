@@ -1,0 +1,76 @@
+// tundrix-tool: the command-line companion of Tundrix.
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "tool/tool_command.h"
+
+namespace tundrix::tool {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void PrintError(const std::string& command, const std::string& message) {
+    std::cerr << "tundrix-tool " << command << ": " << message << "\n";
+}
+
+}  // namespace tundrix::tool
+
+namespace {
+
+void PrintHelp() {
+    auto commands = tundrix::tool::Registry();
+    std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::cout << "tundrix-tool: batch work for Tundrix (terrain sheets, maps, survey files)\n\n"
+                 "usage: tundrix-tool COMMAND [ARGS...]\n"
+                 "       tundrix-tool COMMAND --help\n\ncommands:\n";
+    for (const auto& c : commands) std::cout << "  " << c.name << std::string(12 - std::min<size_t>(11, c.name.size()), ' ') << c.summary << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tundrix::tool;
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
+        std::string(argv[1]) == "help") {
+        PrintHelp();
+        return argc < 2 ? kExitUsage : kExitOk;
+    }
+    const std::string name = argv[1];
+    for (const auto& c : Registry()) {
+        if (c.name != name) continue;
+        std::vector<std::string> args(argv + 2, argv + argc);
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << c.usage;
+            return kExitOk;
+        }
+        return c.run(args);
+    }
+    PrintError(name, "unknown command (see tundrix-tool --help)");
+    return kExitUsage;
+}

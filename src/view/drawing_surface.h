@@ -1,0 +1,48 @@
+#pragma once
+// The drawing surface: the map picture or the printer. Coordinates are in the
+// user scale set by SetScale (y grows downwards) and may be real numbers;
+// drawing outside the area is clipped.
+
+#include <cstdint>
+#include <string>
+
+namespace tundrix {
+
+// Colours as 0x00BBGGRR, the form of the colour table.
+using Rgb = std::uint32_t;
+inline constexpr Rgb kBlack = 0x000000;
+inline constexpr Rgb kWhite = 0xFFFFFF;
+
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    // The visible area runs from (left, top) to (left + width, top + height).
+    virtual void SetScale(double left, double top, double width, double height) = 0;
+    // Fills with the background colour (white on the map picture).
+    virtual void Clear() = 0;
+    virtual Rgb ForeColor() const = 0;
+    virtual void SetForeColor(Rgb color) = 0;
+    virtual double CurrentX() const = 0;
+    virtual double CurrentY() const = 0;
+    virtual void SetCurrent(double x, double y) = 0;
+    // A line from (x1, y1) to (x2, y2); leaves the current point at its end.
+    virtual void Line(double x1, double y1, double x2, double y2, Rgb color) = 0;
+    // A line from the current point; leaves the current point at its end.
+    virtual void LineTo(double x, double y, Rgb color) = 0;
+    // A rectangle outline between two corners.
+    virtual void Box(double x1, double y1, double x2, double y2, Rgb color) = 0;
+    // Prints with the top-left corner at the current point and moves the
+    // current point below the text.
+    virtual void Print(const std::string& text) = 0;
+    virtual double TextWidth(const std::string& text) const = 0;
+    virtual double TextHeight(const std::string& text) const = 0;
+    virtual bool IsPrinter() const = 0;
+
+    // Convenience: the foreground colour.
+    void Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, ForeColor()); }
+    void LineTo(double x, double y) { LineTo(x, y, ForeColor()); }
+    void Box(double x1, double y1, double x2, double y2) { Box(x1, y1, x2, y2, ForeColor()); }
+};
+
+}  // namespace tundrix

@@ -1,0 +1,170 @@
+#include "view/view_range.h"
+
+#include <algorithm>
+
+#include "geo/rounding.h"
+#include "geo/terrain.h"
+
+namespace tundrix {
+
+bool ComputeFullExtent(ViewRange& view, const TerrainModel& terrain) {
+    if (terrain.Empty()) return false;
+    const auto& first = terrain.Mesh(1).code;
+    std::int32_t minC = MeshColumnIndex(first), maxC = minC;
+    std::int32_t minR = MeshRowIndex(first), maxR = minR;
+    for (const auto& m : terrain.Meshes()) {
+        const auto c = MeshColumnIndex(m.code);
+        const auto r = MeshRowIndex(m.code);
+        minC = std::min(minC, c);
+        maxC = std::max(maxC, c);
+        minR = std::min(minR, r);
+        maxR = std::max(maxR, r);
+    }
+    const std::int32_t w = maxC - minC + 1;
+    const std::int32_t h = maxR - minR + 1;
+    const std::int32_t n = w > h ? w : h;
+    view.gridSide = n;
+    view.span = n * 10000;
+    view.lowerLeftCode = FixedCode(MeshCodeOf(minC, minR));
+    view.lowerLeftX = view.lowerLeftY = 0;
+    view.upperRightCode = FixedCode(MeshCodeOf(minC + n - 1, minR + n - 1));
+    view.upperRightX = view.upperRightY = 9999;
+    return true;
+}
+
+void UpdateViewDerived(ViewRange& view, const TerrainModel& terrain) {
+    const auto ll = MeshToGeo(view.lowerLeftCode, view.lowerLeftX, view.lowerLeftY);
+    const auto ur = MeshToGeo(view.upperRightCode, view.upperRightX, view.upperRightY);
+    view.lowerLeftLongitude = ll.longitude;
+    view.lowerLeftLatitude = ll.latitude;
+    view.upperRightLongitude = ur.longitude;
+    view.upperRightLatitude = ur.latitude;
+    const auto a = MeshColumnIndex(view.lowerLeftCode);
+    const auto b = MeshRowIndex(view.lowerLeftCode);
+    const auto c = MeshColumnIndex(view.upperRightCode);
+    const auto d = MeshRowIndex(view.upperRightCode);
+    const auto n = std::max({c - a + 1, d - b + 1, 0});
+    view.gridSide = n;
+    view.grid.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), GridCell{});
+    for (std::int32_t r = 1; r <= n; ++r) {
+        for (std::int32_t k = 1; k <= n; ++k) {
+            auto& cell = view.grid[static_cast<std::size_t>((r - 1) * n + k - 1)];
+            cell.code = FixedCode(MeshCodeOf(a + k - 1, b + r - 1));
+            cell.terrainIndex = static_cast<std::int16_t>(terrain.FindTerrainMesh(cell.code));
+        }
+    }
+}
+
+void BindCanvas(MapCanvas& canvas, const ViewRange& view) {
+    if (view.span < 10000) {
+        canvas.side = static_cast<std::int16_t>(view.span);
+        canvas.divisor = 1.0f;
+    } else {
+        canvas.side = 10000;
+        canvas.divisor = static_cast<float>(view.span) / 10000.0f;
+    }
+    canvas.xOffset0 = static_cast<std::int32_t>(RoundEven(-(view.lowerLeftX % 10000) / canvas.divisor));
+    canvas.yOffset0 = static_cast<std::int32_t>(RoundEven(-(view.lowerLeftY % 10000) / canvas.divisor));
+    canvas.xOffset = canvas.xOffset0;
+    canvas.yOffset = canvas.yOffset0;
+    canvas.cellWidth = canvas.cellHeight = static_cast<std::int32_t>(RoundEven(10000 / canvas.divisor));
+    canvas.selX1 = canvas.selY1 = canvas.selX2 = canvas.selY2 = 0;
+    canvas.cursorX = canvas.cursorY = 0;
+    canvas.cursorLongitude = canvas.cursorLatitude = 0;
+    canvas.selSide = 100;
+    canvas.selDirX = canvas.selDirY = 0;
+}
+
+void CentredHalfSquare(MapCanvas& canvas, const ViewRange& view) {
+    const auto a = static_cast<std::int32_t>(RoundEven(view.span / 2.0)) - 1;
+    canvas.selX1 = canvas.selY1 = static_cast<std::int32_t>(RoundEven((view.span - a) / 2.0));
+    canvas.selX2 = canvas.selX1 + a;
+    canvas.selY2 = canvas.selY1 + a;
+    canvas.selSide = a;
+}
+
+void ZoomInToSquare(ViewRange& view, const MapCanvas& canvas) {
+    const std::int64_t x0 = std::int64_t(std::min(canvas.selX1, canvas.selX2)) + view.lowerLeftX;
+    const std::int64_t y0 = std::int64_t(std::min(canvas.selY1, canvas.selY2)) + view.lowerLeftY;
+    const std::int64_t x1 = std::int64_t(std::max(canvas.selX1, canvas.selX2)) + view.lowerLeftX;
+    const std::int64_t y1 = std::int64_t(std::max(canvas.selY1, canvas.selY2)) + view.lowerLeftY;
+    const std::string oldCode = view.lowerLeftCode;
+    view.lowerLeftCode = FixedCode(ShiftMeshCode(oldCode, x0, y0));
+    view.upperRightCode = FixedCode(ShiftMeshCode(oldCode, x1, y1));
+    view.lowerLeftX = WrapOffset(x0);
+    view.lowerLeftY = WrapOffset(y0);
+    view.upperRightX = WrapOffset(x1);
+    view.upperRightY = WrapOffset(y1);
+    view.span = canvas.selSide + 1;
+}
+
+std::optional<std::int32_t> NextZoomOutSpan(const ViewRange& view, const TerrainModel& terrain) {
+    ViewRange full;
+    if (!ComputeFullExtent(full, terrain)) return std::nullopt;
+    if (view.span < full.span) return 2 * view.span < full.span ? 2 * view.span : full.span;
+    return std::nullopt;
+}
+
+void ZoomOut(ViewRange& view, std::int32_t newSpan) {
+    const double g = (double(newSpan) - view.span) / 2.0;
+    view.span = newSpan;
+    const std::int64_t px = RoundEven(view.lowerLeftX - g), py = RoundEven(view.lowerLeftY - g);
+    const std::int64_t qx = RoundEven(view.upperRightX + g), qy = RoundEven(view.upperRightY + g);
+    view.lowerLeftCode = FixedCode(ShiftMeshCode(view.lowerLeftCode, px, py));
+    view.upperRightCode = FixedCode(ShiftMeshCode(view.upperRightCode, qx, qy));
+    view.lowerLeftX = WrapOffset(px);
+    view.lowerLeftY = WrapOffset(py);
+    view.upperRightX = WrapOffset(qx);
+    view.upperRightY = WrapOffset(qy);
+}
+
+bool PanView(ViewRange& view, PanDirection direction) {
+    const std::int32_t s = static_cast<std::int32_t>(RoundEven(view.span / 10.0));
+    std::int32_t dx = 0, dy = 0;
+    switch (direction) {
+        case PanDirection::North: dy = s; break;
+        case PanDirection::South: dy = -s; break;
+        case PanDirection::West: dx = -s; break;
+        case PanDirection::East: dx = s; break;
+    }
+    const std::int64_t px = view.lowerLeftX + dx, py = view.lowerLeftY + dy;
+    const std::int64_t qx = view.upperRightX + dx, qy = view.upperRightY + dy;
+    const std::string l = ShiftMeshCode(view.lowerLeftCode, px, py);
+    const std::string u = ShiftMeshCode(view.upperRightCode, qx, qy);
+    const auto two = [](const std::string& code, std::size_t pos) {
+        int v = 0;
+        for (std::size_t i = pos; i < pos + 2 && i < code.size(); ++i) {
+            if (code[i] < '0' || code[i] > '9') return -1;  // off the grid: refuse
+            v = v * 10 + (code[i] - '0');
+        }
+        return v;
+    };
+    if (two(l, 0) <= 56 || two(u, 0) >= 73 || two(l, 2) <= 34 || two(u, 2) > 50) return false;
+    view.lowerLeftCode = FixedCode(l);
+    view.upperRightCode = FixedCode(u);
+    view.lowerLeftX = WrapOffset(px);
+    view.lowerLeftY = WrapOffset(py);
+    view.upperRightX = WrapOffset(qx);
+    view.upperRightY = WrapOffset(qy);
+    return true;
+}
+
+ViewPoint SurfaceToView(const MapCanvas& canvas, double sx, double sy) {
+    return {static_cast<std::int32_t>(RoundEven(sx * canvas.divisor)),
+            static_cast<std::int32_t>(RoundEven((canvas.side - sy) * canvas.divisor))};
+}
+
+SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y) {
+    return {x / canvas.divisor, canvas.side - y / canvas.divisor};
+}
+
+void UpdateCursorReadout(const ViewRange& view, MapCanvas& canvas, double sx, double sy) {
+    const auto v = SurfaceToView(canvas, sx, sy);
+    canvas.cursorX = v.x;
+    canvas.cursorY = v.y;
+    const auto g = ViewToGeo(view, v.x, v.y);
+    canvas.cursorLongitude = g.longitude;
+    canvas.cursorLatitude = g.latitude;
+}
+
+}  // namespace tundrix

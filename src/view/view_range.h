@@ -1,0 +1,99 @@
+#pragma once
+// The displayed square (ViewRange) and its binding to a drawing surface
+// (MapCanvas), as plain data with free functions. All lengths are normalised
+// units (10000 = one second-level mesh) unless said otherwise.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geo/coordinates.h"
+
+namespace tundrix {
+
+class TerrainModel;
+class DrawingSurface;
+
+struct GridCell {
+    std::string code;              // fixed 6 characters
+    std::int16_t terrainIndex = 0; // FindTerrainMesh of the code; 0 when not loaded
+};
+
+struct ViewRange {
+    // The persistent form (what the area file stores).
+    std::string lowerLeftCode = FixedCode("");
+    std::int16_t lowerLeftX = 0;
+    std::int16_t lowerLeftY = 0;
+    std::string upperRightCode = FixedCode("");
+    std::int16_t upperRightX = 0;
+    std::int16_t upperRightY = 0;
+    std::int32_t span = 0;  // side of the square; it covers offsets 0..span-1
+
+    // Derived by UpdateViewDerived.
+    std::int32_t lowerLeftLongitude = 0;
+    std::int32_t lowerLeftLatitude = 0;
+    std::int32_t upperRightLongitude = 0;
+    std::int32_t upperRightLatitude = 0;
+    std::vector<GridCell> grid;  // gridSide x gridSide, rows from the south, west to east
+    std::int32_t gridSide = 0;
+
+    const GridCell& Cell(int row, int column) const {  // 1-based
+        return grid[static_cast<std::size_t>((row - 1) * gridSide + (column - 1))];
+    }
+};
+
+struct MapCanvas {
+    DrawingSurface* surface = nullptr;
+    std::int16_t meshIndex = 0;
+    std::int16_t side = 0;     // the surface is scaled side x side, (0, 0) top-left
+    float divisor = 1.0f;      // normalised units per surface unit
+    std::int32_t xOffset = 0;  // surface x of the west edge of the mesh being drawn
+    std::int32_t yOffset = 0;  // surface units from the bottom edge up to the mesh's south edge
+    std::int32_t xOffset0 = 0;
+    std::int32_t yOffset0 = 0;
+    std::int32_t cellWidth = 0;
+    std::int32_t cellHeight = 0;
+    std::int32_t selX1 = 0, selY1 = 0, selX2 = 0, selY2 = 0;  // view coordinates
+    std::int32_t cursorX = 0, cursorY = 0;                     // view coordinates
+    std::int32_t cursorLongitude = 0, cursorLatitude = 0;
+    std::int32_t selSide = 100;
+    std::int16_t selDirX = 0, selDirY = 0;
+};
+
+// Sets the persistent fields to the square of whole meshes, anchored at the
+// south-west, that covers every loaded mesh, and gridSide. Returns false and
+// leaves the view as it was when no terrain is loaded.
+bool ComputeFullExtent(ViewRange& view, const TerrainModel& terrain);
+// Recomputes the corner coordinates, gridSide and the grid.
+void UpdateViewDerived(ViewRange& view, const TerrainModel& terrain);
+// Sets side, divisor, offsets and cell sizes for the view; resets the
+// selection and cursor fields.
+void BindCanvas(MapCanvas& canvas, const ViewRange& view);
+// The square of half the view's side centred in the view, into the selection fields.
+void CentredHalfSquare(MapCanvas& canvas, const ViewRange& view);
+// Makes the canvas's selection square the new view (caller refuses selSide < 100
+// and runs UpdateViewDerived).
+void ZoomInToSquare(ViewRange& view, const MapCanvas& canvas);
+// The span to grow to, or nothing when the view already covers the full extent.
+std::optional<std::int32_t> NextZoomOutSpan(const ViewRange& view, const TerrainModel& terrain);
+// Grows the view about its centre to newSpan.
+void ZoomOut(ViewRange& view, std::int32_t newSpan);
+
+enum class PanDirection { North = 0, South = 1, West = 2, East = 3 };
+// Moves the view a tenth of its side; false (view unchanged) when it would
+// leave latitude bands 57..72 or longitude codes 35..50.
+bool PanView(ViewRange& view, PanDirection direction);
+
+struct SurfacePoint {
+    double x = 0;
+    double y = 0;
+};
+ViewPoint SurfaceToView(const MapCanvas& canvas, double sx, double sy);
+SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y);
+
+// Stores the pointer position (surface units) in the canvas as view and
+// geographic coordinates. Showing it is the window's job.
+void UpdateCursorReadout(const ViewRange& view, MapCanvas& canvas, double sx, double sy);
+
+}  // namespace tundrix
