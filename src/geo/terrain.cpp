@@ -133,7 +133,9 @@ bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMes
                 line.end = layer.nodes[static_cast<std::size_t>(endNode - 1)];
                 line.firstVertex = static_cast<std::uint32_t>(layer.vertices.size());
                 line.vertexCount = vertexCount;
-                for (std::int32_t v = 0; v < vertexCount; ++v) layer.vertices.push_back(r.XY());
+                layer.vertices.resize(layer.vertices.size() + static_cast<std::size_t>(vertexCount));
+                NormXY* dst = layer.vertices.data() + line.firstVertex;
+                for (std::int32_t v = 0; v < vertexCount; ++v) dst[v] = r.XY();
                 layer.lines.push_back(line);
             }
             layer.vertices.shrink_to_fit();

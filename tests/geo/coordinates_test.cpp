@@ -1,0 +1,179 @@
+#include "geo/coordinates.h"
+
+#include <gtest/gtest.h>
+
+#include "geo/rounding.h"
+#include "view/view_range.h"
+
+namespace tundrix {
+namespace {
+
+TEST(RoundEven, TiesGoToTheEvenNeighbour) {
+    struct Case { double in; std::int64_t out; } cases[] = {
+        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-0.5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(RoundEven(c.in), c.out);
+    }
+    EXPECT_EQ(RoundEven(2.5f), 2);
+}
+
+TEST(MeshIndices, CodeAndIndicesRoundTrip) {
+    struct Case { const char* code; std::int32_t c, r; } cases[] = {
+        {"623901", 313, 496}, {"623900", 312, 496}, {"623807", 311, 496}, {"644142", 330, 516},
+        {"684577", 367, 551}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        EXPECT_EQ(MeshColumnIndex(k.code), k.c);
+        EXPECT_EQ(MeshRowIndex(k.code), k.r);
+        EXPECT_EQ(MeshCodeOf(k.c, k.r), k.code);
+    }
+}
+
+TEST(ShiftMeshCode, StepsWithFloorDivisionAndWrapsTheOffset) {
+    struct Case { const char* name; std::int64_t dx, dy; const char* code; std::int16_t x, y; } cases[] = {
+        {"inside", 9999, 0, "623900", 9999, 0},
+        {"exactly one east", 10000, 0, "623901", 0, 0},
+        {"one unit west crosses the band", -1, 0, "623807", 9999, 0},
+        {"minus 10000 is one mesh, offset 0", -10000, 0, "623807", 0, 0},
+        {"minus 10001 is two meshes", -10001, 0, "623806", 9999, 0},
+        {"south into the previous band", 0, -1, "613970", 0, 9999},
+        {"north over the band", 0, 80000, "633900", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShiftMeshCode("623900", c.dx, c.dy), c.code);
+        EXPECT_EQ(WrapOffset(c.dx), c.x);
+        EXPECT_EQ(WrapOffset(c.dy), c.y);
+    }
+}
+
+TEST(MeshToGeo, CornersAndTiesToEven) {
+    EXPECT_EQ(MeshToGeo("623901", 0, 0), (GeoPoint{5008500, 1488000}));
+    // X = 10 is 4.5 tenth-seconds, rounded to 4; X = 30 is 13.5, rounded to 14.
+    EXPECT_EQ(MeshToGeo("623901", 10, 0).longitude, 5008504);
+    EXPECT_EQ(MeshToGeo("623901", 30, 0).longitude, 5008514);
+    // Y = 5 is 1.5 -> 2.
+    EXPECT_EQ(MeshToGeo("623901", 0, 5).latitude, 1488002);
+}
+
+TEST(GeoToMesh, BothWaysAtTheLimits) {
+    struct Case { const char* name; std::int32_t x, y; } cases[] = {
+        {"origin", 0, 0}, {"far corner", 9998, 9998}, {"middle", 5000, 5000}, {"odd", 6667, 6173}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto g = MeshToGeo("644142", c.x, c.y);
+        const auto m = GeoToMesh(g);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->code, "644142");
+        // One normalised unit is under a tenth-second, so the way back lands
+        // within one unit.
+        EXPECT_NEAR(m->x, c.x, 1);
+        EXPECT_NEAR(m->y, c.y, 1);
+        EXPECT_EQ(MeshToGeo(m->code, m->x, m->y), g);
+    }
+    EXPECT_FALSE(GeoToMesh({99 * 36000 + 35999, 1500000}));
+    EXPECT_FALSE(GeoToMesh({200 * 36000, 1500000}));
+    EXPECT_TRUE(GeoToMesh({100 * 36000, 1500000}));
+}
+
+ViewRange ViewAt(const char* code, std::int16_t x, std::int16_t y, std::int32_t span) {
+    ViewRange v;
+    v.lowerLeftCode = code;
+    v.lowerLeftX = x;
+    v.lowerLeftY = y;
+    v.span = span;
+    const auto ll = MeshToGeo(code, x, y);
+    v.lowerLeftLongitude = ll.longitude;
+    v.lowerLeftLatitude = ll.latitude;
+    const auto ur = ViewToGeo(v, span - 1, span - 1);
+    v.upperRightLongitude = ur.longitude;
+    v.upperRightLatitude = ur.latitude;
+    return v;
+}
+
+TEST(ViewConversions, PositionAndViewBothWays) {
+    const auto view = ViewAt("644142", 2500, 7000, 20000);
+    struct Case { const char* name; std::int64_t x, y; const char* code; std::int16_t nx, ny; } cases[] = {
+        {"origin", 0, 0, "644142", 2500, 7000},
+        {"east over the border", 7500, 0, "644143", 0, 7000},
+        {"one west of the view", -2501, 0, "644141", 9999, 7000},
+        {"south of the view", 0, -7001, "644132", 2500, 9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = ViewToPosition(view, c.x, c.y);
+        EXPECT_EQ(p.code, c.code);
+        EXPECT_EQ(p.x, c.nx);
+        EXPECT_EQ(p.y, c.ny);
+        EXPECT_EQ(PositionToView(view, p.code, p.x, p.y), (ViewPoint{std::int32_t(c.x), std::int32_t(c.y)}));
+    }
+    for (std::int32_t x : {0, 1, 333, 9999, 19999}) {
+        const auto g = ViewToGeo(view, x, x);
+        const auto back = GeoToView(view, g);
+        EXPECT_NEAR(back.x, x, 1);
+        EXPECT_NEAR(back.y, x, 1);
+    }
+}
+
+TEST(GeoInView, TrueOnAllFourEdges) {
+    const auto v = ViewAt("644142", 0, 0, 10000);
+    const std::int32_t w = v.lowerLeftLongitude, e = v.upperRightLongitude;
+    const std::int32_t s = v.lowerLeftLatitude, n = v.upperRightLatitude;
+    EXPECT_TRUE(GeoInView(v, {w, s}));
+    EXPECT_TRUE(GeoInView(v, {e, n}));
+    EXPECT_TRUE(GeoInView(v, {w, n}));
+    EXPECT_TRUE(GeoInView(v, {e, s}));
+    EXPECT_FALSE(GeoInView(v, {w - 1, s}));
+    EXPECT_FALSE(GeoInView(v, {e + 1, s}));
+    EXPECT_FALSE(GeoInView(v, {w, s - 1}));
+    EXPECT_FALSE(GeoInView(v, {w, n + 1}));
+}
+
+TEST(TextForms, LongShortAndEntryBoxes) {
+    const GeoPoint p{5008500, 1488000};
+    EXPECT_EQ(FormatPositionLong(p), "北緯41°20′0.0″東経139°7′30.0″");
+    EXPECT_EQ(FormatPositionShort(p), "41:20:0.0 139:7:30.0");
+    EXPECT_EQ(FormatPositionLong({5088000, 1549852}), "北緯43°3′5.2″東経141°20′0.0″");
+    const auto boxes = SplitGeoForEntry({5088000, 1549852});
+    EXPECT_EQ(boxes, (std::array<std::string, 6>{"43", "3", "5.2", "141", "20", "0.0"}));
+    EXPECT_EQ(JoinGeoFromEntry(boxes), (GeoPoint{5088000, 1549852}));
+    EXPECT_EQ(JoinGeoFromEntry({"43", "3", "5.2", "141", "", "0.0"}), (GeoPoint{0, 0}));
+    EXPECT_EQ(JoinGeoFromEntry({"43", "3", "x", "141", "20", "0.0"}), (GeoPoint{0, 0}));
+}
+
+TEST(ParsePositionText, FormsAndFailures) {
+    struct Case { const char* name; const char* text; std::optional<GeoPoint> result; } cases[] = {
+        {"kanji and signs mixed", "北緯43度3分5.2秒東経141°20′0″", GeoPoint{5088000, 1549852}},
+        {"signs as written", "北緯43°3′5.2″東経141°20′0.0″", GeoPoint{5088000, 1549852}},
+        {"compact", "430305.2,1412000.0", GeoPoint{5088000, 1549852}},
+        {"compact, 17 characters", "430305.2,141200.0", GeoPoint{0, 0}},
+        {"compact, 19 characters", "430305.2,1412000.00", GeoPoint{0, 0}},
+        {"compact with letters", "43x305.2,1412000.0", std::nullopt},
+        {"east before north", "東経141°20′0″北緯43°3′5.2″", GeoPoint{0, 0}},
+        {"missing second mark", "北緯43°3′5.2東経141°20′0″", GeoPoint{0, 0}},
+        {"only north", "北緯43°3′5.2″", GeoPoint{0, 0}},
+        {"too short", "北緯東経", GeoPoint{0, 0}},
+        {"number that is not one", "北緯4a°3′5.2″東経141°20′0″", std::nullopt},
+        {"plain text", "湿地", GeoPoint{0, 0}},
+        {"empty", "", GeoPoint{0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParsePositionText(c.text), c.result);
+    }
+}
+
+TEST(ParseNumbers, SixteenBitLimits) {
+    EXPECT_EQ(ParseInt16("32767"), 32767);
+    EXPECT_EQ(ParseInt16("-32768"), -32768);
+    EXPECT_FALSE(ParseInt16("32768"));
+    EXPECT_FALSE(ParseInt16("-32769"));
+    EXPECT_FALSE(ParseInt16(""));
+    EXPECT_FALSE(ParseInt16("12a"));
+    EXPECT_EQ(ParseInt16(" 12 "), 12);
+    EXPECT_EQ(ParseInt16("2.5"), 2);
+}
+
+}  // namespace
+}  // namespace tundrix

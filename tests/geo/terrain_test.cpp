@@ -1,0 +1,124 @@
+#include "geo/terrain.h"
+
+#include <gtest/gtest.h>
+
+#include "support/sheet_bytes.h"
+
+namespace tundrix {
+namespace {
+
+using testing::SheetBytes;
+using testing::TempDir;
+
+std::array<bool, kSheetCount> Select(std::initializer_list<int> sheets) {
+    std::array<bool, kSheetCount> s{};
+    for (int i : sheets) s[static_cast<std::size_t>(i - 1)] = true;
+    return s;
+}
+
+// One mesh with a closed ring (start node = end node) and an open line.
+SheetBytes SampleSheet(const std::string& code) {
+    SheetBytes b;
+    b.Record(code, 2)
+        .Layer({{0, 0}, {5000, 5000}, {9999, 0}}, 2)
+        .Line(0, 1, 1, {{100, 100}, {200, 100}})
+        .Line(0, 2, 3, {})
+        .Layer({}, 0);
+    return b;
+}
+
+TEST(LoadTerrainSheets, ReadsRecordsLayersLinesAndRings) {
+    TempDir dir;
+    SampleSheet("623900").WriteTo(dir / "6239.dat");
+    const auto r = LoadTerrainSheets(Select({1}), dir.Path());
+    ASSERT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.model.MeshCount(), 1);
+    const auto& mesh = r.model.Mesh(1);
+    EXPECT_EQ(mesh.code, "623900");
+    ASSERT_EQ(mesh.layers.size(), 2u);
+    const auto& layer = mesh.layers[0];
+    ASSERT_EQ(layer.lines.size(), 2u);
+    const auto& ring = layer.lines[0];
+    EXPECT_EQ(ring.start, (NormXY{0, 0}));
+    EXPECT_EQ(ring.end, ring.start);
+    ASSERT_EQ(layer.VerticesOf(ring).size(), 2u);
+    EXPECT_EQ(layer.VerticesOf(ring)[1], (NormXY{200, 100}));
+    EXPECT_EQ(layer.lines[1].start, (NormXY{5000, 5000}));
+    EXPECT_EQ(layer.lines[1].end, (NormXY{9999, 0}));
+    EXPECT_TRUE(layer.VerticesOf(layer.lines[1]).empty());
+    EXPECT_TRUE(mesh.layers[1].nodes.empty());
+}
+
+TEST(LoadTerrainSheets, EmptyFileAndZeroCountsGiveEmptyLists) {
+    TempDir dir;
+    SheetBytes{}.WriteTo(dir / "6239.dat");
+    SheetBytes zero;
+    zero.Record("633900", 0).Record("633901", 1).Layer({}, 0);
+    zero.WriteTo(dir / "6339.dat");
+    const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
+    EXPECT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.model.MeshCount(), 2);
+    EXPECT_TRUE(r.model.Mesh(1).layers.empty());
+    EXPECT_EQ(r.model.Mesh(2).layers.size(), 1u);
+}
+
+TEST(LoadTerrainSheets, TheSheetLoadedFirstWinsASharedMesh) {
+    TempDir dir;
+    SampleSheet("644100").WriteTo(dir / "6441.dat");   // sheet 6
+    SheetBytes other;
+    other.Record("644100", 0).Record("623900", 0);
+    other.WriteTo(dir / "6239.dat");                    // sheet 1, loaded first
+    const auto r = LoadTerrainSheets(Select({1, 6}), dir.Path());
+    ASSERT_EQ(r.model.MeshCount(), 3);
+    EXPECT_EQ(r.model.FindTerrainMesh("644100"), 1);
+    EXPECT_TRUE(r.model.Mesh(1).layers.empty());
+    EXPECT_EQ(r.model.FindTerrainMesh("623900"), 2);
+    EXPECT_EQ(r.model.FindTerrainMesh("999999"), 0);
+    EXPECT_EQ(r.model.FindTerrainMesh("6441"), 0);  // padded, not a prefix match
+}
+
+TEST(LoadTerrainSheets, BrokenFilesAreSkippedWholeAndReported) {
+    const auto good = SampleSheet("623900");
+    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::uint64_t offset; } cases[] = {
+        {"cut inside the record header", good.Truncated(5), 0},
+        {"cut inside the node table", good.Truncated(20), 16},
+        {"cut inside the line list", good.Truncated(54), 28},
+        {"start node 0", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 0, 1, {}).Bytes(), 24},
+        {"end node past the table", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 2, {}).Bytes(), 28},
+        {"absurd line count", SheetBytes{}.Record("623900", 1).Layer({}, 0x7fffffff).Bytes(), 16},
+        {"negative vertex count", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 1, {}).Bytes(), 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "negative vertex count") {
+            c.bytes[c.bytes.size() - 1] = 0xFF;  // vertexCount = 0xFF000000
+            c.offset = 32;
+        }
+        TempDir dir;
+        SheetBytes::WriteBytes(dir / "6239.dat", c.bytes);
+        SampleSheet("633900").WriteTo(dir / "6339.dat");
+        const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].file, "6239.dat");
+        if (c.offset) EXPECT_EQ(r.problems[0].offset, c.offset) << r.problems[0].what;
+        ASSERT_EQ(r.model.MeshCount(), 1);  // the other sheet still loads
+        EXPECT_EQ(r.model.Mesh(1).code, "633900");
+    }
+}
+
+TEST(LoadTerrainSheets, MissingFileIsReportedAndReloadStartsAfresh) {
+    TempDir dir;
+    SampleSheet("633900").WriteTo(dir / "6339.dat");
+    const auto first = LoadTerrainSheets(Select({1, 2}), dir.Path());
+    ASSERT_EQ(first.problems.size(), 1u);
+    EXPECT_EQ(first.problems[0].file, "6239.dat");
+    EXPECT_EQ(first.model.MeshCount(), 1);
+    SampleSheet("623900").WriteTo(dir / "6239.dat");
+    const auto second = LoadTerrainSheets(Select({1}), dir.Path());
+    ASSERT_EQ(second.model.MeshCount(), 1);
+    EXPECT_EQ(second.model.Mesh(1).code, "623900");
+    EXPECT_EQ(second.model.FindTerrainMesh("633900"), 0);
+}
+
+}  // namespace
+}  // namespace tundrix

@@ -1,0 +1,34 @@
+# tundrix-tool where: the worked position in both text forms, and bad input.
+execute_process(COMMAND ${TOOL} where "北緯43度3分5.2秒東経141°20′0″"
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "where failed: ${rc}")
+endif()
+foreach(expected
+    "\"longitude\": 5088000" "\"latitude\": 1549852"
+    "\"long\": \"北緯43°3′5.2″東経141°20′0.0″\"" "\"short\": \"43:3:5.2 141:20:0.0\""
+    "\"firstLevelMesh\": \"6441\"" "\"secondLevelMesh\": \"644142\""
+    "\"normX\": 6667" "\"normY\": 6173" "\"name\": \"札幌\"")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing ${expected} in:\n${out}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${TOOL} where 5088000 1549852 OUTPUT_VARIABLE same RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT same STREQUAL out)
+  message(FATAL_ERROR "tenths form differs:\n${same}")
+endif()
+
+foreach(bad "湿地" "東経141°20′0″北緯43°3′5.2″" "12.5 3")
+  separate_arguments(args UNIX_COMMAND "${bad}")
+  execute_process(COMMAND ${TOOL} where ${args} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "'${bad}' gave status ${rc}, expected 2")
+  endif()
+  string(REGEX MATCHALL "\n" lines "${e}")
+  list(LENGTH lines n)
+  if(NOT n EQUAL 1 OR NOT o STREQUAL "")
+    message(FATAL_ERROR "'${bad}': expected one error line and no output, got:\n${e}\n${o}")
+  endif()
+endforeach()
