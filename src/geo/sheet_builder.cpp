@@ -237,10 +237,10 @@ std::vector<MeshPiece> ClipAtMeshBorders(std::span<const GridPoint> points) {
                 cx += xs[ix++].step;
                 cy += ys[iy++].step;
             } else if (order < 0) {
-                cut = {xs[ix].border, a.y + RoundDivEven(dy * (xs[ix].border - a.x), dx)};
+                cut = {xs[ix].border, RoundDivEven(a.y * dx + dy * (xs[ix].border - a.x), dx)};
                 cx += xs[ix++].step;
             } else {
-                cut = {a.x + RoundDivEven(dx * (ys[iy].border - a.y), dy), ys[iy].border};
+                cut = {RoundDivEven(a.x * dy + dx * (ys[iy].border - a.y), dy), ys[iy].border};
                 cy += ys[iy++].step;
             }
             current.points.push_back(cut);

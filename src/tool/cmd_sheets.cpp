@@ -197,7 +197,7 @@ FileReport InspectFile(const fs::path& path, const std::string& label, int sheet
     }
     out << "  " << bytes->size() << " bytes, " << meshes.size() << " records";
     if (!meshes.empty()) out << ", codes " << lowest << " to " << highest;
-    out << ", up to " << maxLayers << " layers (" << layerBlocks << " layer blocks)\n";
+    out << ", " << layerBlocks << " layer blocks, at most " << maxLayers << " per record\n";
     for (const auto& [layer, nodes] : nodesByLayer) {
         out << "  layer " << layer << ": " << nodes << " nodes\n";
         for (const auto& [key, stats] : byKind)
