@@ -78,6 +78,8 @@ struct MeshPiece {
 // single point (a line grazing a mesh corner) are left out. A closed polyline
 // whose first and last pieces share a mesh gets those two joined into one
 // piece, so a ring that does not leave its mesh is one closed line.
+// Coordinates up to about 10^9 units keep the integer products in range; the
+// whole mesh system is far smaller.
 std::vector<MeshPiece> ClipAtMeshBorders(std::span<const GridPoint> points);
 
 struct BuiltLine {
