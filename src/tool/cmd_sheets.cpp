@@ -1,16 +1,13 @@
 // tundrix-tool sheets: build the terrain sheet files from multisegment text,
 // inspect and validate them, and draw the sheet selection picture.
 
-#include <QColor>
 #include <QImage>
-#include <QLineF>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
 #include <QString>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "geo/coordinates.h"
 #include "geo/sheet_area.h"
@@ -251,19 +249,21 @@ int RunInfo(const std::vector<std::string>& args) {
 // inner edges of the L-shaped sheets stay open.
 void DrawSheetOutlines(QImage& image) {
     const QRgb black = qRgb(0, 0, 0);
-    auto set = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) image.setPixel(x, y, black);
+    // One pixel step of an edge: from (x, y) to the next pixel along it.
+    auto step = [&](int x, int y, int dx, int dy) {
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + dx, y + dy}})
+            if (px >= 0 && py >= 0 && px < image.width() && py < image.height()) image.setPixel(px, py, black);
     };
     for (const auto& r : SheetHitTable()) {
         for (int y = r.top; y < r.bottom; ++y) {
             const double cy = y + 0.5;
-            if (HitTestSheet(r.left - 0.5, cy) != r.sheet) set(r.left, y), set(r.left, y + 1);
-            if (HitTestSheet(r.right + 0.5, cy) != r.sheet) set(r.right, y), set(r.right, y + 1);
+            if (HitTestSheet(r.left - 0.5, cy) != r.sheet) step(r.left, y, 0, 1);
+            if (HitTestSheet(r.right + 0.5, cy) != r.sheet) step(r.right, y, 0, 1);
         }
         for (int x = r.left; x < r.right; ++x) {
             const double cx = x + 0.5;
-            if (HitTestSheet(cx, r.top - 0.5) != r.sheet) set(x, r.top), set(x + 1, r.top);
-            if (HitTestSheet(cx, r.bottom + 0.5) != r.sheet) set(x, r.bottom), set(x + 1, r.bottom);
+            if (HitTestSheet(cx, r.top - 0.5) != r.sheet) step(x, r.top, 1, 0);
+            if (HitTestSheet(cx, r.bottom + 0.5) != r.sheet) step(x, r.bottom, 1, 0);
         }
     }
 }
