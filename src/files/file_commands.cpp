@@ -45,23 +45,14 @@ FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, 
     TextLineReader in(path);
     // A file that cannot be read at all leaves the open work untouched.
     if (!in.Ok()) return CannotOpen(in);
-    const std::uint32_t labelMask = data.labelMask;
-    ResetCollections(data);
-    data.labelMask = labelMask;  // only "新規作成" resets the label check boxes
-
     ReadFault fault;
-    const ProjectHeader h = readProjectHeader(in, &fault);
-    // The point section is always the full layout, whatever the name ends in.
-    const bool ok = h.ok && readAreaSection(in, view, &fault) && readLineSection(in, data, h.lineCount, &fault) &&
-                    readPointSection(in, data, "tdx", h.pointCount, &fault) &&
-                    readTextSection(in, data, h.textCount, &fault);
+    const bool ok = readProjectFile(in, data, view, &fault);
     return FromFault(ok, fault);
 }
 
 FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
     TextLineWriter out;
-    const bool written = writeProjectHeader(out, data) && writeAreaSection(out, view) && writeLineSection(out, data) &&
-                         writePointSection(out, data, "tdx") && writeTextSection(out, data);
+    const bool written = writeProjectFile(out, data, view);
     return Finish(path, written, out);
 }
 

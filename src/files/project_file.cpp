@@ -1,5 +1,10 @@
 #include "files/project_file.h"
 
+#include "files/area_file.h"
+#include "files/line_file.h"
+#include "files/point_file.h"
+#include "files/text_section.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -61,6 +66,22 @@ ProjectHeader readProjectHeader(TextLineReader& in, ReadFault* fault) {
         return h;
     h.ok = true;
     return h;
+}
+
+bool readProjectFile(TextLineReader& in, SurveyData& data, ViewRange& view, ReadFault* fault) {
+    const std::uint32_t labelMask = data.labelMask;
+    ResetCollections(data);
+    data.labelMask = labelMask;  // only "新規作成" resets the label check boxes
+    const ProjectHeader h = readProjectHeader(in, fault);
+    // A short-layout point section would read to the end of the file and take
+    // the texts for points, so a project always holds the full layout.
+    return h.ok && readAreaSection(in, view, fault) && readLineSection(in, data, h.lineCount, fault) &&
+           readPointSection(in, data, "tdx", h.pointCount, fault) && readTextSection(in, data, h.textCount, fault);
+}
+
+bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const ViewRange& view) {
+    return writeProjectHeader(out, data) && writeAreaSection(out, view) && writeLineSection(out, data) &&
+           writePointSection(out, data, "tdx") && writeTextSection(out, data);
 }
 
 }  // namespace tundrix

@@ -9,6 +9,7 @@
 #include "files/read_fault.h"
 #include "files/text_file.h"
 #include "survey/survey_data.h"
+#include "view/view_range.h"
 
 namespace tundrix {
 
@@ -27,5 +28,13 @@ bool writeProjectHeader(TextLineWriter& out, const SurveyData& data);
 // Reads the first line: four fields (at least three commas), the last three
 // 16-bit counts. ok is false when a field is missing or a count does not convert.
 ProjectHeader readProjectHeader(TextLineReader& in, ReadFault* fault = nullptr);
+
+// The read sequence of Open on an opened file: the collections and buffers
+// start blank (the label check boxes stay), then the header and the sections
+// are read in order up to the first that fails. The point section is read in
+// the full layout whatever the file's name ends in.
+bool readProjectFile(TextLineReader& in, SurveyData& data, ViewRange& view, ReadFault* fault = nullptr);
+// The write sequence of Save: header, area, lines, points (full layout), texts.
+bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const ViewRange& view);
 
 }  // namespace tundrix
