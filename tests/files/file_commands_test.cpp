@@ -189,6 +189,11 @@ TEST(ProjectFile, FileThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(OpenPointFile(dir / "missing.pdt", d).ok);
     EXPECT_FALSE(OpenTextFile(dir / "missing.tdt", d).ok);
     EXPECT_FALSE(OpenAreaFile(dir / "missing.map", v).ok);
+    // A folder chosen as a file once threw out of the reader.
+    std::filesystem::create_directory(dir / "folder.ldt");
+    const FileResult folder = OpenLineFile(dir / "folder.ldt", d);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_FALSE(folder.error.empty());
     EXPECT_EQ(d.lines.Raw(), before.lines.Raw());
     EXPECT_EQ(d.points.Raw(), before.points.Raw());
     EXPECT_EQ(d.texts.Raw(), before.texts.Raw());
