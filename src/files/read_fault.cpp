@@ -10,6 +10,10 @@ void NoteFault(ReadFault* fault, int line, std::string reason) {
 
 void NoteRemark(ReadFault* fault, int line, const std::string& remark) {
     if (!fault) return;
+    if (fault->notes.size() >= ReadFault::kMaxNotes) {
+        ++fault->notesLeftOut;
+        return;
+    }
     fault->notes.push_back("line " + std::to_string(line) + ": " + remark);
 }
 

@@ -17,6 +17,8 @@ struct ReadFault {
     int line = 0;                    // 1-based line of the first fault; 0 when none
     std::string reason;              // empty when none
     std::vector<std::string> notes;  // things mended on the way that do not fail the read
+    int notesLeftOut = 0;            // remarks beyond kMaxNotes, counted only
+    static constexpr std::size_t kMaxNotes = 50;
 
     bool Failed() const { return !reason.empty(); }
 };

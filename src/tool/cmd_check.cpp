@@ -92,6 +92,8 @@ int RunCheck(const std::vector<std::string>& args) {
             anyFailed = true;
         }
         for (const auto& note : f.fault.notes) std::cout << name << ": note: " << note << "\n";
+        if (f.fault.notesLeftOut > 0)
+            std::cout << name << ": note: " << f.fault.notesLeftOut << " more remarks left out\n";
     }
     return anyFailed ? kExitFailed : kExitOk;
 }

@@ -269,6 +269,11 @@ TEST(ReadRules, SectionsSucceedAndFailAsTheFileCommandsExpect) {
              ASSERT_EQ(d.lineCount(), 1);
              EXPECT_EQ(d.lines.At(1).relayCount(), 0);
          }},
+        {"negative relay count reads as none and consumes no line", "ldt",
+         FileBytes({kL, kLineRec + "-3", kLineRec + "0"}), -1, true, 0, Expect::Records, [](const SurveyData& d) {
+             ASSERT_EQ(d.lineCount(), 2);
+             EXPECT_EQ(d.lines.At(1).relayCount(), 0);
+         }},
         // Short layout.
         {"short header only replaces the non-empty labels", "csv", FileBytes({"A,,C,,,,,,,J"}), -1, true, 0,
          Expect::Unchanged, [](const SurveyData& d) {
