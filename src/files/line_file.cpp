@@ -44,7 +44,9 @@ void ReadRelayPoints(TextLineReader& in, SurveyLine& line, int count, ReadFault*
             NoteRemark(fault, in.LineNumber(), "empty relay line: the remaining relay points stay (0, 0)");
             return;
         }
-        const auto f = splitFields(text, 2 * kRelayPointsPerLine);
+        // One field more than the pairs need, so that pairs beyond the eighth
+        // stay out of the eighth latitude and are ignored.
+        const auto f = splitFields(text, 2 * kRelayPointsPerLine + 1);
         const int pairs = std::min(kRelayPointsPerLine, count - k * kRelayPointsPerLine);
         for (int j = 0; j < pairs; ++j) {
             const std::string& lon = f[2 * j + 1];

@@ -254,6 +254,12 @@ TEST(ReadRules, SectionsSucceedAndFailAsTheFileCommandsExpect) {
              EXPECT_EQ(d.lines.At(1).relayPoints, (std::vector<GeoPoint>{{1, 2}, {0, 0}, {0, 0}}));
              EXPECT_EQ(d.lines.At(2).relayPoints, (std::vector<GeoPoint>{{5, 6}}));
          }},
+        {"pairs past the eighth are ignored", "ldt",
+         FileBytes({kL, kLineRec + "8", "1,1,2,2,3,3,4,4,5,5,6,6,7,7,8,8,9,9"}), -1, true, 0, Expect::Records,
+         [](const SurveyData& d) {
+             ASSERT_EQ(d.lines.At(1).relayCount(), 8);
+             EXPECT_EQ(d.lines.At(1).relayPoints[7], (GeoPoint{8, 8}));
+         }},
         {"broken relay line", "ldt", FileBytes({kL, kLineRec + "2", "1,2,x,4", kLineRec + "0"}), -1, true, 0,
          Expect::Records, [](const SurveyData& d) {
              ASSERT_EQ(d.lineCount(), 2);
