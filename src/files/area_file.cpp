@@ -60,6 +60,11 @@ bool readAreaSection(TextLineReader& in, ViewRange& view, ReadFault* fault) {
         NoteFault(fault, numbers[7], "span \"" + lines[7] + "\" is not a 32-bit number");
         return false;
     }
+    // A view of no size (or a negative one) cannot be bound to the map.
+    if (*span < 1) {
+        NoteFault(fault, numbers[7], "span " + lines[7] + " is not a positive size");
+        return false;
+    }
     view.span = *span;
     return true;
 }

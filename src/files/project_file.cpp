@@ -39,7 +39,7 @@ double LeadingNumber(std::string_view text) {
         ++j;
     }
     if (!digits) return 0;
-    return std::strtod(std::string(text.substr(i, j - i)).c_str(), nullptr);
+    return DecimalTextValue(text.substr(i, j - i));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <random>
 
+#include "geo/utf8.h"
+
 namespace tundrix {
 
 namespace {
@@ -73,8 +75,51 @@ std::optional<std::string> DecodeCp932(std::string_view bytes, std::size_t* erro
     return Convert("UTF-8", "CP932", bytes, errorOffset);
 }
 
+namespace {
+
+// Characters the converter writes as a code whose own character is a
+// different one that looks the same (WAVE DASH as FULLWIDTH TILDE, ...).
+// Input methods type the left-hand forms, and the file holds exactly the
+// code a Shift-JIS editor writes for them, so they are accepted.
+bool LookAlike(char32_t typed, char32_t stored) {
+    switch (typed) {
+        case U'\u301C': return stored == U'\uFF5E';  // 〜 -> ～
+        case U'\u2212': return stored == U'\uFF0D';  // − -> －
+        case U'\u2016': return stored == U'\u2225';  // ‖ -> ∥
+        case U'\u00A2': return stored == U'\uFFE0';  // ¢ -> ￠
+        case U'\u00A3': return stored == U'\uFFE1';  // £ -> ￡
+        case U'\u00AC': return stored == U'\uFFE2';  // ¬ -> ￢
+        case U'\u2014': return stored == U'\u2015';  // — -> ―
+        default: return false;
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> EncodeCp932(std::string_view utf8, std::size_t* errorOffset) {
-    return Convert("CP932", "UTF-8", utf8, errorOffset);
+    auto encoded = Convert("CP932", "UTF-8", utf8, errorOffset);
+    if (!encoded) return encoded;
+    // The converter also maps some characters one way without a word (¥ to
+    // the backslash code, ‾ to "~"): read the result back and refuse any
+    // character that would not come back as itself or its look-alike.
+    const auto back = Convert("UTF-8", "CP932", *encoded, nullptr);
+    if (back && *back == utf8) return encoded;
+    const std::u32string in = FromUtf8(utf8);
+    const std::u32string out = back ? FromUtf8(*back) : std::u32string();
+    std::size_t byteOffset = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const bool same = i < out.size() && (out[i] == in[i] || LookAlike(in[i], out[i]));
+        if (!same) {
+            if (errorOffset) *errorOffset = byteOffset;
+            return std::nullopt;
+        }
+        byteOffset += ToUtf8(std::u32string_view(&in[i], 1)).size();
+    }
+    if (out.size() != in.size()) {
+        if (errorOffset) *errorOffset = byteOffset;
+        return std::nullopt;
+    }
+    return encoded;
 }
 
 bool Cp932CanHold(std::string_view utf8) { return EncodeCp932(utf8).has_value(); }
@@ -153,6 +198,12 @@ bool TextLineReader::ReadLine(std::string& line) {
 }
 
 bool TextLineWriter::WriteLine(std::string_view utf8) {
+    // A line break inside a field would split the record in two on reading.
+    if (const auto br = utf8.find_first_of("\r\n"); br != std::string_view::npos) {
+        ok_ = false;
+        error_ = "a line break inside line " + std::to_string(lines_ + 1) + ", at byte " + std::to_string(br + 1);
+        return false;
+    }
     std::size_t bad = 0;
     auto encoded = EncodeCp932(utf8, &bad);
     if (!encoded) {

@@ -1,5 +1,6 @@
 #include "geo/coordinates.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -71,6 +72,9 @@ GeoPoint MeshToGeo(std::string_view code, std::int32_t x, std::int32_t y) {
 std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
     const std::int32_t k = p.longitude / 36000 - 100;
     if (k < 0 || k > 99) return std::nullopt;
+    // A latitude outside 0 to 66°40' would give a code that is not six digits
+    // (or holds a "-"), which no file could read back.
+    if (p.latitude < 0 || p.latitude >= 100 * 24000) return std::nullopt;
     MeshPoint m;
     m.code = std::to_string(p.latitude / 24000) + std::to_string(k) +
              std::to_string((p.latitude % 24000) / 3000) + std::to_string((p.longitude % 36000) / 4500);
@@ -155,7 +159,21 @@ std::optional<double> ParseDecimal(std::string_view text) {
         }
     }
     if (!digits) return std::nullopt;
-    return std::strtod(std::string(text.substr(i, n - i)).c_str(), nullptr);
+    return DecimalTextValue(text.substr(i, n - i));
+}
+
+double DecimalTextValue(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    double v = 0;
+    // from_chars ignores the locale: a decimal comma setting cannot change
+    // what "5.2" means in a data file.
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return 0;
+    return negative ? -v : v;
 }
 
 namespace {
@@ -241,10 +259,10 @@ std::optional<GeoPoint> ParsePositionText(std::string_view text) {
     const auto n = t.size();
     if (p == std::u32string::npos && e == std::u32string::npos) {
         if (n != 18) return GeoPoint{0, 0};
-        const auto s = ToUtf8(t);  // 18 characters; the compact form is ASCII
-        if (s.size() != 18) return std::nullopt;
-        const auto lat = Combine(s.substr(0, 2), s.substr(2, 2), s.substr(4, 4));
-        const auto lon = Combine(s.substr(9, 3), s.substr(12, 2), s.substr(14, 4));
+        // Character 9 is a separator of any kind and is not looked at.
+        const auto part = [&](std::size_t pos, std::size_t len) { return ToUtf8(t.substr(pos, len)); };
+        const auto lat = Combine(part(0, 2), part(2, 2), part(4, 4));
+        const auto lon = Combine(part(9, 3), part(12, 2), part(14, 4));
         if (!lat || !lon) return std::nullopt;
         return GeoPoint{*lon, *lat};
     }

@@ -87,6 +87,9 @@ std::optional<GeoPoint> ParsePositionText(std::string_view text);
 // Number parsing as the entry boxes and file readers do it: optional blanks
 // around, optional sign, digits with at most one decimal point.
 std::optional<double> ParseDecimal(std::string_view text);
+// The value of a text already checked to be [sign] digits [. digits], read
+// with "." as the decimal point whatever the process locale says.
+double DecimalTextValue(std::string_view text);
 // A decimal integer that fits 16 bits (a decimal fraction rounds, ties to even).
 std::optional<std::int16_t> ParseInt16(std::string_view text);
 std::optional<std::int32_t> ParseInt32(std::string_view text);

@@ -154,7 +154,14 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
         if (!selection[static_cast<std::size_t>(sheet.index - 1)]) continue;
         SheetProblem problem;
         problem.file = sheet.file;
-        std::ifstream in(folder / sheet.file, std::ios::binary);
+        const auto path = folder / sheet.file;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            problem.what = std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open the file";
+            result.problems.push_back(problem);
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
             problem.what = "cannot open the file";
             result.problems.push_back(problem);
@@ -168,7 +175,13 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
             result.problems.push_back(problem);
             continue;
         }
-        bytes.resize(static_cast<std::size_t>(size));
+        try {
+            bytes.resize(static_cast<std::size_t>(size));
+        } catch (const std::exception&) {
+            problem.what = "too large to read";
+            result.problems.push_back(problem);
+            continue;
+        }
         if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
             problem.offset = static_cast<std::uint64_t>(in.gcount());
             problem.what = "read failed";

@@ -101,7 +101,8 @@ void ZoomInToSquare(ViewRange& view, const MapCanvas& canvas) {
 std::optional<std::int32_t> NextZoomOutSpan(const ViewRange& view, const TerrainModel& terrain) {
     ViewRange full;
     if (!ComputeFullExtent(full, terrain)) return std::nullopt;
-    if (view.span < full.span) return 2 * view.span < full.span ? 2 * view.span : full.span;
+    // Doubled in 64 bits: a span read from an area file may be any 32-bit value.
+    if (view.span < full.span) return 2 * std::int64_t(view.span) < full.span ? 2 * view.span : full.span;
     return std::nullopt;
 }
 

@@ -377,6 +377,9 @@ TEST(ReadRules, AreaSection) {
              EXPECT_EQ(v.span, 12000);
          }},
         {"span that is not a number", FileBytes({"GEOBASEDATA", "1", "2", "3", "4", "5", "6", "x"}), false, 8, nullptr},
+        // A view of no size cannot be drawn; before the check it bound the map with side 0.
+        {"span of zero is refused", FileBytes({"GEOBASEDATA", "1", "2", "3", "4", "5", "6", "0"}), false, 8, nullptr},
+        {"negative span is refused", FileBytes({"GEOBASEDATA", "1", "2", "3", "4", "5", "6", "-5"}), false, 8, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,14 @@ TEST(Cp932, RefusesWhatItCannotHoldBothWays) {
     EXPECT_FALSE(DecodeCp932("ab\x81", &at));  // lead byte cut short
     EXPECT_FALSE(DecodeCp932("\x81\x20"));     // invalid trail byte
     EXPECT_FALSE(DecodeCp932("\xA0"));
+    // The converter writes these as other characters' codes; read back they
+    // would be "\" and "~".
+    EXPECT_FALSE(EncodeCp932("¥500", &at));
+    EXPECT_EQ(at, 0u);
+    EXPECT_FALSE(EncodeCp932("a‾"));
+    // Look-alikes typed by input methods keep the code a Shift-JIS editor writes.
+    EXPECT_EQ(EncodeCp932("〜"), "\x81\x60");
+    EXPECT_EQ(EncodeCp932("−"), "\x81\x7C");
 }
 
 TEST(TextLineReader, LinesEndsAndFaults) {
@@ -91,6 +99,8 @@ TEST(TextLineWriter, WritesCrLfAndRefusesUnholdableText) {
     TextLineWriter w;
     EXPECT_TRUE(w.WriteLine("北緯"));
     EXPECT_FALSE(w.WriteLine("😀"));
+    EXPECT_FALSE(w.WriteLine("two\r\nlines"));  // would read back as two records
+    EXPECT_FALSE(w.WriteLine("two\nlines"));
     EXPECT_FALSE(w.Ok());
     EXPECT_EQ(w.Bytes(), "\x96\x6B\x88\xDC\r\n");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "geo/rounding.h"
 #include "view/view_range.h"
 
@@ -75,6 +77,27 @@ TEST(GeoToMesh, BothWaysAtTheLimits) {
     EXPECT_FALSE(GeoToMesh({99 * 36000 + 35999, 1500000}));
     EXPECT_FALSE(GeoToMesh({200 * 36000, 1500000}));
     EXPECT_TRUE(GeoToMesh({100 * 36000, 1500000}));
+    // Latitudes whose band is not two digits would make a code no file reads back.
+    EXPECT_FALSE(GeoToMesh({5088000, -5}));
+    EXPECT_FALSE(GeoToMesh({5088000, 2400000}));
+    EXPECT_TRUE(GeoToMesh({5088000, 2399999}));
+}
+
+TEST(ParseDecimal, IgnoresTheProcessLocale) {
+    // A desktop locale with a decimal comma once turned 5.2 seconds into 5.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(ParseDecimal("5.2"), 5.2);
+    EXPECT_EQ(ParsePositionText("北緯43度3分5.2秒東経141°20′0″"), (GeoPoint{5088000, 1549852}));
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 ViewRange ViewAt(const char* code, std::int16_t x, std::int16_t y, std::int32_t span) {
@@ -150,6 +173,7 @@ TEST(ParsePositionText, FormsAndFailures) {
         {"compact, 17 characters", "430305.2,141200.0", GeoPoint{0, 0}},
         {"compact, 19 characters", "430305.2,1412000.00", GeoPoint{0, 0}},
         {"compact with letters", "43x305.2,1412000.0", std::nullopt},
+        {"compact with a double-byte separator", "430305.2、1412000.0", GeoPoint{5088000, 1549852}},
         {"east before north", "東経141°20′0″北緯43°3′5.2″", GeoPoint{0, 0}},
         {"missing second mark", "北緯43°3′5.2東経141°20′0″", GeoPoint{0, 0}},
         {"only north", "北緯43°3′5.2″", GeoPoint{0, 0}},

@@ -79,31 +79,40 @@ TEST(LoadTerrainSheets, TheSheetLoadedFirstWinsASharedMesh) {
 
 TEST(LoadTerrainSheets, BrokenFilesAreSkippedWholeAndReported) {
     const auto good = SampleSheet("623900");
-    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::uint64_t offset; } cases[] = {
+    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::optional<std::uint64_t> offset; } cases[] = {
         {"cut inside the record header", good.Truncated(5), 0},
         {"cut inside the node table", good.Truncated(20), 16},
         {"cut inside the line list", good.Truncated(54), 28},
         {"start node 0", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 0, 1, {}).Bytes(), 24},
         {"end node past the table", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 2, {}).Bytes(), 28},
         {"absurd line count", SheetBytes{}.Record("623900", 1).Layer({}, 0x7fffffff).Bytes(), 16},
-        {"negative vertex count", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 1, {}).Bytes(), 0},
+        {"negative vertex count", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 1, {}).Bytes(), 32},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "negative vertex count") {
-            c.bytes[c.bytes.size() - 1] = 0xFF;  // vertexCount = 0xFF000000
-            c.offset = 32;
-        }
+        if (std::string(c.name) == "negative vertex count") c.bytes[c.bytes.size() - 1] = 0xFF;  // 0xFF000000
         TempDir dir;
         SheetBytes::WriteBytes(dir / "6239.dat", c.bytes);
         SampleSheet("633900").WriteTo(dir / "6339.dat");
         const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
         ASSERT_EQ(r.problems.size(), 1u);
         EXPECT_EQ(r.problems[0].file, "6239.dat");
-        if (c.offset) EXPECT_EQ(r.problems[0].offset, c.offset) << r.problems[0].what;
+        EXPECT_EQ(r.problems[0].offset, c.offset) << r.problems[0].what;
         ASSERT_EQ(r.model.MeshCount(), 1);  // the other sheet still loads
         EXPECT_EQ(r.model.Mesh(1).code, "633900");
     }
+}
+
+TEST(LoadTerrainSheets, AFolderInPlaceOfASheetIsReportedNotACrash) {
+    // std::ifstream opens a folder and reports an enormous size: the load
+    // once died in bad_alloc.
+    TempDir dir;
+    std::filesystem::create_directory(dir / "6239.dat");
+    SampleSheet("633900").WriteTo(dir / "6339.dat");
+    const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].what, "not a regular file");
+    EXPECT_EQ(r.model.MeshCount(), 1);
 }
 
 TEST(LoadTerrainSheets, MissingFileIsReportedAndReloadStartsAfresh) {
