@@ -27,6 +27,8 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    MarkMode(EditMode::Area);
+    MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
 }
 
@@ -122,9 +124,6 @@ void frmSystem::BuildMenus() {
     mnuHelp->addSeparator();
     mnuAbout = item(mnuHelp, "mnuAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)...");
     connect(mnuAbout, &QAction::triggered, this, [this] { title->ShowAsVersionBox(); });
-
-    MarkMode(EditMode::Area);
-    MarkSize(MapSize::Middle);
 }
 
 void frmSystem::BuildToolBar() {
@@ -191,10 +190,12 @@ bool frmSystem::SelectAndLoadSheets() {
         }
         if (!report.isEmpty()) {
             platform_.ShowMessage(QStringLiteral("Tundrix"),
-                                  QStringLiteral("次の地形ﾃﾞｰﾀを読み込めませんでした。") + report, this);
+                                  QStringLiteral("次の地形ﾃﾞｰﾀを読み込めませんでした。") + report,
+                                  isVisible() ? this : nullptr);
         } else if (loaded.model.Empty()) {
             platform_.ShowMessage(QStringLiteral("Tundrix"),
-                                  QStringLiteral("選択した図葉に地形ﾃﾞｰﾀがありません。"), this);
+                                  QStringLiteral("選択した図葉に地形ﾃﾞｰﾀがありません。"),
+                                  isVisible() ? this : nullptr);
         }
         if (loaded.model.Empty()) continue;  // nothing to show: choose again
         state_.terrain = std::move(loaded.model);
