@@ -40,7 +40,13 @@ void PainterSurface::SetFont(const QFont& font) {
     if (painter_) painter_->setFont(font_);
 }
 
+void PainterSurface::FlushPath() {
+    if (path_.size() >= 2) Painter(pathColor_).drawPolyline(path_);
+    path_.clear();
+}
+
 void PainterSurface::EndPainting() {
+    FlushPath();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -69,6 +75,7 @@ QPointF PainterSurface::PixelToScale(QPointF pixel) const {
 }
 
 void PainterSurface::SetScale(double left, double top, double width, double height) {
+    FlushPath();
     left_ = left;
     top_ = top;
     width_ = width != 0 ? width : 1;
@@ -83,19 +90,31 @@ void PainterSurface::Clear() {
 }
 
 void PainterSurface::SetCurrent(double x, double y) {
+    FlushPath();
     currentX_ = x;
     currentY_ = y;
 }
 
 void PainterSurface::Line(double x1, double y1, double x2, double y2, Rgb color) {
+    FlushPath();
     Painter(color).drawLine(QLineF(ScaleToPixel(x1, y1), ScaleToPixel(x2, y2)));
     currentX_ = x2;
     currentY_ = y2;
 }
 
-void PainterSurface::LineTo(double x, double y, Rgb color) { Line(currentX_, currentY_, x, y, color); }
+void PainterSurface::LineTo(double x, double y, Rgb color) {
+    if (path_.isEmpty() || color != pathColor_) {
+        FlushPath();
+        pathColor_ = color;
+        path_ << ScaleToPixel(currentX_, currentY_);
+    }
+    path_ << ScaleToPixel(x, y);
+    currentX_ = x;
+    currentY_ = y;
+}
 
 void PainterSurface::Box(double x1, double y1, double x2, double y2, Rgb color) {
+    FlushPath();
     QPainter& p = Painter(color);
     const QPointF a = ScaleToPixel(x1, y1);
     const QPointF b = ScaleToPixel(x2, y2);
@@ -105,6 +124,7 @@ void PainterSurface::Box(double x1, double y1, double x2, double y2, Rgb color) 
 }
 
 void PainterSurface::Print(const std::string& text) {
+    FlushPath();
     const QString s = QString::fromStdString(text);
     QPainter& p = Painter(foreColor_);
     const QPointF at = ScaleToPixel(currentX_, currentY_);

@@ -49,7 +49,13 @@ public:
 
 private:
     QPainter& Painter(Rgb color);
+    // Runs of LineTo are gathered into one polyline and drawn when anything
+    // else happens: far fewer painter calls for the terrain.
+    void FlushPath();
     void EndPainting();
+
+    QPolygonF path_;
+    Rgb pathColor_ = kBlack;
 
     QImage image_;
     std::unique_ptr<QPainter> painter_;
