@@ -6,6 +6,10 @@
 #include "geo/sheet_area.h"
 #include "shell/platform_ui.h"
 
+// The pictures are compiled into the static window library, whose resource
+// initialiser the linker would drop unless something refers to it.
+static void LoadWindowResources() { Q_INIT_RESOURCE(tundrix); }
+
 namespace tundrix {
 namespace {
 
@@ -40,6 +44,7 @@ frmStart::frmStart(std::array<bool, kSheetCount>& selection, Platform& platform,
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setMouseTracking(true);
+    LoadWindowResources();
     picture_ = QPixmap(QStringLiteral(":/sheet_picture.png"));
 
     for (int k = 0; k < kSheetCount; ++k) {

@@ -66,6 +66,13 @@ TEST_F(SheetSelection, TheLabelNamesTheSheetUnderThePointer) {
     EXPECT_FALSE(dialog.ShowSheetSelection());
 }
 
+// The picture is compiled into a static library; without an explicit
+// initialisation the linker dropped it and the dialog showed plain white.
+TEST_F(SheetSelection, ThePictureIsBuiltIn) {
+    frmStart dialog(flags, platform);
+    EXPECT_EQ(QPixmap(QStringLiteral(":/sheet_picture.png")).size(), QSize(300, 244));
+}
+
 TEST_F(SheetSelection, ReopeningStartsWithNothingMarked) {
     frmStart dialog(flags, platform);
     platform.scripts.push_back([&](QDialog&) {
