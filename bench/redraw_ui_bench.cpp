@@ -56,7 +56,10 @@ public:
         lines.back() << QPointF(x * sx_, y * sy_);
         ++vertices;
     }
-    void Line(double, double, double x2, double y2, Rgb) override { cx_ = x2, cy_ = y2; }
+    void Line(double, double, double x2, double y2, Rgb) override {
+        cx_ = x2;
+        cy_ = y2;
+    }
     void LineTo(double x, double y, Rgb) override {
         if (!lines.empty()) lines.back() << QPointF(x * sx_, y * sy_);
         ++vertices;

@@ -8,7 +8,6 @@ namespace tundrix {
 ImageButton::ImageButton(const QString& name, const QPixmap& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {
     setObjectName(name);
-    setToolTip(QString());
 }
 
 void ImageButton::SetSunken(bool sunken) {

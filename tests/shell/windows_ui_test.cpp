@@ -1,5 +1,7 @@
 #include <QFontInfo>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "shell/frmSystem.h"
@@ -152,6 +154,31 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
         EXPECT_EQ(picture->geometry(), Twips(left, 60, 540, 525));
     }
     EXPECT_EQ(w.centralWidget()->size(), QSize(432, 41));
+}
+
+TEST_F(Windows, PicturesSinkWhilePressedAndActOnRelease) {
+    frmSystem w(state, platform);
+    QSignalSpy released(w.ImgPrint, &ImageButton::released);
+    QTest::mousePress(w.ImgPrint, Qt::LeftButton);
+    EXPECT_TRUE(w.ImgPrint->Sunken());
+    QTest::mouseRelease(w.ImgPrint, Qt::LeftButton);
+    EXPECT_FALSE(w.ImgPrint->Sunken());
+    EXPECT_EQ(released.count(), 1);
+    // A release away from the picture does not act.
+    QTest::mousePress(w.ImgPrint, Qt::LeftButton);
+    QTest::mouseRelease(w.ImgPrint, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_FALSE(w.ImgPrint->Sunken());
+    // The mode pictures do not sink on a press: their border marks the mode.
+    QTest::mousePress(w.ImgLine, Qt::LeftButton);
+    EXPECT_FALSE(w.ImgLine->Sunken());
+    QTest::mouseRelease(w.ImgLine, Qt::LeftButton);
+
+    frmArrow arrow(state);
+    QTest::mousePress(arrow.ImgArw[0], Qt::LeftButton);
+    EXPECT_TRUE(arrow.ImgArw[0]->Sunken());
+    QTest::mouseRelease(arrow.ImgArw[0], Qt::LeftButton);
+    EXPECT_FALSE(arrow.ImgArw[0]->Sunken());
 }
 
 }  // namespace
