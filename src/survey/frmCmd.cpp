@@ -13,7 +13,7 @@ void Place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
-QFont DesignFont(const char* family, double points) {
+QFont WindowFont(const char* family, double points) {
     QFont f(QString::fromUtf8(family));
     f.setPointSizeF(points);
     return f;
@@ -36,7 +36,7 @@ frmCmd::frmCmd(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("frmCmd"));
     setWindowTitle(QString::fromUtf8(kModeCaptions[0]));
     setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
-    setFont(DesignFont("ＭＳ Ｐゴシック", 9));
+    setFont(WindowFont("ＭＳ Ｐゴシック", 9));
 
     auto button = [this](const char* name, const char* text, int left) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
@@ -66,10 +66,10 @@ frmCmd::frmCmd(AppState& state, QWidget* parent)
     lblCurPrint = new QLabel(QStringLiteral("北緯00°00′00.0″東経144°00′00.0″"), this);
     lblCurPrint->setObjectName(QStringLiteral("lblCurPrint"));
     lblCurPrint->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lblCurPrint->setFont(DesignFont("ＭＳ ゴシック", 9.75));
+    lblCurPrint->setFont(WindowFont("ＭＳ ゴシック", 9.75));
     Place(lblCurPrint, 540, 660, 4035, 315);
 
-    const QFont boxFont = DesignFont("ＭＳ Ｐゴシック", 9.75);
+    const QFont boxFont = WindowFont("ＭＳ Ｐゴシック", 9.75);
     for (int row = 0; row < 2; ++row) {
         const int labelY = row == 0 ? 1080 : 1380;
         const int boxY = row == 0 ? 1020 : 1320;
@@ -110,7 +110,7 @@ frmCmd::frmCmd(AppState& state, QWidget* parent)
         picPoinColor[static_cast<std::size_t>(i)] = swatch;
     }
 
-    const QFont itemFont = DesignFont("ＭＳ ゴシック", 9);
+    const QFont itemFont = WindowFont("ＭＳ ゴシック", 9);
     chkLabel[0] = new QCheckBox(this);
     chkLabel[0]->setObjectName(QStringLiteral("chkLabel0"));
     chkLabel[0]->setChecked(true);

@@ -69,7 +69,7 @@ private:
 // Colour of the 0x00BBGGRR form.
 QColor ToQColor(Rgb color);
 
-// Maps the fonts named in the design to the installed IPA fonts.
+// Maps the Japanese font names the windows use to the installed IPA fonts.
 void InstallFontSubstitutes();
 // The font of texts on the map (the scale label).
 QFont MapFont();

@@ -10,7 +10,8 @@
 namespace tundrix {
 namespace {
 
-// The design takes pi as 3.1415 in every trigonometric use of the map.
+// Pi is taken as 3.1415 throughout the map's trigonometry; widths and the
+// scale bar follow from it.
 constexpr double kPi = 3.1415;
 // East-west extent in metres of one second-level mesh (7.5') on the equator.
 constexpr double kMeshWidthMetres = 13914.0;

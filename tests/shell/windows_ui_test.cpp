@@ -85,7 +85,7 @@ TEST_F(Windows, DataEntryWindowControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(w.hsbPData->pageStep(), 10);
     const std::array<int, 6> lengths = {2, 2, 4, 3, 2, 4};
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(w.txtPoint[i]->maxLength(), lengths[i % 6]);
-    // The design's fonts, served by the IPA fonts.
+    // The windows' Japanese fonts, served by the IPA fonts.
     EXPECT_EQ(w.lblCurPrint->font().family(), QStringLiteral("ＭＳ ゴシック"));
     EXPECT_DOUBLE_EQ(w.lblCurPrint->font().pointSizeF(), 9.75);
     EXPECT_EQ(QFontInfo(w.lblCurPrint->font()).family(), QStringLiteral("IPAGothic"));
