@@ -1,20 +1,28 @@
 #include "shell/app_start_ui.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include <QDir>
+
+#include "shell/app_state.h"
+#include "shell/frmSystem.h"
+#include "shell/platform_ui.h"
 
 namespace tundrix {
 
-int RunApplication(QApplication& app) {
-    // The full start-up sequence comes with the main window; until then a
-    // plain window shows that the program runs.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tundrix"));
-    auto* label = new QLabel(QStringLiteral("Tundrix"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 480);
-    window.show();
+QString SingleInstance::DefaultLockPath() {
+    const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
+    return QDir::temp().filePath(QStringLiteral("tundrix-%1.lock").arg(user));
+}
+
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath)) {
+    lock_->setStaleLockTime(0);  // a lock is stale only when its process has gone
+    first_ = lock_->tryLock(0);
+}
+
+int RunApplication(QApplication& app, AppState& state, Platform& platform, const QString& lockPath) {
+    SingleInstance instance(lockPath);
+    if (!instance.IsFirst()) return 0;
+    frmSystem main(state, platform);
+    if (!main.StartUp()) return 0;
     return app.exec();
 }
 

@@ -1,0 +1,318 @@
+#include "shell/frmSystem.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenuBar>
+
+#include "geo/frmStart.h"
+#include "shell/frmTitle.h"
+#include "shell/platform_ui.h"
+#include "survey/frmCmd.h"
+#include "view/frmArrow.h"
+#include "view/frmMap.h"
+#include "view/icons_ui.h"
+#include "view/terrain_render.h"
+
+namespace tundrix {
+
+frmSystem::frmSystem(AppState& state, Platform& platform)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      state_(state),
+      platform_(platform) {
+    setObjectName(QStringLiteral("frmSystem"));
+    setWindowTitle(QStringLiteral("新規データ"));
+    setWindowIcon(DrawIcon(Icon::Program, 32));
+    BuildMenus();
+    BuildToolBar();
+    MarkMode(EditMode::Area);
+    MarkSize(MapSize::Middle);
+    title = new frmTitle(platform_, this);
+}
+
+frmSystem::~frmSystem() = default;
+
+void frmSystem::BuildMenus() {
+    auto item = [this](QMenu* menu, const char* name, const char* text) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+    auto menu = [this](QMenu* parent, const char* name, const char* text) {
+        QMenu* m = parent ? parent->addMenu(QString::fromUtf8(text)) : menuBar()->addMenu(QString::fromUtf8(text));
+        m->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+
+    mnuFile = menu(nullptr, "mnuFile", "ﾌｧｲﾙ(&F)");
+    mnuFile->setSeparatorsCollapsible(false);
+    mnuFile->addSeparator();
+    mnuNewFile = item(mnuFile, "mnuNewFile", "新規作成(&N)");
+    mnuNewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuReselect = item(mnuFile, "mnuReselect", "地形ﾃﾞｰﾀ再選択(&R)");
+    mnuFile->addSeparator();
+    mnuOpen = item(mnuFile, "mnuOpen", "開く(&O)...");
+    mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuOverWrite = item(mnuFile, "mnuOverWrite", "上書き保存(&S)");
+    mnuOverWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSaveAs = item(mnuFile, "mnuSaveAs", "名前を付けて保存(&A)...");
+    mnuFile->addSeparator();
+    mnuSingleFile = menu(mnuFile, "mnuSingleFile", "個別ﾌｧｲﾙの操作(&F)");
+    mnuOpenArea = item(mnuSingleFile, "mnuOpenArea", "ｴﾘｱﾌｧｲﾙを開く(&O)...");
+    mnuOpenLine = item(mnuSingleFile, "mnuOpenLine", "ﾗｲﾝﾌｧｲﾙを開く(&P)...");
+    mnuOpenPoint = item(mnuSingleFile, "mnuOpenPoint", "ﾎﾟｲﾝﾄﾌｧｲﾙを開く(&E)...");
+    mnuOpenText = item(mnuSingleFile, "mnuOpenText", "ﾃｷｽﾄﾌｧｲﾙを開く(&T)...");
+    mnuSingleFile->addSeparator();
+    mnuSaveArea = item(mnuSingleFile, "mnuSaveArea", "ｴﾘｱﾌｧｲﾙの保存(&S)...");
+    mnuSaveLine = item(mnuSingleFile, "mnuSaveLine", "ﾗｲﾝﾌｧｲﾙの保存(&A)...");
+    mnuSavePoint = item(mnuSingleFile, "mnuSavePoint", "ﾎﾟｲﾝﾄﾌｧｲﾙの保存(&V)...");
+    mnuSaveText = item(mnuSingleFile, "mnuSaveText", "ﾃｷｽﾄﾌｧｲﾙの保存(&X)...");
+    mnuFile->addSeparator();
+    mnuPrint = item(mnuFile, "mnuPrint", "印刷(&P)...");
+    mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile->addSeparator();
+    mnuExit = item(mnuFile, "mnuExit", "終了(&X)");
+    connect(mnuExit, &QAction::triggered, this, [this] {
+        if (map) {
+            map->AllowClose();
+            map->close();
+        }
+        close();
+    });
+
+    mnuMode = menu(nullptr, "mnuMode", "ﾓｰﾄﾞ(&M)");
+    const std::array<const char*, 4> modeNames = {"mnuModeArea", "mnuModeLine", "mnuModePoint", "mnuModeText"};
+    const std::array<const char*, 4> modeTexts = {"&1 範囲選択", "&2 ﾗｲﾝ設置", "&3 ﾎﾟｲﾝﾄ設置", "&4 ﾃｷｽﾄ設置"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
+        a->setCheckable(true);
+        // Switching modes comes with the editing commands; the mark stays on the current mode.
+        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.survey.editMode); });
+        mnuModeItems[i] = a;
+    }
+
+    mnuView = menu(nullptr, "mnuView", "表示(&V)");
+    mnuRefresh = item(mnuView, "mnuRefresh", "最新の情報に更新(&R)");
+    connect(mnuRefresh, &QAction::triggered, this, [this] {
+        if (map) RedrawMap();
+    });
+    mnuView->addSeparator();
+    mnuWindows = menu(mnuView, "mnuWindows", "ｳｨﾝﾄﾞｳ表示(&V)");
+    mnuShowArrow = item(mnuWindows, "mnuShowArrow", "表示範囲変更ｳｨﾝﾄﾞｳ(&A)");
+    connect(mnuShowArrow, &QAction::triggered, this, &frmSystem::ShowArrowWindow);
+    mnuShowData = item(mnuWindows, "mnuShowData", "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)");
+    mnuMapSize = menu(mnuView, "mnuMapSize", "ﾏｯﾌﾟｳｨﾝﾄﾞｳのｻｲｽﾞ変更(&S)");
+    const std::array<const char*, 3> sizeNames = {"mnuSizeSmall", "mnuSizeMiddle", "mnuSizeLarge"};
+    const std::array<const char*, 3> sizeTexts = {"小(&S)", "中(&M)", "大(&L)"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        QAction* a = item(mnuMapSize, sizeNames[i], sizeTexts[i]);
+        a->setCheckable(true);
+        const auto size = static_cast<MapSize>(i);
+        connect(a, &QAction::triggered, this, [this, size] { SetMapSize(size); });
+        mnuSizeItems[i] = a;
+    }
+
+    mnuFunction = menu(nullptr, "mnuFunction", "機能(&E)");
+    mnuMakeLine = item(mnuFunction, "mnuMakeLine", "等値ﾗｲﾝ作成(&E)");
+
+    mnuHelp = menu(nullptr, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
+    mnuHelpContents = item(mnuHelp, "mnuHelpContents", "目次(&C)");
+    mnuHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelpSearch = item(mnuHelp, "mnuHelpSearch", "ｷｰﾜｰﾄﾞで検索(&S)...");
+    mnuHelp->addSeparator();
+    mnuAbout = item(mnuHelp, "mnuAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    connect(mnuAbout, &QAction::triggered, this, [this] { title->ShowAsVersionBox(); });
+}
+
+void frmSystem::BuildToolBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolBar"));
+    bar->setFixedSize(TwipsToPixels(6480), TwipsToPixels(615));
+    setCentralWidget(bar);
+    auto picture = [bar](const char* name, Icon icon, int left) {
+        auto* b = new ImageButton(QString::fromUtf8(name), DrawIcon(icon, 30), bar);
+        b->setGeometry(TwipsToPixels(left), TwipsToPixels(60), TwipsToPixels(540), TwipsToPixels(525));
+        return b;
+    };
+    ImgAllLoad = picture("ImgAllLoad", Icon::Open, 60);
+    ImgOverWrite = picture("ImgOverWrite", Icon::Save, 600);
+    ImgPrint = picture("ImgPrint", Icon::Print, 1140);
+    ImgArea = picture("ImgArea", Icon::ModeArea, 1860);
+    ImgLine = picture("ImgLine", Icon::ModeLine, 2400);
+    ImgPoint = picture("ImgPoint", Icon::ModePoint, 2940);
+    ImgText = picture("ImgText", Icon::ModeText, 3480);
+    ImgSmall = picture("ImgSmall", Icon::SizeSmall, 4200);
+    ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740);
+    ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280);
+    for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
+    const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto size = static_cast<MapSize>(i);
+        connect(sizes[i], &ImageButton::clicked, this, [this, size] { SetMapSize(size); });
+    }
+    setFixedSize(sizeHint());
+}
+
+void frmSystem::MarkMode(EditMode mode) {
+    const std::array<ImageButton*, 4> pictures = {ImgArea, ImgLine, ImgPoint, ImgText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool current = static_cast<int>(i) == static_cast<int>(mode);
+        if (mnuModeItems[i]) mnuModeItems[i]->setChecked(current);
+        if (pictures[i]) pictures[i]->SetSunken(current);
+    }
+}
+
+void frmSystem::MarkSize(MapSize size) {
+    const std::array<ImageButton*, 3> pictures = {ImgSmall, ImgMidle, ImgLarge};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool current = static_cast<int>(i) == static_cast<int>(size);
+        if (mnuSizeItems[i]) mnuSizeItems[i]->setChecked(current);
+        if (pictures[i]) pictures[i]->SetSunken(current);
+    }
+}
+
+bool frmSystem::SelectAndLoadSheets() {
+    for (;;) {
+        bool confirmed = false;
+        {
+            frmStart selection(state_.sheetSelection, platform_, this);
+            confirmed = selection.ShowSheetSelection();
+        }
+        if (!confirmed) return false;
+        platform_.SetBusy(true);
+        TerrainLoadResult loaded = LoadTerrainSheets(state_.sheetSelection, state_.programFolder);
+        platform_.SetBusy(false);
+        QString report;
+        for (const SheetProblem& p : loaded.problems) {
+            report += QStringLiteral("\n%1: %2").arg(QString::fromStdString(p.file), QString::fromStdString(p.what));
+        }
+        if (!report.isEmpty()) {
+            platform_.ShowMessage(QStringLiteral("Tundrix"),
+                                  QStringLiteral("次の地形ﾃﾞｰﾀを読み込めませんでした。") + report,
+                                  isVisible() ? this : nullptr);
+        } else if (loaded.model.Empty()) {
+            platform_.ShowMessage(QStringLiteral("Tundrix"),
+                                  QStringLiteral("選択した図葉に地形ﾃﾞｰﾀがありません。"),
+                                  isVisible() ? this : nullptr);
+        }
+        if (loaded.model.Empty()) continue;  // nothing to show: choose again
+        state_.terrain = std::move(loaded.model);
+        return true;
+    }
+}
+
+bool frmSystem::StartUp() {
+    title->ShowAtStartup();
+    InitialiseAppState(state_, state_.programFolder);
+    if (!SelectAndLoadSheets()) {
+        close();
+        return false;
+    }
+    state_.survey.editMode = EditMode::Area;
+
+    move(0, 0);
+    show();
+    map = new frmMap(state_, platform_, this);
+    cmd = new frmCmd(state_, this);
+    arrow = new frmArrow(state_, this);
+    map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
+    connect(map->picBack, &PicBack::pointerMoved, this, [this](double sx, double sy) {
+        UpdateCursorReadout(state_.view, state_.canvas, sx, sy);
+        cmd->ShowCursor({state_.canvas.cursorLongitude, state_.canvas.cursorLatitude});
+    });
+    map->move(0, frameGeometry().height());
+    map->show();
+    state_.canvas.surface = &map->picBack->Surface();
+
+    ComputeFullExtent(state_.view, state_.terrain);
+    UpdateViewDerived(state_.view, state_.terrain);
+    BindCanvas(state_.canvas, state_.view);
+    RenderTerrain(state_.terrain, state_.view, state_.canvas, *map);
+    map->picBack->update();
+
+    MarkMode(EditMode::Area);
+    MarkSize(state_.mapSize);
+    PlaceWindowsAtStart();
+    cmd->show();
+    arrow->show();
+
+    arrow->ShowMode(EditMode::Area);
+    cmd->ShowModeControls(EditMode::Area);
+    cmd->ShowArea(state_.view);
+    return true;
+}
+
+void frmSystem::PlaceWindowsAtStart() {
+    move(0, 0);
+    const int mainHeight = PixelsToTwips(frameGeometry().height());
+    const ToolWindowPlaces places =
+        PlaceToolWindows(PixelsToTwips(platform_.ScreenSize().width()), mainHeight, state_.mapWindowWidthTwips,
+                         frmCmd::kWidthTwips, frmCmd::kHeightTwips);
+    cmd->move(TwipsToPixels(places.cmd.left), TwipsToPixels(places.cmd.top));
+    arrow->move(TwipsToPixels(places.arrow.left), TwipsToPixels(places.arrow.top));
+}
+
+void frmSystem::RedrawMap() {
+    if (!map) return;
+    tundrix::RedrawMap(state_.terrain, state_.view, state_.canvas, *map);
+}
+
+void frmSystem::SetMapSize(MapSize size) {
+    if (!map || size == state_.mapSize) {
+        MarkSize(state_.mapSize);
+        return;
+    }
+    state_.mapSize = size;
+    MarkSize(size);
+    map->ApplySize(size);
+    RedrawMap();
+}
+
+void frmSystem::ShowArrowWindow() {
+    if (!arrow) return;
+    if (arrow->isVisible()) {
+        arrow->raise();
+        arrow->activateWindow();
+    } else {
+        arrow->Reopen();
+    }
+}
+
+void frmSystem::ShowToolWindows(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(cmd), static_cast<QWidget*>(map), static_cast<QWidget*>(arrow)}) {
+        if (w) w->setVisible(visible);
+    }
+}
+
+void frmSystem::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !map) return;
+    if (isMinimized()) {
+        wasMinimized_ = true;
+        ShowToolWindows(false);
+    } else if (wasMinimized_) {
+        wasMinimized_ = false;
+        ShowToolWindows(true);
+    }
+}
+
+void frmSystem::ShutDown() {
+    shuttingDown_ = true;
+    if (map) map->AllowClose();
+    if (cmd) cmd->AllowClose();
+    // Each window stores its position as it closes.
+    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+        if (w && w->isVisible()) w->close();
+    }
+    platform_.CloseHelp();
+}
+
+void frmSystem::closeEvent(QCloseEvent* e) {
+    if (!shuttingDown_) ShutDown();
+    e->accept();
+    QApplication::quit();
+}
+
+}  // namespace tundrix

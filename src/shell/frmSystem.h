@@ -1,0 +1,107 @@
+#pragma once
+// The main window: menu bar and tool bar. It runs start-up, keeps the tool
+// windows beside it, and ends the program in order.
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <array>
+
+#include "shell/app_state.h"
+#include "view/image_button_ui.h"
+
+namespace tundrix {
+
+class Platform;
+class frmArrow;
+class frmCmd;
+class frmMap;
+class frmTitle;
+
+class frmSystem : public QMainWindow {
+    Q_OBJECT
+public:
+    frmSystem(AppState& state, Platform& platform);
+    ~frmSystem() override;
+
+    // Title, state, sheet selection, loading, first drawing, window
+    // placement. False when the selection was cancelled (nothing is shown).
+    bool StartUp();
+    // Closes the tool windows, the help window and the main window.
+    void ShutDown();
+    void ShowToolWindows(bool visible);
+    // The full redraw of the map.
+    void RedrawMap();
+    void SetMapSize(MapSize size);
+
+    frmTitle* title = nullptr;
+    frmMap* map = nullptr;
+    frmCmd* cmd = nullptr;
+    frmArrow* arrow = nullptr;
+
+    // Tool bar, left to right.
+    ImageButton* ImgAllLoad = nullptr;
+    ImageButton* ImgOverWrite = nullptr;
+    ImageButton* ImgPrint = nullptr;
+    ImageButton* ImgArea = nullptr;
+    ImageButton* ImgLine = nullptr;
+    ImageButton* ImgPoint = nullptr;
+    ImageButton* ImgText = nullptr;
+    ImageButton* ImgSmall = nullptr;
+    ImageButton* ImgMidle = nullptr;
+    ImageButton* ImgLarge = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNewFile = nullptr;
+    QAction* mnuReselect = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuOverWrite = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QMenu* mnuSingleFile = nullptr;
+    QAction* mnuOpenArea = nullptr;
+    QAction* mnuOpenLine = nullptr;
+    QAction* mnuOpenPoint = nullptr;
+    QAction* mnuOpenText = nullptr;
+    QAction* mnuSaveArea = nullptr;
+    QAction* mnuSaveLine = nullptr;
+    QAction* mnuSavePoint = nullptr;
+    QAction* mnuSaveText = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuMode = nullptr;
+    std::array<QAction*, 4> mnuModeItems{};  // mnuModeArea, mnuModeLine, mnuModePoint, mnuModeText
+    QMenu* mnuView = nullptr;
+    QAction* mnuRefresh = nullptr;
+    QMenu* mnuWindows = nullptr;
+    QAction* mnuShowArrow = nullptr;
+    QAction* mnuShowData = nullptr;
+    QMenu* mnuMapSize = nullptr;
+    std::array<QAction*, 3> mnuSizeItems{};  // small, middle, large
+    QMenu* mnuFunction = nullptr;
+    QAction* mnuMakeLine = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpSearch = nullptr;
+    QAction* mnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    // Shows the selection until sheets load or the user cancels.
+    bool SelectAndLoadSheets();
+    void MarkMode(EditMode mode);
+    void MarkSize(MapSize size);
+    void PlaceWindowsAtStart();
+    void ShowArrowWindow();
+
+    AppState& state_;
+    Platform& platform_;
+    bool shuttingDown_ = false;
+    bool wasMinimized_ = false;
+};
+
+}  // namespace tundrix

@@ -1,0 +1,68 @@
+#include "shell/frmTitle.h"
+
+#include <QFont>
+
+#include "shell/platform_ui.h"
+#include "view/icons_ui.h"
+
+namespace tundrix {
+
+frmTitle::frmTitle(Platform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform) {
+    setObjectName(QStringLiteral("frmTitle"));
+    setWindowTitle(QStringLiteral("Tundrix"));
+    setFixedSize(360, 160);
+
+    imgIcon = new QLabel(this);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon->setPixmap(DrawIcon(Icon::Program, 64));
+    imgIcon->setGeometry(24, 28, 64, 64);
+
+    lblProductName = new QLabel(QStringLiteral("Tundrascope"), this);
+    lblProductName->setObjectName(QStringLiteral("lblProductName"));
+    QFont big(QStringLiteral("ＭＳ Ｐゴシック"));
+    big.setPointSize(22);
+    big.setBold(true);
+    lblProductName->setFont(big);
+    lblProductName->setGeometry(108, 28, 240, 44);
+
+    lblVersion = new QLabel(QStringLiteral("ver 1.1"), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    QFont small(QStringLiteral("ＭＳ Ｐゴシック"));
+    small.setPointSize(11);
+    lblVersion->setFont(small);
+    lblVersion->setGeometry(110, 76, 200, 22);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(264, 118, 80, 28);
+    cmdOK->hide();
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(3000);
+    connect(Timer2, &QTimer::timeout, this, &QDialog::accept);
+}
+
+void frmTitle::PlaceOnScreen() { move(CentredUpperThird(platform_.ScreenSize(), frameGeometry().size())); }
+
+void frmTitle::ShowAtStartup() {
+    cmdOK->hide();
+    PlaceOnScreen();
+    Timer2->setInterval(platform_.TitleDelayMs());
+    Timer2->start();
+    platform_.RunModal(*this);
+    Timer2->stop();
+}
+
+void frmTitle::ShowAsVersionBox() {
+    Timer2->stop();
+    cmdOK->show();
+    PlaceOnScreen();
+    platform_.RunModal(*this);
+    cmdOK->hide();
+}
+
+}  // namespace tundrix

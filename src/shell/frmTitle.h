@@ -1,0 +1,35 @@
+#pragma once
+// The title window: shown at start-up until its timer fires, and again as the
+// version box, which closes only by "OK".
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tundrix {
+
+class Platform;
+
+class frmTitle : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmTitle(Platform& platform, QWidget* parent = nullptr);
+
+    // Shows modally until Timer2 fires (the platform's title delay).
+    void ShowAtStartup();
+    // Shows modally with "OK" and no timer; hides "OK" again afterwards.
+    void ShowAsVersionBox();
+
+    QLabel* imgIcon;
+    QLabel* lblProductName;
+    QLabel* lblVersion;
+    QPushButton* cmdOK;
+    QTimer* Timer2;
+
+private:
+    void PlaceOnScreen();
+    Platform& platform_;
+};
+
+}  // namespace tundrix

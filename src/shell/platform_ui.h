@@ -1,0 +1,36 @@
+#pragma once
+// What the windows need from the desktop: beep, message box, modal show,
+// screen size, the title delay, the busy pointer. The defaults are the real
+// ones; a test derives and overrides to count beeps and script dialogs.
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+namespace tundrix {
+
+inline constexpr int kTwipsPerPixel = 15;
+inline int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+inline int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void Beep();
+    virtual void ShowMessage(const QString& title, const QString& text, QWidget* parent);
+    // Shows the dialog modally and returns its result code.
+    virtual int RunModal(QDialog& dialog);
+    // The screen's size in pixels.
+    virtual QSize ScreenSize() const;
+    // How long the title window shows at start-up.
+    virtual int TitleDelayMs() const { return 3000; }
+    virtual void SetBusy(bool busy);
+    // Closes the help viewer's window for the program's help file.
+    virtual void CloseHelp() {}
+};
+
+// Top-left corner that centres a window horizontally on the screen with its
+// top at one third of the free height.
+QPoint CentredUpperThird(QSize screen, QSize window);
+
+}  // namespace tundrix

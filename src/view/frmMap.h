@@ -1,0 +1,65 @@
+#pragma once
+// The map window and its picture picBack: a persistent image that the terrain
+// and overlays are drawn into, with a cross pointer that reports its position.
+
+#include <QWidget>
+#include <functional>
+
+#include "view/painter_surface_gui.h"
+#include "view/terrain_render.h"
+
+namespace tundrix {
+
+struct AppState;
+class Platform;
+
+class PicBack : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicBack(QWidget* parent);
+    PainterSurface& Surface() { return surface_; }
+    // Sets the picture's size; the drawing is cleared.
+    void SetPictureSize(QSize pixels);
+
+signals:
+    // The pointer moved over the picture; position in the surface's scale units.
+    void pointerMoved(double sx, double sy);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    PainterSurface surface_;
+};
+
+class frmMap : public QWidget, public MapWindowHost {
+    Q_OBJECT
+public:
+    frmMap(AppState& state, Platform& platform, QWidget* parent = nullptr);
+
+    PicBack* picBack;
+    // Runs at the end of every RedrawMap (the data entry window disables "入力決定").
+    std::function<void()> onAfterRedraw;
+    // Sets picBack and the window to a map size's table values.
+    void ApplySize(MapSize size);
+    // Lets the next close through (the window has no control box of its own).
+    void AllowClose() { closeAllowed_ = true; }
+
+    MapSize Size() const override;
+    int PictureHeight() const override;
+    void SetMapWidth(int pictureWidth, int windowWidthTwips) override;
+    void SetCaption(const std::string& caption) override;
+    void SetBusy(bool busy) override;
+    void AfterRedraw() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    AppState& state_;
+    Platform& platform_;
+    bool closeAllowed_ = false;
+};
+
+}  // namespace tundrix

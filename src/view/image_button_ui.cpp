@@ -1,0 +1,52 @@
+#include "view/image_button_ui.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tundrix {
+
+ImageButton::ImageButton(const QString& name, const QPixmap& picture, QWidget* parent)
+    : QWidget(parent), picture_(picture) {
+    setObjectName(name);
+}
+
+void ImageButton::SetSunken(bool sunken) {
+    if (sunken_ == sunken) return;
+    sunken_ = sunken;
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    const int inset = sunken_ ? 1 : 0;
+    p.drawPixmap(QPoint((r.width() - picture_.width()) / 2 + inset, (r.height() - picture_.height()) / 2 + inset),
+                 picture_);
+    if (sunken_) {
+        // A sunken single border: dark on the top and left, light below and right.
+        p.setPen(QColor(128, 128, 128));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(Qt::white);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+}
+
+void ImageButton::mousePressEvent(QMouseEvent* e) {
+    down_ = true;
+    if (pressFeedback_) SetSunken(true);
+    emit pressed();
+    e->accept();
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent* e) {
+    const bool wasDown = down_;
+    down_ = false;
+    if (pressFeedback_) SetSunken(false);
+    if (!rect().contains(e->position().toPoint())) return;
+    emit released(e->button());
+    if (wasDown && e->button() == Qt::LeftButton) emit clicked();
+}
+
+}  // namespace tundrix

@@ -1,1 +1,0 @@
-// Keeps tundrix_gui a valid library while it holds no other source.

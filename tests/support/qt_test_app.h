@@ -1,0 +1,58 @@
+#pragma once
+// For window tests: one QApplication for the test program, and a platform
+// whose dialogs are scripted and whose beeps and messages are counted.
+
+#include <QApplication>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "shell/platform_ui.h"
+#include "view/painter_surface_gui.h"
+
+namespace tundrix::testing {
+
+inline QApplication& EnsureQtApp() {
+    static int argc = 1;
+    static char name[] = "tundrix-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        a->setQuitOnLastWindowClosed(false);
+        InstallFontSubstitutes();
+        return a;
+    }();
+    return *app;
+}
+
+class ScriptedPlatform : public Platform {
+public:
+    // Scripts run in turn for each modal dialog other than a message box;
+    // a script gets the shown dialog and returns its result. With none
+    // left the dialog runs for real (exec).
+    std::deque<std::function<int(QDialog&)>> scripts;
+    QStringList dialogsShown;  // object names, in order
+    QStringList messages;
+    int beeps = 0;
+    QSize screen{1280, 1024};
+    int titleDelay = 1;
+    int busyCount = 0;
+
+    void Beep() override { ++beeps; }
+    void ShowMessage(const QString&, const QString& text, QWidget*) override { messages << text; }
+    int RunModal(QDialog& dialog) override {
+        dialogsShown << dialog.objectName();
+        if (scripts.empty()) return dialog.exec();
+        auto script = std::move(scripts.front());
+        scripts.pop_front();
+        dialog.show();
+        return script(dialog);
+    }
+    QSize ScreenSize() const override { return screen; }
+    int TitleDelayMs() const override { return titleDelay; }
+    void SetBusy(bool busy) override { busyCount += busy ? 1 : 0; }
+};
+
+}  // namespace tundrix::testing

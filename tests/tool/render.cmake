@@ -1,0 +1,60 @@
+# tundrix-tool render: picture sizes, the area file, refusals.
+set(SHEETS ${DATA}/render)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# Width and height of a PNG from its header.
+function(png_size file out_w out_h)
+  file(READ ${file} hex OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${hex}" 0 8 w)
+  string(SUBSTRING "${hex}" 8 8 h)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  set(${out_w} ${w} PARENT_SCOPE)
+  set(${out_h} ${h} PARENT_SCOPE)
+endfunction()
+
+function(run_tool expected_rc)
+  execute_process(COMMAND ${TOOL} render ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "render ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}\n${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+# Each window size gives its picture height; the width follows the latitude.
+foreach(case "small;280" "middle;450" "large;730")
+  list(GET case 0 size)
+  list(GET case 1 height)
+  run_tool(0 --sheets ${SHEETS} --size ${size} -o ${WORK}/${size}.png)
+  png_size(${WORK}/${size}.png w h)
+  # 1.5 x cos(latitude) is 1.04 to 1.13 across Hokkaido.
+  math(EXPR low "${height} * 104 / 100")
+  math(EXPR high "${height} * 113 / 100")
+  if(NOT h EQUAL height OR w LESS low OR w GREATER high)
+    message(FATAL_ERROR "${size}: picture ${w} x ${h}")
+  endif()
+  if(NOT OUT MATCHES "wrote ${WORK}/${size}.png")
+    message(FATAL_ERROR "${size}: does not say where: ${OUT}")
+  endif()
+endforeach()
+# The missing sheets are reported, not fatal.
+if(NOT ERR MATCHES "skipped 6239.dat")
+  message(FATAL_ERROR "missing sheet not reported: ${ERR}")
+endif()
+
+# An area file gives the view: one mesh of Sapporo, caption in the short form.
+file(WRITE ${WORK}/one.map "GEOBASEDATA\r\n644142\r\n644142\r\n0\r\n0\r\n9999\r\n9999\r\n10000\r\n")
+run_tool(0 --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small -o ${WORK}/one.png)
+if(NOT OUT MATCHES "\\(43:0:0.0 141:15:0.0\\)-\\(43:5:0.0 141:22:30.0\\)")
+  message(FATAL_ERROR "area view caption: ${OUT}")
+endif()
+
+# Refusals.
+run_tool(2 --sheets ${SHEETS})
+run_tool(2 --sheets ${SHEETS} --select 16 -o ${WORK}/x.png)
+run_tool(2 --sheets ${SHEETS} --size huge -o ${WORK}/x.png)
+file(WRITE ${WORK}/bad.map "GEOBASEDATA\r\n644142\r\n")
+run_tool(2 --sheets ${SHEETS} --area ${WORK}/bad.map -o ${WORK}/x.png)
+run_tool(1 --sheets ${WORK} -o ${WORK}/x.png)

@@ -1,0 +1,313 @@
+#include "view/terrain_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "geo/coordinates.h"
+#include "geo/terrain.h"
+#include "support/recording_surface.h"
+#include "support/sheet_builder.h"
+
+namespace tundrix {
+namespace {
+
+using testing::DrawOp;
+using testing::LineSpec;
+using testing::MeshSpec;
+using testing::RecordingSurface;
+
+TerrainModel ModelOf(const std::vector<MeshSpec>& meshes) {
+    const std::string bytes = testing::SheetBytes(meshes);
+    std::vector<TerrainMesh> parsed;
+    SheetProblem problem;
+    const bool ok = ParseSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, parsed, problem);
+    EXPECT_TRUE(ok) << problem.what;
+    TerrainModel model;
+    for (auto& m : parsed) model.Append(std::move(m));
+    return model;
+}
+
+// A square view of `span` whose lower-left corner is (x, y) in mesh `code`.
+ViewRange ViewAt(const std::string& code, int x, int y, int span, const TerrainModel& terrain) {
+    ViewRange v;
+    v.lowerLeftCode = code;
+    v.lowerLeftX = static_cast<std::int16_t>(x);
+    v.lowerLeftY = static_cast<std::int16_t>(y);
+    v.upperRightCode = ShiftMeshCode(code, x + span - 1, y + span - 1);
+    v.upperRightX = WrapOffset(x + span - 1);
+    v.upperRightY = WrapOffset(y + span - 1);
+    v.span = span;
+    UpdateViewDerived(v, terrain);
+    return v;
+}
+
+class FakeHost : public MapWindowHost {
+public:
+    MapSize size = MapSize::Middle;
+    int pictureHeight = 450;
+    std::vector<std::string> calls;
+    std::string caption;
+    int pictureWidth = 0;
+    int windowWidthTwips = 0;
+
+    MapSize Size() const override { return size; }
+    int PictureHeight() const override { return pictureHeight; }
+    void SetMapWidth(int w, int twips) override {
+        calls.push_back("width");
+        pictureWidth = w;
+        windowWidthTwips = twips;
+    }
+    void SetCaption(const std::string& c) override {
+        calls.push_back("caption");
+        caption = c;
+    }
+    void SetBusy(bool busy) override { calls.push_back(busy ? "busy" : "normal"); }
+    void DrawOverlays(MapCanvas&) override { calls.push_back("overlays"); }
+    void AfterRedraw() override { calls.push_back("after"); }
+};
+
+// Terrain lines drawn: every line but the scale bar's three and the arrow's three.
+int TerrainSegments(const RecordingSurface& s) { return static_cast<int>(s.Lines().size()) - 6; }
+
+TEST(RenderTerrain, VisitsOnlyTheCellsTheViewTouches) {
+    // 3 x 3 meshes around 644142, each with one two-segment line; 644153 left out.
+    std::vector<MeshSpec> meshes;
+    for (const char* code : {"644142", "644143", "644144", "644152", "644162", "644163", "644154"}) {
+        meshes.push_back(testing::EdgeMesh(code));
+    }
+    const TerrainModel terrain = ModelOf(meshes);
+    struct Case {
+        const char* name;
+        int x, y;
+        int segments;  // two per loaded mesh the walk visits
+    };
+    // The grid of the second case is 2 x 2, but the walk stays in its one row:
+    // 644152 above is loaded and must not be drawn.
+    const Case cases[] = {
+        {"one whole mesh", 0, 0, 2},
+        {"half a mesh east: one row of two", 5000, 0, 4},
+        {"half a mesh both ways: four cells, 644153 not loaded", 5000, 5000, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRange view = ViewAt("644142", c.x, c.y, 10000, terrain);
+        RecordingSurface surface;
+        MapCanvas canvas;
+        canvas.surface = &surface;
+        BindCanvas(canvas, view);
+        FakeHost host;
+        RenderTerrain(terrain, view, canvas, host);
+        EXPECT_EQ(TerrainSegments(surface), c.segments);
+    }
+}
+
+TEST(RenderTerrain, DrawsLayerOneKindZeroAndLayerTwoButKindNine) {
+    // Each line starts at its own x so the drawn ones can be told apart.
+    auto line = [](std::int32_t kind, std::int16_t x) { return LineSpec{kind, {{x, 100}, {x, 200}}}; };
+    MeshSpec mesh{"644142",
+                  {{line(0, 10), line(1, 20), line(9, 30)},
+                   {line(0, 40), line(5, 50), line(9, 60)},
+                   {line(0, 70)}}};
+    const TerrainModel terrain = ModelOf({mesh});
+    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    BindCanvas(canvas, view);
+    FakeHost host;
+    RenderTerrain(terrain, view, canvas, host);
+    std::set<double> drawn;
+    const auto lines = surface.Lines();
+    for (std::size_t i = 0; i + 6 < lines.size(); ++i) drawn.insert(lines[i].x1);
+    EXPECT_EQ(drawn, (std::set<double>{10, 40, 50}));
+}
+
+TEST(RenderTerrain, MapsVerticesThroughTheMeshOffsets) {
+    // A single sheet's 8 x 8 meshes: span 80000, divisor 8, cells 1250 wide.
+    std::vector<MeshSpec> meshes;
+    for (int q = 0; q < 8; ++q) {
+        for (int v = 0; v < 8; ++v) {
+            const std::string code = "6441" + std::to_string(q) + std::to_string(v);
+            meshes.push_back({code, {{}}});
+        }
+    }
+    meshes[static_cast<std::size_t>(1 * 8 + 2)].layers = {{LineSpec{0, {{4000, 2000}, {4004, 2004}}}}};  // 644112
+    const TerrainModel terrain = ModelOf(meshes);
+    ViewRange view;
+    ASSERT_TRUE(ComputeFullExtent(view, terrain));
+    UpdateViewDerived(view, terrain);
+    ASSERT_EQ(view.span, 80000);
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    BindCanvas(canvas, view);
+    FakeHost host;
+    RenderTerrain(terrain, view, canvas, host);
+    const auto lines = surface.Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    // x = 2 * 1250 + 4000 / 8; y = 10000 - (1 * 1250 + 2000 / 8); 4004 / 8 = 500.5 rounds to even.
+    EXPECT_EQ(lines[0].x1, 3000);
+    EXPECT_EQ(lines[0].y1, 8500);
+    EXPECT_EQ(lines[0].x2, 3000);
+    EXPECT_EQ(lines[0].y2, 8500);
+    // The map picture is cleared and scaled to side x side before drawing.
+    ASSERT_GE(surface.ops.size(), 2u);
+    EXPECT_EQ(surface.ops[0].kind, DrawOp::Clear);
+    EXPECT_EQ(surface.ops[1].kind, DrawOp::Scale);
+    EXPECT_EQ(surface.ops[1].x2, 10000);
+    EXPECT_EQ(surface.ops[1].y2, 10000);
+}
+
+TEST(ScaleBar, PicksTheFirstDistanceNotAboveAThirdOfTheWidth) {
+    struct Case {
+        double widthMetres;
+        const char* label;
+    };
+    const Case cases[] = {
+        {60000, "20km"},   // exactly three times 20 km
+        {59000, "10km"},
+        {600000, "200km"},
+        {5000000, "200km"},
+        {6000, "2.0km"},
+        {90, "20m"},
+        {30, "10m"},
+        {29, "10m"},       // narrower than 30 m: the last row all the same
+        {1, "10m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widthMetres);
+        EXPECT_STREQ(ScaleTable()[static_cast<std::size_t>(ScaleRowForWidth(c.widthMetres))].label, c.label);
+    }
+}
+
+TEST(ScaleBar, DrawsTicksBarAndCentredLabel) {
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
+    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
+    const double width = ViewWidthMetres(view);
+    // One mesh at about 43.1 N is a little over 10 km wide: the 2.0 km row.
+    ASSERT_GT(width, 10000);
+    ASSERT_LT(width, 10300);
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    BindCanvas(canvas, view);
+    DrawScaleBar(view, canvas);
+    const auto lines = surface.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    const double x1 = 500 + 10000 / width * 2000;
+    EXPECT_DOUBLE_EQ(lines[0].x1, 500);
+    EXPECT_DOUBLE_EQ(lines[0].y1, 9400);
+    EXPECT_DOUBLE_EQ(lines[0].y2, 9600);
+    EXPECT_DOUBLE_EQ(lines[1].y1, 9500);
+    EXPECT_DOUBLE_EQ(lines[1].x2, x1);
+    EXPECT_DOUBLE_EQ(lines[2].x1, x1);
+    const auto prints = surface.Prints();
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_EQ(prints[0].text, "2.0km");
+    EXPECT_DOUBLE_EQ(prints[0].x1, x1 - 25);  // five characters of 10 units, centred on the right tick
+    EXPECT_DOUBLE_EQ(prints[0].y1, 9600);
+}
+
+TEST(NorthArrow, ThreeStrokesInTheUpperRightCorner) {
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    canvas.side = 10000;
+    DrawNorthArrow(canvas);
+    const auto lines = surface.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    const double expected[3][4] = {
+        {9448, 355, 9448, 1688}, {9212, 977, 9448, 355}, {9212, 977, 9685, 1066}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(lines[static_cast<std::size_t>(i)].x1, expected[i][0], 1e-6);
+        EXPECT_NEAR(lines[static_cast<std::size_t>(i)].y1, expected[i][1], 1e-6);
+        EXPECT_NEAR(lines[static_cast<std::size_t>(i)].x2, expected[i][2], 1e-6);
+        EXPECT_NEAR(lines[static_cast<std::size_t>(i)].y2, expected[i][3], 1e-6);
+    }
+}
+
+TEST(MapCaption, ShortFormAtTheSmallSizeLongFormOtherwise) {
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("623901")});
+    ViewRange view = ViewAt("623901", 0, 0, 10000, terrain);
+    EXPECT_EQ(MapCaption(view, MapSize::Small), "(41:20:0.0 139:7:30.0)-(41:25:0.0 139:15:0.0)");
+    const std::string middle = MapCaption(view, MapSize::Middle);
+    EXPECT_EQ(middle, "(" + FormatPositionLong({view.lowerLeftLongitude, view.lowerLeftLatitude}) + ")-(" +
+                          FormatPositionLong({view.upperRightLongitude, view.upperRightLatitude}) + ")");
+    EXPECT_EQ(middle.rfind("(北緯41°20′", 0), 0u) << middle;
+    EXPECT_EQ(MapCaption(view, MapSize::Large), middle);
+}
+
+TEST(FitMapWidth, NarrowsThePictureByTheCosineOfTheMeanLatitude) {
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142"), testing::EdgeMesh("623901")});
+    struct Case {
+        const char* code;
+        int pictureHeight;
+        int pictureWidth;
+        int windowTwips;
+    };
+    // 644142 spans 43.00 to 43.083 N: mean 43.0417; 1.5 x 450 x cos = 493.3.
+    // 623901 spans 41.333 to 41.417 N: 1.5 x 280 x cos(41.375) = 315.2.
+    const Case cases[] = {{"644142", 450, 493, 7496}, {"623901", 280, 315, 4790}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ViewRange view = ViewAt(c.code, 0, 0, 10000, terrain);
+        FakeHost host;
+        host.pictureHeight = c.pictureHeight;
+        FitMapWidth(view, host);
+        EXPECT_EQ(host.pictureWidth, c.pictureWidth);
+        EXPECT_NEAR(host.windowWidthTwips, c.windowTwips, 1);
+    }
+}
+
+TEST(RedrawMap, BindsDrawsTerrainThenOverlaysThenDisablesConfirm) {
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
+    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    canvas.cursorX = 77;  // binding resets the pointer fields
+    FakeHost host;
+    RedrawMap(terrain, view, canvas, host);
+    EXPECT_EQ(canvas.cursorX, 0);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "caption", "width", "normal", "overlays", "after"}));
+    EXPECT_EQ(TerrainSegments(surface), 2);
+}
+
+TEST(RenderTerrain, OnThePrinterDrawsTheFrameAndLeavesTheWindowAlone) {
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
+    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
+    RecordingSurface printer(true);
+    MapCanvas canvas;
+    canvas.surface = &printer;
+    BindCanvas(canvas, view);
+    FakeHost host;
+    RenderTerrain(terrain, view, canvas, host);
+    EXPECT_EQ(printer.Count(DrawOp::Clear), 0);
+    EXPECT_EQ(printer.Count(DrawOp::Scale), 0);
+    EXPECT_EQ(host.pictureWidth, 0);  // no width change
+    const auto lines = printer.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].x2, 10000);
+    EXPECT_EQ(lines[3].x1, 10000);
+    EXPECT_EQ(lines[3].y2, 10000);
+    EXPECT_EQ(TerrainSegments(printer), 4 + 2);
+}
+
+TEST(RenderTerrain, AViewWhoseSpanDisagreesWithItsCodesEnds) {
+    // A damaged area file: the span claims far more than the corner codes hold.
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
+    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
+    view.span = 2000000000;
+    RecordingSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    BindCanvas(canvas, view);
+    FakeHost host;
+    RenderTerrain(terrain, view, canvas, host);
+    EXPECT_EQ(TerrainSegments(surface), 2);
+}
+
+}  // namespace
+}  // namespace tundrix
