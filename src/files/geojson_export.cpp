@@ -62,12 +62,16 @@ std::string DegreesText(std::int32_t tenths) {
     return s;
 }
 
+// Where the map draws a placed position: by its mesh code and offsets, which
+// a file may hold without (or apart from) its position text.
+GeoPoint MapPlace(const MapPosition& p) { return MeshToGeo(p.meshCode, p.normX, p.normY); }
+
 std::vector<GeoPoint> LineControlPoints(const SurveyLine& line) {
     std::vector<GeoPoint> v;
     v.reserve(line.relayPoints.size() + 2);
-    v.push_back(line.start.Geo());
+    v.push_back(MapPlace(line.start));
     v.insert(v.end(), line.relayPoints.begin(), line.relayPoints.end());
-    v.push_back(line.end.Geo());
+    v.push_back(MapPlace(line.end));
     return v;
 }
 
@@ -107,11 +111,11 @@ std::string ExportGeoJson(const std::vector<GeoJsonSource>& sources, const GeoJs
                                 ",\"colorIndex\":" + std::to_string(p.colorIndex);
             for (int i = 0; i < kItemCount; ++i)
                 props += "," + Json(names[static_cast<std::size_t>(i)]) + ":" + Json(p.items[static_cast<std::size_t>(i)]);
-            features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(p.position.Geo()) + "}", props));
+            features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(MapPlace(p.position)) + "}", props));
         }
         for (const auto& t : d.texts.Raw()) {
             if (!isPlaced(t)) continue;
-            features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(t.position.Geo()) + "}",
+            features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(MapPlace(t.position)) + "}",
                                        Common("text", src.name) + ",\"text\":" + Json(t.text) +
                                            ",\"colorIndex\":" + std::to_string(t.colorIndex)));
         }

@@ -33,10 +33,11 @@ void ReadRelayPoints(TextLineReader& in, SurveyLine& line, int count, ReadFault*
     const int relayLines = (count - 1) / kRelayPointsPerLine + 1;
     for (int k = 0; k < relayLines; ++k) {
         std::string text;
-        if (!in.Ok() || in.AtEnd() || !in.ReadLine(text)) {
-            NoteRemark(fault, in.LineNumber() + (in.Ok() ? 1 : 0),
-                       in.Ok() ? "the file ends inside the relay lines: relay points dropped"
-                               : in.Error() + ": relay points dropped");
+        const bool atEnd = in.AtEnd();
+        if (!in.Ok() || atEnd || !in.ReadLine(text)) {
+            NoteRemark(fault, in.LineNumber() + (atEnd ? 1 : 0),
+                       atEnd ? "the file ends inside the relay lines: relay points dropped"
+                             : in.Error() + ": relay points dropped");
             line.relayPoints.clear();
             return;
         }
@@ -102,6 +103,9 @@ bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
     if (!Put(out, kLineHeader)) return false;
     for (const auto& l : data.lines.Raw()) {
         if (!isPlaced(l)) continue;
+        // The count is a 16-bit field: more relay points would wrap and be
+        // lost on reading, so such a line cannot be saved.
+        if (l.relayPoints.size() > static_cast<std::size_t>(kMaxRecords)) return false;
         if (!Put(out, RecordLine(l))) return false;
         const int n = l.relayCount();
         for (int k = 0; n > 0 && k <= (n - 1) / kRelayPointsPerLine; ++k) {

@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <iconv.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "geo/utf8.h"
 
@@ -76,6 +76,12 @@ std::optional<std::string> DecodeCp932(std::string_view bytes, std::size_t* erro
 }
 
 namespace {
+
+mode_t CurrentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
 
 // Characters the converter writes as a code whose own character is a
 // different one that looks the same (WAVE DASH as FULLWIDTH TILDE, ...).
@@ -189,7 +195,8 @@ bool TextLineReader::ReadLine(std::string& line) {
     std::size_t bad = 0;
     auto decoded = DecodeCp932(raw, &bad);
     if (!decoded) {
-        ok_ = false;
+        // A fault of this line only: the reader goes on with the next one, so
+        // a caller that may skip a bad line (a relay line) can.
         error_ = "bytes that are not Shift-JIS (CP932) at column " + std::to_string(bad + 1);
         return false;
     }
@@ -218,18 +225,26 @@ bool TextLineWriter::WriteLine(std::string_view utf8) {
     return true;
 }
 
-std::string SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+std::string SaveFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
     namespace fs = std::filesystem;
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device rd;
-    std::string tmpName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmpName = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
-        fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
+    std::error_code ec;
+    // Save through a link into the file it names, so the link stays a link.
+    fs::path target = requested;
+    if (fs::is_symlink(requested, ec)) {
+        const fs::path resolved = fs::weakly_canonical(requested, ec);
+        if (ec) return "cannot follow the link " + requested.string() + ": " + ec.message();
+        target = resolved;
     }
+    // A file the user may not write is not replaced behind their back.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
+        return "cannot write " + target.string() + ": " + std::strerror(errno);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    // A short fixed name beside the target: a name the file system allows
+    // for the target always leaves room for it.
+    std::string tmpName = (dir / ".tundrix-save-XXXXXX").string();
+    const int fd = ::mkstemp(tmpName.data());
     if (fd < 0) return std::string("cannot create a file in ") + dir.string() + ": " + std::strerror(errno);
+    ::fchmod(fd, 0644 & ~CurrentUmask());
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);

@@ -46,7 +46,8 @@ public:
     // True when no line remains (the end of the file has been reached).
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     // The next line, decoded to UTF-8. False at the end of the file or on a
-    // line that is not valid CP932 (Error() says which).
+    // line that is not valid CP932 (Error() says which); after a bad line
+    // the reader stands at the next one.
     bool ReadLine(std::string& line);
     // 1-based number of the line last read (0 before the first).
     int LineNumber() const { return lineNumber_; }

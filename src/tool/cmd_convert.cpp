@@ -5,6 +5,9 @@
 
 #include "files/data_file.h"
 #include "files/file_commands.h"
+#include "files/point_file.h"
+#include "files/read_fault.h"
+#include "files/text_file.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -66,6 +69,47 @@ int RunConvert(const std::vector<std::string>& args) {
         }
         LoadedDataFile f;
         if (!Load(in.string(), f)) return kExitFailed;
+        // Fields are never quoted, so a comma in a label, a description or
+        // an item other than the last of a line shifts the fields when the
+        // file is read again. Form the new file in memory and read it back;
+        // refuse the conversion when it would not give the same points.
+        const std::string ext = fileExtension(out.string());
+        TextLineWriter w;
+        SurveyData back;
+        InitialiseSurvey(back);
+        ReadFault fault;
+        bool anyPlaced = false;
+        for (const auto& p : f.data.points.Raw()) anyPlaced = anyPlaced || isPlaced(p);
+        bool same = writePointSection(w, f.data, ext);
+        if (same) {
+            auto r = TextLineReader::FromBytes(w.Bytes());
+            // A file of no placed point holds its header only, which does not
+            // read back as points.
+            same = readPointSection(r, back, ext, -1, &fault) || !anyPlaced;
+        }
+        for (int i = 0; same && i < kItemCount; ++i) {
+            // The short layout leaves a label whose field is empty as it was.
+            const auto& label = f.data.itemLabels[static_cast<std::size_t>(i)];
+            if (!label.empty() || !IsShortPointLayout(ext)) same = back.itemLabels[static_cast<std::size_t>(i)] == label;
+        }
+        if (same) {
+            std::vector<SurveyPoint> want;
+            for (const auto& p : f.data.points.Raw())
+                if (isPlaced(p)) want.push_back(p);
+            std::vector<SurveyPoint> got;
+            for (const auto& p : back.points.Raw())
+                if (isPlaced(p)) got.push_back(p);
+            same = want.size() == got.size();
+            for (std::size_t i = 0; same && i < want.size(); ++i) {
+                same = want[i].items == got[i].items && want[i].description == got[i].description &&
+                       want[i].colorIndex == got[i].colorIndex && want[i].position.Geo() == got[i].position.Geo();
+            }
+        }
+        if (!same) {
+            PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
+                                                 "label, description or item?); nothing written");
+            return kExitFailed;
+        }
         return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
     }
     if (kind == DataFileKind::Project) {

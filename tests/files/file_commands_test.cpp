@@ -70,17 +70,57 @@ TEST(SafeSave, CharacterCp932CannotHoldLeavesTheOldFile) {
     ExpectFailedSavesKeepOldFiles(dir.Path(), d, v);
 }
 
-TEST(SafeSave, NoRoomBesideTheTargetLeavesTheOldFile) {
-    // A name so long that the temporary file beside it cannot be created:
-    // fails for any user, root included.
+TEST(SafeSave, LongNamesStillSave) {
+    // The temporary file once took the target's name plus a suffix, so a
+    // name near the file system's limit could not be saved at all.
     ScratchDir dir;
-    const std::string longName(250, 'n');
-    const auto target = dir / (longName + ".tdx");
+    const auto target = dir / (std::string(250, 'n') + ".tdx");
     WriteBytes(target, "old\r\n");
-    const FileResult r = SaveProjectFile(target, ExampleData(), ExampleView());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(ReadBytes(target), "old\r\n");
+    EXPECT_TRUE(SaveProjectFile(target, ExampleData(), ExampleView()).ok);
+    EXPECT_NE(ReadBytes(target), "old\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SafeSave, NoFolderBesideTheTargetFailsCleanly) {
+    // A path through a regular file: no temporary file can be made, for any
+    // user, root included.
+    ScratchDir dir;
+    WriteBytes(dir / "plain", "old\r\n");
+    const FileResult r = SaveProjectFile(dir / "plain" / "x.tdx", ExampleData(), ExampleView());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ReadBytes(dir / "plain"), "old\r\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SafeSave, SavingThroughALinkUpdatesTheFileItNames) {
+    ScratchDir dir;
+    WriteBytes(dir / "real.tdt", "old\r\n");
+    std::filesystem::create_symlink("real.tdt", dir / "link.tdt");
+    ASSERT_TRUE(SaveTextFile(dir / "link.tdt", ExampleData()).ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tdt"));
+    EXPECT_NE(ReadBytes(dir / "real.tdt"), "old\r\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+}
+
+TEST(SafeSave, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    ScratchDir dir;
+    const auto target = dir / "locked.pdt";
+    WriteBytes(target, "old\r\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(SavePointFile(target, ExampleData()).ok);
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
+}
+
+TEST(SafeSave, ALineWithMoreRelayPointsThanTheCountHoldsIsNotSaved) {
+    // The 16-bit relay count would wrap and the points would be lost on reading.
+    ScratchDir dir;
+    const auto target = dir / "many.ldt";
+    WriteBytes(target, "old\r\n");
+    SurveyData d = ExampleData();
+    d.lines.At(1).relayPoints.assign(40000, GeoPoint{5089000, 1550900});
+    EXPECT_FALSE(SaveLineFile(target, d).ok);
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
 }
 
 TEST(SafeSave, FullDiskLeavesTheOldFile) {

@@ -265,6 +265,13 @@ TEST(ReadRules, SectionsSucceedAndFailAsTheFileCommandsExpect) {
              ASSERT_EQ(d.lineCount(), 2);
              EXPECT_EQ(d.lines.At(1).relayCount(), 0);
          }},
+        // A bad byte once ended the reader for good, losing every line after it.
+        {"relay line with bytes that are not CP932", "ldt",
+         FileBytes({kL, kLineRec + "2"}) + "1,2,\x81\x20,4\r\n" + FileBytes({kLineRec + "0"}), -1, true, 0,
+         Expect::Records, [](const SurveyData& d) {
+             ASSERT_EQ(d.lineCount(), 2);
+             EXPECT_EQ(d.lines.At(1).relayCount(), 0);
+         }},
         {"empty relay line ends the relay points", "ldt", FileBytes({kL, kLineRec + "9", "", kLineRec + "0"}), -1,
          true, 0, Expect::Records, [](const SurveyData& d) {
              ASSERT_EQ(d.lineCount(), 2);

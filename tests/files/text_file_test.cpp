@@ -88,7 +88,9 @@ TEST(TextLineReader, LinesEndsAndFaults) {
     ASSERT_TRUE(bad.ReadLine(line));
     EXPECT_FALSE(bad.ReadLine(line));
     EXPECT_EQ(bad.LineNumber(), 2);
-    EXPECT_FALSE(bad.Ok());
+    EXPECT_NE(bad.Error(), "");
+    ASSERT_TRUE(bad.ReadLine(line));  // a bad line does not end the file
+    EXPECT_EQ(line, "after");
 
     auto header = TextLineReader::FromBytes("header\r\n");
     ASSERT_TRUE(header.ReadLine(line));

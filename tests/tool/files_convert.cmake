@@ -32,3 +32,12 @@ execute_process(COMMAND ${TOOL} convert ${F}/example.ldt ${WORK}/x.csv RESULT_VA
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "a line file cannot be converted; expected exit status 2, got ${rc}")
 endif()
+
+# Item 10 may hold commas in the full layout, but not in the short one: the
+# conversion is refused and nothing is written (it once wrote a .csv that its
+# own reader rejects).
+execute_process(COMMAND ${TOOL} convert ${F}/comma_in_item10.pdt ${WORK}/comma.csv
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR EXISTS ${WORK}/comma.csv)
+  message(FATAL_ERROR "comma conversion gave ${rc} and/or wrote a file: ${out}${err}")
+endif()
