@@ -143,24 +143,26 @@ public:
     const std::vector<std::int32_t>& PointsIn(int cx, int cy) const { return points_[static_cast<std::size_t>(cy) * nx_ + cx]; }
     const std::vector<std::int32_t>& EdgesIn(std::size_t cell) const { return edges_[cell]; }
 
-    // Calls f(cell index) for every cell the segment a–b may touch.
+    // Calls f(cell index) for every cell the segment a–b may touch: column by
+    // column, the rows that the segment's stretch over that column (widened by
+    // one unit) spans.
     template <typename F>
     void ForCellsAlong(double ax, double ay, double bx, double by, F&& f) const {
-        const int cx1 = CellX(std::min(ax, bx) - 1), cx2 = CellX(std::max(ax, bx) + 1);
-        const int cy1 = CellY(std::min(ay, by) - 1), cy2 = CellY(std::max(ay, by) + 1);
-        const double ux = bx - ax, uy = by - ay;
-        for (int cy = cy1; cy <= cy2; ++cy) {
-            const double ylo = double(y0_) + double(cy) * double(cell_) - 1 - ay;
-            const double yhi = ylo + double(cell_) + 2;
-            for (int cx = cx1; cx <= cx2; ++cx) {
-                const double xlo = double(x0_) + double(cx) * double(cell_) - 1 - ax;
-                const double xhi = xlo + double(cell_) + 2;
-                // The side of the line through a and b on which each corner lies.
-                const double s1 = xlo * uy - ylo * ux, s2 = xhi * uy - ylo * ux;
-                const double s3 = xlo * uy - yhi * ux, s4 = xhi * uy - yhi * ux;
-                if ((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0)) continue;
-                f(static_cast<std::size_t>(cy) * nx_ + cx);
+        const double minX = std::min(ax, bx), maxX = std::max(ax, bx);
+        const double minY = std::min(ay, by), maxY = std::max(ay, by);
+        const int cx1 = CellX(minX - 1), cx2 = CellX(maxX + 1);
+        for (int cx = cx1; cx <= cx2; ++cx) {
+            const double xlo = std::max(minX, double(x0_) + double(cx) * double(cell_) - 1);
+            const double xhi = std::min(maxX, double(x0_) + double(cx + 1) * double(cell_) + 1);
+            double ylo = minY, yhi = maxY;
+            if (bx != ax) {
+                const double slope = (by - ay) / (bx - ax);
+                const double y1 = ay + (xlo - ax) * slope, y2 = ay + (xhi - ax) * slope;
+                ylo = std::max(minY, std::min(y1, y2));
+                yhi = std::min(maxY, std::max(y1, y2));
             }
+            const int cy1 = CellY(ylo - 1), cy2 = CellY(yhi + 1);
+            for (int cy = cy1; cy <= cy2; ++cy) f(static_cast<std::size_t>(cy) * nx_ + cx);
         }
     }
 
@@ -208,6 +210,9 @@ public:
                 edges_.push_back({a + 1, b + 1, RoundedDistance(pts_[a], pts_[b])});
                 adjacency_[a].push_back(b);
                 adjacency_[b].push_back(a);
+                const std::int64_t length = edges_.back().distance;
+                streams_[a].farthestNeighbour = std::max(streams_[a].farthestNeighbour, length);
+                streams_[b].farthestNeighbour = std::max(streams_[b].farthestNeighbour, length);
                 grid_.AddEdge(e, pts_[a], pts_[b]);
                 stamp_.push_back(0);
                 added = true;
@@ -227,7 +232,10 @@ private:
         std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
-        std::size_t scannedAtEdges = static_cast<std::size_t>(-1);
+        // EnclosureRadius as of a network of checkedAtEdges edges.
+        std::size_t checkedAtEdges = static_cast<std::size_t>(-1);
+        std::optional<double> radius;
+        std::int64_t farthestNeighbour = 0;  // rounded
     };
 
     bool Adjacent(std::int32_t a, std::int32_t b) const {
@@ -279,7 +287,7 @@ private:
 
     // The distance from j beyond which every pair crosses an edge, or nothing
     // while j is not enclosed.
-    std::optional<double> EnclosureRadius(std::int32_t j, Stream& s) {
+    std::optional<double> EnclosureRadius(std::int32_t j) {
         const auto& nb = adjacency_[j];
         if (nb.empty()) return std::nullopt;
         const GeoPoint c = pts_[j];
@@ -305,14 +313,9 @@ private:
             if (around.size() >= 2 && OrientationSign(c, pts_[a], pts_[b]) > 0 && Adjacent(a, b)) continue;
             open.emplace_back(a, b);
         }
-        if (!open.empty()) {
-            // Enclosed only when no point lies strictly inside an open gap. The
-            // scan runs outwards from j and stops at the first such point; it
-            // is repeated only after the network has grown.
-            if (s.scannedAtEdges == edges_.size()) return std::nullopt;
-            s.scannedAtEdges = edges_.size();
-            if (AnyPointInGaps(j, open, around.size() == 1)) return std::nullopt;
-        }
+        // Enclosed only when no point lies strictly inside an open gap. The
+        // scan runs outwards from j and stops at the first such point.
+        if (!open.empty() && AnyPointInGaps(j, open, around.size() == 1)) return std::nullopt;
         return std::sqrt(r2);
     }
 
@@ -354,6 +357,21 @@ private:
         return false;
     }
 
+    // The enclosure radius, worked out again only after the network has grown.
+    const std::optional<double>& Radius(std::int32_t j, Stream& s) {
+        if (s.checkedAtEdges != edges_.size()) {
+            s.checkedAtEdges = edges_.size();
+            s.radius = EnclosureRadius(j);
+        }
+        return s.radius;
+    }
+
+    void Finish(Stream& s) {
+        s.done = true;
+        s.buffer = {};
+        s.pos = 0;
+    }
+
     std::int32_t BestCandidate(std::int32_t j) {
         Stream& s = streams_[j];
         const auto longest = static_cast<std::int64_t>(std::ceil(grid_.Diagonal())) + 1;
@@ -361,30 +379,35 @@ private:
         for (;;) {
             if (s.pos == s.buffer.size()) {
                 if (s.committed >= longest) {
-                    s.done = true;
-                    s.buffer = {};
-                    s.pos = 0;
+                    Finish(s);
                     return -1;
                 }
                 std::int64_t target;
-                if (const auto radius = EnclosureRadius(j, s)) {
+                if (const auto& radius = Radius(j, s)) {
                     // Pairs of rounded length up to round(radius) may still be shorter.
                     const auto need = static_cast<std::int64_t>(std::floor(*radius + 0.5));
                     if (s.committed >= need) {
-                        s.done = true;
-                        s.buffer = {};
-                        s.pos = 0;
+                        Finish(s);
                         return -1;
                     }
                     target = need;
                 } else {
-                    target = s.committed < 0 ? 2 * grid_.CellSize()
+                    target = s.committed < 0 ? grid_.CellSize()
                                              : std::max(2 * s.committed, s.committed + grid_.CellSize());
                 }
                 Fetch(j, s, std::min(target, longest));
                 continue;
             }
             const Candidate& cand = s.buffer[s.pos];
+            // Past the farthest neighbour, a pair may lie beyond the enclosure:
+            // then it and every later one cross an edge.
+            if (cand.distance > s.farthestNeighbour) {
+                const auto& radius = Radius(j, s);
+                if (radius && cand.distance > static_cast<std::int64_t>(std::floor(*radius + 0.5))) {
+                    Finish(s);
+                    return -1;
+                }
+            }
             if (Adjacent(j, cand.k) || CrossesNetwork(j, cand.k)) {
                 ++s.pos;
                 continue;
