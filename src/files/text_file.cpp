@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -103,8 +104,15 @@ TextLineReader::TextLineReader(const std::filesystem::path& path) {
         error_ = "cannot open the file";
         return;
     }
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Reading a folder (or a file that fails mid-read) throws from the stream
+    // buffer rather than setting badbit: treat both alike.
+    bool readFailed = false;
+    try {
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        readFailed = true;
+    }
+    if (readFailed || in.bad()) {
         ok_ = false;
         error_ = "cannot read the file";
         bytes_.clear();

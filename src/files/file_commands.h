@@ -1,0 +1,51 @@
+#pragma once
+// The read and write sequences of the file commands, on a path the caller has
+// already chosen: Open, Save / Save As of the project file and the open and
+// save commands of the four single-kind files. Dialogs, captions, the beep and
+// the refreshes after a read are the windows' work.
+//
+// Saving is all or nothing: the whole file is formed in memory and put in
+// place by one rename, so a failed save (a folder that cannot be written, a
+// full disk, a text that Shift-JIS cannot hold) leaves the old file as it was.
+
+#include <filesystem>
+#include <string>
+
+#include "survey/survey_data.h"
+#include "view/view_range.h"
+
+namespace tundrix {
+
+struct FileResult {
+    bool ok = false;
+    int faultLine = 0;   // 1-based line of the first fault of a read; 0 when none or not a line fault
+    std::string error;   // short reason of the failure; empty on success
+};
+
+// Open: the three collections and buffers start blank, then the header and the
+// four sections are read in order up to the first that fails (the ones read
+// keep what they read). A file that cannot be opened at all changes nothing.
+// The caller runs UpdateViewDerived and refreshes the windows either way.
+FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view);
+// Save and Save As. The point section is always in the full layout, whatever
+// the name ends in, so that the file reads back.
+FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view);
+
+// The caller runs UpdateViewDerived and redraws only when ok.
+FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view);
+FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view);
+FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data);
+FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data);
+// The layout follows the extension: ".csv" (any case) short, else full.
+FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data);
+FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data);
+FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data);
+FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data);
+
+// The text after the last "." of the path, or the whole path when there is none.
+std::string fileExtension(const std::string& path);
+// The file name after the last folder separator; a name longer than five
+// characters loses its last four (the dot and a three-letter extension).
+std::string fileBaseName(const std::string& path);
+
+}  // namespace tundrix

@@ -1,0 +1,176 @@
+#include "files/point_file.h"
+
+namespace tundrix {
+
+const char* const kPointHeaderStart = "位置,二次メッシュコード,正規化座標X,正規化座標Y,カラーインデックス,説明,";
+
+namespace {
+
+constexpr int kFullFields = 16;
+constexpr int kShortFields = 13;
+
+std::string JoinLabels(const ItemLabels& labels) {
+    std::string s;
+    for (int i = 0; i < kItemCount; ++i) {
+        if (i > 0) s += ',';
+        s += labels[static_cast<std::size_t>(i)];
+    }
+    return s;
+}
+
+std::string FullLine(const SurveyPoint& p) {
+    std::string s = FormatPositionLong(p.position.Geo());
+    s += ',' + p.position.meshCode + ',' + std::to_string(p.position.normX) + ',' + std::to_string(p.position.normY);
+    s += ',' + std::to_string(p.colorIndex) + ',' + p.description;
+    for (const auto& item : p.items) s += ',' + item;
+    return s;
+}
+
+std::string ShortLine(const SurveyPoint& p) {
+    std::string s = FormatPositionLong(p.position.Geo());
+    for (const auto& item : p.items) s += ',' + item;
+    s += ',' + p.description + ',' + std::to_string(p.colorIndex);
+    return s;
+}
+
+bool FillFull(TextLineReader& in, const SplitResult& f, SurveyPoint& p, ReadFault* fault) {
+    if (!f[1].empty()) {
+        GeoPoint g;
+        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        p.position.longitude = g.longitude;
+        p.position.latitude = g.latitude;
+    }
+    if (!f[2].empty()) p.position.meshCode = f[2];
+    if (!f[3].empty() && !TakeInt16(in, f[3], p.position.normX, "normalised X", fault)) return false;
+    if (!f[4].empty() && !TakeInt16(in, f[4], p.position.normY, "normalised Y", fault)) return false;
+    if (!f[5].empty() && !TakeInt16(in, f[5], p.colorIndex, "colour index", fault)) return false;
+    p.description = f[6];
+    for (int i = 0; i < kItemCount; ++i) p.items[static_cast<std::size_t>(i)] = f[7 + i];
+    return true;
+}
+
+bool FillShort(TextLineReader& in, const SplitResult& f, SurveyPoint& p, ReadFault* fault) {
+    if (!f[1].empty()) {
+        GeoPoint g;
+        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        p.position.longitude = g.longitude;
+        p.position.latitude = g.latitude;
+        if (g.longitude != 0 && g.latitude != 0) {
+            // The short layout keeps no grid form: derive it. A longitude
+            // outside 100 to 199 degrees leaves the point unplaced.
+            if (const auto mesh = GeoToMesh(g)) {
+                p.position.meshCode = mesh->code;
+                p.position.normX = mesh->x;
+                p.position.normY = mesh->y;
+            }
+        }
+    }
+    if (p.position.meshCode.empty()) NoteRemark(fault, in.LineNumber(), "no position: read as an unplaced point");
+    for (int i = 0; i < kItemCount; ++i) p.items[static_cast<std::size_t>(i)] = f[2 + i];
+    p.description = f[12];
+    if (!f[13].empty() && !TakeInt16(in, f[13], p.colorIndex, "colour index", fault)) return false;
+    return true;
+}
+
+enum class ReadOutcome { Ok, HeaderRefused, Failed };
+
+ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std::vector<SurveyPoint>& read,
+                     ReadFault* fault) {
+    std::string text;
+    if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
+    const auto header = splitFields(text, kFullFields);
+    if (header.count < kFullFields) {
+        NoteFault(fault, in.LineNumber(), "point header has fewer than 16 fields");
+        return ReadOutcome::HeaderRefused;
+    }
+    for (int i = 0; i < kItemCount; ++i) data.itemLabels[static_cast<std::size_t>(i)] = header[7 + i];
+    int remaining = linesToRead;
+    while (remaining != 0) {
+        if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
+        if (!text.empty()) {
+            if (static_cast<int>(read.size()) >= kMaxRecords) {
+                NoteFault(fault, in.LineNumber(), "more than 32767 points");
+                return ReadOutcome::Failed;
+            }
+            read.emplace_back();
+            if (!FillFull(in, splitFields(text, kFullFields), read.back(), fault)) return ReadOutcome::Failed;
+        }
+        if (remaining == -1) {
+            if (in.AtEnd()) break;
+        } else {
+            --remaining;
+        }
+    }
+    return ReadOutcome::Ok;
+}
+
+ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPoint>& read, ReadFault* fault) {
+    std::string text;
+    if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
+    const auto first = splitFields(text, kShortFields);
+    GeoPoint g;
+    if (!TakePosition(in, first[1], g, "position", fault)) return ReadOutcome::Failed;
+    if (g.longitude != 0 && g.latitude != 0) {
+        read.emplace_back();
+        if (!FillShort(in, first, read.back(), fault)) return ReadOutcome::Failed;
+    } else {
+        for (int i = 0; i < kItemCount; ++i) {
+            const std::string& label = first[1 + i];
+            if (!label.empty()) data.itemLabels[static_cast<std::size_t>(i)] = label;
+        }
+    }
+    while (!in.AtEnd()) {
+        if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
+        if (text.empty()) continue;
+        if (static_cast<int>(read.size()) >= kMaxRecords) {
+            NoteFault(fault, in.LineNumber(), "more than 32767 points");
+            return ReadOutcome::Failed;
+        }
+        read.emplace_back();
+        if (!FillShort(in, splitFields(text, kShortFields), read.back(), fault)) return ReadOutcome::Failed;
+    }
+    return ReadOutcome::Ok;
+}
+
+}  // namespace
+
+bool IsShortPointLayout(std::string_view extension) {
+    if (extension.size() != 3) return false;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(extension[0]) == 'c' && lower(extension[1]) == 's' && lower(extension[2]) == 'v';
+}
+
+bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
+    const bool isShort = IsShortPointLayout(extension);
+    const std::string labels = JoinLabels(data.itemLabels);
+    if (!Put(out, isShort ? labels : kPointHeaderStart + labels)) return false;
+    for (const auto& p : data.points.Raw()) {
+        if (!isPlaced(p)) continue;
+        if (!Put(out, isShort ? ShortLine(p) : FullLine(p))) return false;
+    }
+    return true;
+}
+
+bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
+                      ReadFault* fault) {
+    std::vector<SurveyPoint> read;
+    const bool isShort = IsShortPointLayout(extension);
+    const auto outcome = isShort ? ReadShort(in, data, read, fault) : ReadFull(in, data, linesToRead, read, fault);
+    if (outcome != ReadOutcome::Ok) {
+        // A full-layout header that is too short changes nothing at all.
+        if (outcome == ReadOutcome::Failed) {
+            data.points.Assign({});
+            data.currentPoint = 1;
+            LoadCurrentPoint(data);
+        }
+        return false;
+    }
+    if (!read.empty()) {
+        data.points.Assign(std::move(read));
+        data.currentPoint = 1;
+        LoadCurrentPoint(data);
+    }
+    return true;
+}
+
+}  // namespace tundrix

@@ -1,0 +1,35 @@
+#pragma once
+// The point file and the point section of the project file, in two layouts:
+// the full layout (".pdt" and the project file: header of 6 names and the ten
+// item labels, 16 fields a point) and the short layout for spreadsheets
+// (".csv": the labels alone, then position, ten items, description, colour).
+
+#include <string_view>
+
+#include "files/read_fault.h"
+#include "files/text_file.h"
+#include "survey/survey_data.h"
+
+namespace tundrix {
+
+extern const char* const kPointHeaderStart;  // the six names before the labels, with a trailing comma
+
+// "csv" in any case selects the short layout.
+bool IsShortPointLayout(std::string_view extension);
+
+// Writes the header with the current item labels and one line per placed point.
+bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension);
+
+// Full layout: linesToRead is the number of lines after the header (empty
+// ones counted) or -1 for up to the end of the file; a header of fewer than 16
+// fields fails with nothing changed; the labels are taken from the header
+// before any point. Short layout: reads to the end of the file whatever
+// linesToRead says; a first line holding a position is a record and keeps the
+// labels, otherwise its non-empty fields replace the labels. Any other error
+// leaves one blank point (labels already taken stay) and fails. With at least
+// one record read, the records replace `points`, point 1 becomes current and
+// editPoint its copy.
+bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
+                      ReadFault* fault = nullptr);
+
+}  // namespace tundrix

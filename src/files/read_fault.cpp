@@ -1,0 +1,62 @@
+#include "files/read_fault.h"
+
+namespace tundrix {
+
+void NoteFault(ReadFault* fault, int line, std::string reason) {
+    if (!fault || fault->Failed()) return;
+    fault->line = line;
+    fault->reason = std::move(reason);
+}
+
+void NoteRemark(ReadFault* fault, int line, const std::string& remark) {
+    if (!fault) return;
+    if (fault->notes.size() >= ReadFault::kMaxNotes) {
+        ++fault->notesLeftOut;
+        return;
+    }
+    fault->notes.push_back("line " + std::to_string(line) + ": " + remark);
+}
+
+bool ReadSectionLine(TextLineReader& in, std::string& line, ReadFault* fault) {
+    const bool wasAtEnd = in.Ok() && in.AtEnd();
+    if (in.ReadLine(line)) return true;
+    if (wasAtEnd) NoteFault(fault, in.LineNumber() + 1, "the file ends where a line was expected");
+    else NoteFault(fault, in.LineNumber(), in.Error());
+    return false;
+}
+
+namespace {
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault) {
+    const auto v = ParseInt16(text);
+    if (!v) {
+        NoteFault(fault, in.LineNumber(), std::string(what) + " " + Quoted(text) + " is not a 16-bit number");
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool TakeInt32(TextLineReader& in, std::string_view text, std::int32_t& out, const char* what, ReadFault* fault) {
+    const auto v = ParseInt32(text);
+    if (!v) {
+        NoteFault(fault, in.LineNumber(), std::string(what) + " " + Quoted(text) + " is not a 32-bit number");
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault) {
+    const auto p = ParsePositionText(text);
+    if (!p) {
+        NoteFault(fault, in.LineNumber(), std::string(what) + " " + Quoted(text) + " is not a readable position");
+        return false;
+    }
+    out = *p;
+    return true;
+}
+
+}  // namespace tundrix

@@ -1,0 +1,44 @@
+#pragma once
+// Where and why a data-file read failed. The section readers return true or
+// false as the file commands expect; the fault record carries the line number
+// and a short reason for tundrix-tool and the tests.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/text_file.h"
+#include "geo/coordinates.h"
+
+namespace tundrix {
+
+struct ReadFault {
+    int line = 0;                    // 1-based line of the first fault; 0 when none
+    std::string reason;              // empty when none
+    std::vector<std::string> notes;  // things mended on the way that do not fail the read
+    int notesLeftOut = 0;            // remarks beyond kMaxNotes, counted only
+    static constexpr std::size_t kMaxNotes = 50;
+
+    bool Failed() const { return !reason.empty(); }
+};
+
+// Keeps only the first fault.
+void NoteFault(ReadFault* fault, int line, std::string reason);
+void NoteRemark(ReadFault* fault, int line, const std::string& remark);
+
+// Reads the next line. At the end of the file or on bytes that are not CP932
+// it notes the fault (the end of the file counts as the line after the last)
+// and returns false.
+bool ReadSectionLine(TextLineReader& in, std::string& line, ReadFault* fault);
+
+// Field conversions of the readers: false (fault noted on the reader's current
+// line) when the text is not a number of the width.
+bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault);
+bool TakeInt32(TextLineReader& in, std::string_view text, std::int32_t& out, const char* what, ReadFault* fault);
+bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault);
+
+// Writes one line; on failure notes nothing (the writer's Error() says why).
+inline bool Put(TextLineWriter& out, std::string_view line) { return out.WriteLine(line); }
+
+}  // namespace tundrix

@@ -1,0 +1,105 @@
+// tundrix-tool check: reads data files with the program's own readers and
+// says what they hold or where the first fault is.
+
+#include <iostream>
+#include <sstream>
+
+#include "files/data_file.h"
+#include "tool/tool_command.h"
+
+namespace tundrix::tool {
+namespace {
+
+const char* kUsage =
+    "usage: tundrix-tool check FILE...\n\n"
+    "Reads each data file by its extension (.map area, .ldt line, .pdt or .csv\n"
+    "point, .tdt text, .tdx project) exactly as the program opens it, and prints\n"
+    "one line per file: what was read, or FILE:LINE: the first fault. Remarks\n"
+    "that do not fail the read (dropped relay points, points without a position)\n"
+    "follow on lines of their own. Exit status 1 when any file fails.\n";
+
+std::string Plural(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+template <typename Record>
+std::string Counted(const RecordList<Record>& list, const char* one, const char* many) {
+    int placed = 0, unplaced = 0;
+    for (const auto& r : list.Raw()) {
+        if (isPlaced(r)) ++placed;
+        else if (!(r == Record{})) ++unplaced;  // the blank record stands for "nothing"
+    }
+    std::string s = Plural(placed, one, many);
+    if (unplaced > 0) s += " (" + std::to_string(unplaced) + " unplaced)";
+    return s;
+}
+
+std::string LinesText(const SurveyData& d) {
+    int relays = 0;
+    for (const auto& l : d.lines.Raw())
+        if (isPlaced(l)) relays += l.relayCount();
+    std::string s = Counted(d.lines, "line", "lines");
+    if (relays > 0) s += ", " + Plural(relays, "relay point", "relay points");
+    return s;
+}
+
+std::string RangeText(const ViewRange& v) {
+    std::ostringstream s;
+    s << "range " << v.lowerLeftCode << " " << v.lowerLeftX << "," << v.lowerLeftY << " to " << v.upperRightCode << " "
+      << v.upperRightX << "," << v.upperRightY << ", span " << v.span;
+    return s.str();
+}
+
+std::string LabelsText(const SurveyData& d) {
+    std::string s = "labels ";
+    for (int i = 0; i < kItemCount; ++i) s += (i ? "," : "") + d.itemLabels[static_cast<std::size_t>(i)];
+    return s;
+}
+
+std::string Summary(const LoadedDataFile& f) {
+    const std::string kind = std::string(DataFileKindName(f.kind)) + " file: ";
+    switch (f.kind) {
+        case DataFileKind::Area:
+            return kind + (f.areaTaken ? RangeText(f.view) : "first line is not GEOBASEDATA; the program ignores it");
+        case DataFileKind::Line: return kind + LinesText(f.data);
+        case DataFileKind::Point: return kind + Counted(f.data.points, "point", "points") + "; " + LabelsText(f.data);
+        case DataFileKind::Text: return kind + Counted(f.data.texts, "text", "texts");
+        case DataFileKind::Project:
+            return kind + RangeText(f.view) + "; " + LinesText(f.data) + "; " +
+                   Counted(f.data.points, "point", "points") + "; " + Counted(f.data.texts, "text", "texts");
+        case DataFileKind::Unknown: break;
+    }
+    return kind;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        PrintError("check", "no file given (see --help)");
+        return kExitUsage;
+    }
+    bool anyFailed = false;
+    for (const auto& name : args) {
+        const LoadedDataFile f = LoadDataFile(name);
+        if (!f.openError.empty()) {
+            std::cout << name << ": " << f.openError << "\n";
+            anyFailed = true;
+            continue;
+        }
+        if (f.ok) {
+            std::cout << name << ": " << Summary(f) << "\n";
+        } else {
+            std::cout << name << ":" << f.fault.line << ": " << f.fault.reason << "\n";
+            anyFailed = true;
+        }
+        for (const auto& note : f.fault.notes) std::cout << name << ": note: " << note << "\n";
+        if (f.fault.notesLeftOut > 0)
+            std::cout << name << ": note: " << f.fault.notesLeftOut << " more remarks left out\n";
+    }
+    return anyFailed ? kExitFailed : kExitOk;
+}
+
+const RegisterCommand kCheck{{"check", "read data files as the program does; print counts or the first fault", kUsage,
+                              RunCheck}};
+
+}  // namespace
+}  // namespace tundrix::tool

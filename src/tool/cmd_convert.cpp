@@ -1,0 +1,100 @@
+// tundrix-tool convert: point files between the two layouts, and a project
+// file split into its four single-kind files.
+
+#include <iostream>
+
+#include "files/data_file.h"
+#include "files/file_commands.h"
+#include "tool/tool_command.h"
+
+namespace tundrix::tool {
+namespace {
+
+const char* kUsage =
+    "usage: tundrix-tool convert IN.pdt OUT.csv\n"
+    "       tundrix-tool convert IN.csv OUT.pdt\n"
+    "       tundrix-tool convert IN.tdx OUTDIR\n\n"
+    "Converts a point file between the full layout (.pdt) and the short layout\n"
+    "for spreadsheets (.csv); the short layout keeps no mesh code, which is\n"
+    "derived again from the position when read. A project file (.tdx) is split\n"
+    "into OUTDIR/NAME.map, .ldt, .pdt and .tdt (OUTDIR is created if needed).\n"
+    "Records without a position are not written, as the program does not write\n"
+    "them. Nothing is written when IN cannot be read (exit status 1).\n";
+
+bool Load(const std::string& in, LoadedDataFile& f) {
+    f = LoadDataFile(in);
+    if (!f.openError.empty()) {
+        PrintError("convert", in + ": " + f.openError);
+        return false;
+    }
+    if (!f.ok) {
+        PrintError("convert", in + ":" + std::to_string(f.fault.line) + ": " + f.fault.reason);
+        return false;
+    }
+    for (const auto& note : f.fault.notes) std::cerr << in << ": note: " << note << "\n";
+    return true;
+}
+
+bool Saved(const std::filesystem::path& path, const FileResult& r) {
+    if (!r.ok) {
+        PrintError("convert", path.string() + ": " + r.error);
+        return false;
+    }
+    std::cout << path.string() << "\n";
+    return true;
+}
+
+template <typename Record>
+bool AnyPlaced(const RecordList<Record>& list) {
+    for (const auto& r : list.Raw())
+        if (isPlaced(r)) return true;
+    return false;
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        PrintError("convert", "expected IN and OUT (see --help)");
+        return kExitUsage;
+    }
+    const std::filesystem::path in = args[0];
+    const std::filesystem::path out = args[1];
+    const DataFileKind kind = DataFileKindOf(in);
+    if (kind == DataFileKind::Point) {
+        if (DataFileKindOf(out) != DataFileKind::Point) {
+            PrintError("convert", "a point file converts to a .pdt or .csv file");
+            return kExitUsage;
+        }
+        LoadedDataFile f;
+        if (!Load(in.string(), f)) return kExitFailed;
+        return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
+    }
+    if (kind == DataFileKind::Project) {
+        LoadedDataFile f;
+        if (!Load(in.string(), f)) return kExitFailed;
+        std::error_code ec;
+        std::filesystem::create_directories(out, ec);
+        if (!std::filesystem::is_directory(out)) {
+            PrintError("convert", out.string() + ": not a folder that can be written");
+            return kExitFailed;
+        }
+        const std::string stem = in.stem().string();
+        // An empty collection still gets its file, holding the header only
+        // (the program writes the same; reading it back fails).
+        if (!AnyPlaced(f.data.lines)) std::cerr << "convert: note: no placed line; " << stem << ".ldt holds its header only\n";
+        if (!AnyPlaced(f.data.points)) std::cerr << "convert: note: no placed point; " << stem << ".pdt holds its header only\n";
+        if (!AnyPlaced(f.data.texts)) std::cerr << "convert: note: no placed text; " << stem << ".tdt holds its header only\n";
+        const bool ok = Saved(out / (stem + ".map"), SaveAreaFile(out / (stem + ".map"), f.view)) &&
+                        Saved(out / (stem + ".ldt"), SaveLineFile(out / (stem + ".ldt"), f.data)) &&
+                        Saved(out / (stem + ".pdt"), SavePointFile(out / (stem + ".pdt"), f.data)) &&
+                        Saved(out / (stem + ".tdt"), SaveTextFile(out / (stem + ".tdt"), f.data));
+        return ok ? kExitOk : kExitFailed;
+    }
+    PrintError("convert", "IN must be a point file (.pdt, .csv) or a project file (.tdx)");
+    return kExitUsage;
+}
+
+const RegisterCommand kConvert{{"convert", "convert point files between .pdt and .csv; split a .tdx project", kUsage,
+                                RunConvert}};
+
+}  // namespace
+}  // namespace tundrix::tool

@@ -1,0 +1,236 @@
+// The path-level file commands: safe saving, the project's point layout, the
+// Open sequence and the path helpers.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "files/file_commands.h"
+#include "files/point_file.h"
+#include "files_fixtures.h"
+
+namespace tundrix {
+namespace {
+
+using namespace tundrix::testing;
+
+struct SaveKind {
+    const char* file;
+    std::function<FileResult(const std::filesystem::path&, const SurveyData&, const ViewRange&)> save;
+};
+
+const SaveKind kSaveKinds[] = {
+    {"old.tdx", [](auto& p, auto& d, auto& v) { return SaveProjectFile(p, d, v); }},
+    {"old.map", [](auto& p, auto&, auto& v) { return SaveAreaFile(p, v); }},
+    {"old.ldt", [](auto& p, auto& d, auto&) { return SaveLineFile(p, d); }},
+    {"old.pdt", [](auto& p, auto& d, auto&) { return SavePointFile(p, d); }},
+    {"old.csv", [](auto& p, auto& d, auto&) { return SavePointFile(p, d); }},
+    {"old.tdt", [](auto& p, auto& d, auto&) { return SaveTextFile(p, d); }},
+};
+
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+// Saves over an existing file while `provoke` makes the save fail; the old file
+// must keep every byte and no temporary file may stay behind.
+void ExpectFailedSavesKeepOldFiles(const std::filesystem::path& dir, const SurveyData& data, const ViewRange& view,
+                                   const std::function<void()>& provoke = nullptr,
+                                   const std::function<void()>& restore = nullptr) {
+    for (const auto& k : kSaveKinds) {
+        SCOPED_TRACE(k.file);
+        const auto target = dir / k.file;
+        const std::string old = "the previous contents\r\n";
+        WriteBytes(target, old);
+        const std::size_t entries = EntriesIn(dir);
+        if (provoke) provoke();
+        const FileResult r = k.save(target, data, view);
+        if (restore) restore();
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(EntriesIn(dir), entries);
+    }
+}
+
+TEST(SafeSave, CharacterCp932CannotHoldLeavesTheOldFile) {
+    ScratchDir dir;
+    SurveyData d = ExampleData();
+    // Every kind but the area holds survey text; the area gets a stray code.
+    d.lines.At(1).description = "富士山🗻";
+    d.points.At(2).items[4] = "café";
+    d.itemLabels[3] = "🗻";
+    d.texts.At(1).text = "Ω≒℃ but not ✓";
+    ViewRange v = ExampleView();
+    v.upperRightCode = "64415✓";
+    ExpectFailedSavesKeepOldFiles(dir.Path(), d, v);
+}
+
+TEST(SafeSave, NoRoomBesideTheTargetLeavesTheOldFile) {
+    // A name so long that the temporary file beside it cannot be created:
+    // fails for any user, root included.
+    ScratchDir dir;
+    const std::string longName(250, 'n');
+    const auto target = dir / (longName + ".tdx");
+    WriteBytes(target, "old\r\n");
+    const FileResult r = SaveProjectFile(target, ExampleData(), ExampleView());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SafeSave, FullDiskLeavesTheOldFile) {
+    // A file size limit makes every write past a few bytes fail as a full disk does.
+    ScratchDir dir;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ExpectFailedSavesKeepOldFiles(
+        dir.Path(), ExampleData(), ExampleView(),
+        [&] {
+            rlimit small = saved;
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+        },
+        [&] { setrlimit(RLIMIT_FSIZE, &saved); });
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST(SafeSave, FolderThatCannotBeWrittenLeavesTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ScratchDir dir;
+    ExpectFailedSavesKeepOldFiles(
+        dir.Path(), ExampleData(), ExampleView(),
+        [&] { std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec); },
+        [&] { std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all); });
+}
+
+TEST(SafeSave, SuccessfulSaveReplacesTheFileAndKeepsItsPermissions) {
+    ScratchDir dir;
+    const auto target = dir / "a.tdt";
+    WriteBytes(target, "old\r\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(SaveTextFile(target, ExampleData()).ok);
+    EXPECT_EQ(ReadBytes(target), ReadBytes(DataPath("example.tdt")));
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// A project saved under a name ending in ".csv" once took the short point
+// layout, whose reader runs to the end of the file: the texts became points
+// and the project could not be opened again.
+TEST(ProjectFile, CsvNameStillHoldsTheFullPointLayoutAndReadsBack) {
+    ScratchDir dir;
+    const SurveyData src = ExampleData();
+    for (const char* name : {"project.csv", "project.CSV"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SaveProjectFile(dir / name, src, ExampleView()).ok);
+        EXPECT_EQ(ReadBytes(dir / name), ReadBytes(DataPath("example.tdx")));
+        SurveyData back;
+        InitialiseSurvey(back);
+        ViewRange v;
+        const FileResult r = OpenProjectFile(dir / name, back, v);
+        ASSERT_TRUE(r.ok) << r.faultLine << ": " << r.error;
+        EXPECT_EQ(back.points.Raw(), PlacedOnly(src.points));
+        EXPECT_EQ(back.texts.Raw(), PlacedOnly(src.texts));
+    }
+    // The single-kind point commands still choose the layout by extension.
+    ASSERT_TRUE(SavePointFile(dir / "points.csv", src).ok);
+    EXPECT_EQ(ReadBytes(dir / "points.csv"), ReadBytes(DataPath("example.csv")));
+}
+
+TEST(ProjectFile, OpenStopsAtTheFirstFailingSectionAndKeepsWhatWasRead) {
+    ScratchDir dir;
+    // The example project with its text record broken.
+    std::string bytes = ReadBytes(DataPath("example.tdx"));
+    const std::string tail = *EncodeCp932(",1,観測所 A\r\n");
+    ASSERT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    bytes.replace(bytes.size() - tail.size(), tail.size(), ",x,観測所 A\r\n");
+    WriteBytes(dir / "broken.tdx", bytes);
+
+    SurveyData d = RandomSurvey(7).Make(3, 3, 3);
+    d.labelMask = 5;
+    d.itemLabels[0] = "old";
+    ViewRange v;
+    const FileResult r = OpenProjectFile(dir / "broken.tdx", d, v);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.faultLine, 16);
+    EXPECT_TRUE(SameView(v, ExampleView()));
+    EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
+    EXPECT_EQ(d.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
+    EXPECT_EQ(d.itemLabels, DefaultItemLabels());
+    EXPECT_EQ(d.texts.Raw(), std::vector<SurveyText>(1));
+    EXPECT_EQ(d.labelMask, 5u);
+
+    // A header that fails leaves every collection blank and the range as it was.
+    WriteBytes(dir / "header.tdx", FileBytes({"Tundrix Ver1.1,1,1", "GEOBASEDATA"}));
+    d = RandomSurvey(8).Make(3, 3, 3);
+    ViewRange v2 = ExampleView();
+    v2.span = 777;
+    EXPECT_FALSE(OpenProjectFile(dir / "header.tdx", d, v2).ok);
+    EXPECT_EQ(v2.span, 777);
+    EXPECT_EQ(d.lineCount() + d.pointCount() + d.textCount(), 3);
+    EXPECT_FALSE(isPlaced(d.lines.At(1)));
+}
+
+TEST(ProjectFile, FileThatCannotBeOpenedChangesNothing) {
+    ScratchDir dir;
+    const SurveyData before = RandomSurvey(3).Make(4, 4, 4);
+    SurveyData d = before;
+    ViewRange v = ExampleView();
+    const auto missing = dir / "missing.tdx";
+    EXPECT_FALSE(OpenProjectFile(missing, d, v).ok);
+    EXPECT_FALSE(OpenLineFile(dir / "missing.ldt", d).ok);
+    EXPECT_FALSE(OpenPointFile(dir / "missing.pdt", d).ok);
+    EXPECT_FALSE(OpenTextFile(dir / "missing.tdt", d).ok);
+    EXPECT_FALSE(OpenAreaFile(dir / "missing.map", v).ok);
+    // A folder chosen as a file once threw out of the reader.
+    std::filesystem::create_directory(dir / "folder.ldt");
+    const FileResult folder = OpenLineFile(dir / "folder.ldt", d);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_FALSE(folder.error.empty());
+    EXPECT_EQ(d.lines.Raw(), before.lines.Raw());
+    EXPECT_EQ(d.points.Raw(), before.points.Raw());
+    EXPECT_EQ(d.texts.Raw(), before.texts.Raw());
+    EXPECT_TRUE(SameView(v, ExampleView()));
+}
+
+TEST(ProjectFile, UnplacedRecordsAreNeitherWrittenNorCounted) {
+    ScratchDir dir;
+    SurveyData d = ExampleData();  // each collection: one placed, one unplaced
+    ASSERT_TRUE(SaveProjectFile(dir / "a.tdx", d, ExampleView()).ok);
+    auto in = TextLineReader(dir / "a.tdx");
+    std::string header;
+    ASSERT_TRUE(in.ReadLine(header));
+    EXPECT_EQ(header, "Tundrix Ver1.1,1,1,1");
+}
+
+TEST(PathHelpers, ExtensionAndBaseName) {
+    const struct {
+        const char* path;
+        const char* extension;
+        const char* baseName;
+    } cases[] = {
+        {"C:\\data\\ab.tdx", "tdx", "ab"},
+        {"C:\\data\\a.tdx", "tdx", "a.tdx"},           // five characters or fewer: whole
+        {"/home/s/survey.csv", "csv", "survey"},
+        {"/home/s.v2/noext", "v2/noext", "noext"},     // the dot of a folder name
+        {"noext", "noext", "noext"},
+        {"/data/調査地点.pdt", "pdt", "調査地点"},       // characters, not bytes
+        {"/data/湿地.pdt", "pdt", "湿地"},
+        {"/data/湿.pdt", "pdt", "湿.pdt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fileExtension(c.path), c.extension);
+        EXPECT_EQ(fileBaseName(c.path), c.baseName);
+    }
+}
+
+}  // namespace
+}  // namespace tundrix

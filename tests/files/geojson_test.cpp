@@ -1,0 +1,91 @@
+// GeoJSON export of placed objects, checked by GDAL's reader when installed.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "files/geojson_export.h"
+#include "files_fixtures.h"
+
+namespace tundrix {
+namespace {
+
+using namespace tundrix::testing;
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
+    status = pclose(pipe.release());
+    return out;
+}
+
+bool HaveOgrinfo() {
+    int status = 0;
+    RunCommand("command -v ogrinfo >/dev/null 2>&1", status);
+    return status == 0;
+}
+
+TEST(GeoJson, DegreesFromTenthsOfASecond) {
+    const struct {
+        std::int32_t tenths;
+        const char* text;
+    } cases[] = {{0, "0"}, {36000, "1"}, {5088605, "141.35013889"}, {1550525, "43.07013889"}, {-18000, "-0.5"}, {1, "0.00002778"}};
+    for (const auto& c : cases) EXPECT_EQ(DegreesText(c.tenths), c.text) << c.tenths;
+}
+
+TEST(GeoJson, ItemPropertyNamesAreUniqueAndNeverEmpty) {
+    ItemLabels labels = DefaultItemLabels();
+    labels[0] = "";
+    labels[1] = "深さ";
+    labels[2] = "深さ";
+    labels[3] = "Description";  // GDAL compares field names without case
+    labels[4] = "kind";
+    const auto names = ItemPropertyNames(labels);
+    EXPECT_EQ(names[0], "項目1");
+    EXPECT_EQ(names[1], "深さ");
+    EXPECT_EQ(names[2], "深さ_3");
+    EXPECT_EQ(names[3], "Description_4");
+    EXPECT_EQ(names[4], "kind_5");
+    EXPECT_EQ(names[9], "項目10");
+}
+
+TEST(GeoJson, PlacedObjectsOpenInGdal) {
+    SurveyData d = ExampleData();  // one placed and one unplaced record of each kind
+    d.itemLabels[1] = "水深 \"m\"";
+    d.texts.At(1).text = "引用 \"A\", \\ 改行なし";
+    const std::string json = ExportGeoJson({{&d, "example.tdx"}});
+    std::size_t features = 0;
+    for (auto at = json.find("\"Feature\""); at != std::string::npos; at = json.find("\"Feature\"", at + 1)) ++features;
+    EXPECT_EQ(features, 3u);  // the unplaced records are left out
+    EXPECT_NE(json.find("{\"type\":\"Point\",\"coordinates\":[141.35013889,43.07013889]}"), std::string::npos);
+    EXPECT_NE(json.find("[[141.35013889,43.07013889],[141.36111111,43.08055556],[141.36944444,43.08611111],"
+                        "[141.37916667,43.09166667]]"),
+              std::string::npos);
+
+    if (!HaveOgrinfo()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    ScratchDir dir;
+    const auto path = dir / "objects.geojson";
+    WriteBytes(path, json);
+    int status = 0;
+    const std::string out = RunCommand("ogrinfo -al '" + path.string() + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Feature Count: 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("LINESTRING (141.35013889 43.07013889,141.36111111 43.08055556,"), std::string::npos) << out;
+    EXPECT_NE(out.find("description (String) = 湿地"), std::string::npos) << out;
+    EXPECT_NE(out.find("項目1 (String) = 12.5"), std::string::npos) << out;
+    EXPECT_NE(out.find("水深 \"m\" (String) = 8"), std::string::npos) << out;
+    EXPECT_NE(out.find("text (String) = 引用 \"A\", \\ 改行なし"), std::string::npos) << out;
+    EXPECT_NE(out.find("POINT (141.35013889 43.07013889)"), std::string::npos) << out;
+    EXPECT_NE(out.find("EPSG\",4326"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tundrix
