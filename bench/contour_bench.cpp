@@ -85,7 +85,7 @@ PointSet MakeSet(int n, bool grid) {
 
 const std::vector<PointSet>& Sets() {
     static const std::vector<PointSet> sets = {MakeSet(100, false), MakeSet(256, false), MakeSet(1000, false),
-                                               MakeSet(5000, false), MakeSet(256, true)};
+                                               MakeSet(5000, false), MakeSet(256, true), MakeSet(4900, true)};
     return sets;
 }
 

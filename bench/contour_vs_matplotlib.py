@@ -60,7 +60,7 @@ def main():
             check=True, capture_output=True, text=True).stdout
         ours = {b["name"].split("/", 1)[1]: b for b in json.loads(out)["benchmarks"]}
         print(f"{'set':<12} {'engine ms':>10} {'peak MB':>8} {'matplotlib ms':>14} {'ratio':>7}")
-        for name in ["random_100", "random_256", "random_1000", "random_5000", "grid_256"]:
+        for name in ["random_100", "random_256", "random_1000", "random_5000", "grid_256", "grid_4900"]:
             x, y, z, level = load(os.path.join(tmp, name + ".txt"))
             mpl = time_matplotlib(x, y, z, level, repeats=5 if len(x) > 1000 else 20)
             b = ours[name]

@@ -6,6 +6,7 @@
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "geo/terrain.h"
+#include "view/drawing_surface.h"
 #include "view/view_range.h"
 
 namespace tundrix {
@@ -234,6 +235,92 @@ TEST(OutputContourLines, MergesOnlyTheSamePlaceOfTheNetwork) {
     EXPECT_EQ(d.lines.At(2).start.longitude, kBaseLon + 50);
     EXPECT_EQ(d.lines.At(2).relayPoints, (std::vector<GeoPoint>{{kBaseLon + 100, kBaseLat}}));
     EXPECT_EQ(d.lines.At(2).end.longitude, kBaseLon + 300);
+}
+
+}  // namespace
+}  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// Layouts with no triangle at all, or at the ends of the coordinate range,
+// end in order.
+TEST(RunContour, DegenerateLayouts) {
+    struct Case {
+        const char* name;
+        std::vector<PlacedValue> points;
+        std::size_t edges;
+        int segments;
+        int lines;
+    } cases[] = {
+        {"all at one place", {{5, 5, "0"}, {5, 5, "10"}, {5, 5, "20"}}, 0, 0, 0},
+        // With no triangle to bound them, the pieces around each inner point
+        // run along the line through it, as the linking rule has it.
+        {"on one line", {{0, 0, "0"}, {100, 100, "10"}, {200, 200, "0"}, {300, 300, "10"}}, 3, 2, 1},
+        {"on one line, values at the set value", {{0, 0, "5"}, {100, 0, "5"}, {200, 0, "0"}}, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = SurveyOf(c.points);
+        auto r = RunOn(d, "5");
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.result.network.size(), c.edges);
+        EXPECT_EQ(r.result.segmentCount(), c.segments);
+        EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), c.lines);
+    }
+    // Places far apart at the ends of the 32-bit range: products beyond 64 bits.
+    SurveyData far = SurveyOf({{0, 0, "0"}, {0, 0, "10"}, {0, 0, "20"}, {0, 0, "30"}});
+    const std::int32_t big = 2147000000;
+    const GeoPoint corners[] = {{-big, -big}, {big, -big}, {-big, big}, {big, big - 7}};
+    for (int i = 1; i <= 4; ++i) {
+        far.points.At(i).position.longitude = corners[i - 1].longitude;
+        far.points.At(i).position.latitude = corners[i - 1].latitude;
+    }
+    const auto r = RunOn(far, "15");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.result.network.size(), 5u);
+    EXPECT_EQ(r.result.segmentCount(), 2);
+}
+
+class LineRecorder : public DrawingSurface {
+public:
+    std::vector<std::array<double, 4>> lines;
+    void SetScale(double, double, double, double) override {}
+    void Clear() override {}
+    Rgb ForeColor() const override { return kBlack; }
+    void SetForeColor(Rgb) override {}
+    double CurrentX() const override { return 0; }
+    double CurrentY() const override { return 0; }
+    void SetCurrent(double, double) override {}
+    void Line(double x1, double y1, double x2, double y2, Rgb) override { lines.push_back({x1, y1, x2, y2}); }
+    void LineTo(double, double, Rgb) override {}
+    void Box(double, double, double, double, Rgb) override {}
+    void Print(const std::string&) override {}
+    double TextWidth(const std::string&) const override { return 0; }
+    double TextHeight(const std::string&) const override { return 0; }
+    bool IsPrinter() const override { return false; }
+};
+
+TEST(RunContour, PreviewDrawsEverySegmentOnTheMapPicture) {
+    const auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}});
+    ViewRange view;
+    view.lowerLeftLongitude = kBaseLon - 1000;
+    view.lowerLeftLatitude = kBaseLat - 1000;
+    view.upperRightLongitude = kBaseLon + 3000;
+    view.upperRightLatitude = kBaseLat + 1000;
+    LineRecorder surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    canvas.side = 8000;
+    const PreviewTarget preview{&view, &canvas};
+    ContourResult result;
+    ASSERT_TRUE(RunContour(0, "5", d, result, [](const std::string&) {}, &preview));
+    ASSERT_EQ(surface.lines.size(), 1u);
+    // (200, 0) and (0, 200) from the base place.
+    EXPECT_DOUBLE_EQ(surface.lines[0][0], 8000.0 * 1200 / 4000);
+    EXPECT_DOUBLE_EQ(surface.lines[0][1], 8000 - 8000.0 * 1000 / 2000);
+    EXPECT_DOUBLE_EQ(surface.lines[0][2], 8000.0 * 1000 / 4000);
+    EXPECT_DOUBLE_EQ(surface.lines[0][3], 8000 - 8000.0 * 1200 / 2000);
 }
 
 }  // namespace
