@@ -96,9 +96,19 @@ void ExpectCrossingsMeetTheValue(const Case& c) {
 
 using EdgeKey = std::pair<std::int32_t, std::int32_t>;
 
+bool AnyTwoAtOnePlace(const Case& c) {
+    std::set<std::pair<std::int32_t, std::int32_t>> seen;
+    for (const auto& p : c.points)
+        if (!seen.insert({p.longitude, p.latitude}).second) return true;
+    return false;
+}
+
 // Contours every empty triangle of the network on its own: with no value at
 // the set value, a triangle holds one segment between its two crossed edges.
+// (Points at one place share their edges' places, so their triangles overlap:
+// such sets are left to the comparison with the slow transcription.)
 void ExpectPerTriangleSegments(const Case& c) {
+    if (AnyTwoAtOnePlace(c)) return;
     const auto n = static_cast<std::int32_t>(c.points.size());
     std::set<EdgeKey> edges;
     std::vector<std::set<std::int32_t>> adj(static_cast<std::size_t>(n + 1));
