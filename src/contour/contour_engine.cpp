@@ -28,7 +28,7 @@ std::optional<double> ParseNumber(std::string_view text) {
     const std::size_t mantissaStart = p;
     std::size_t digits = 0;
     bool nonZeroSeen = false;
-    std::int64_t magnitude = 0;  // decimal position of the first non-zero digit
+    std::int64_t magnitude = 0;  // about the decimal exponent of the mantissa, to tell overflow from underflow
     while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
         if (t[p] != '0' && !nonZeroSeen) {
             nonZeroSeen = true;
@@ -235,6 +235,8 @@ private:
         // EnclosureRadius as of a network of checkedAtEdges edges.
         std::size_t checkedAtEdges = static_cast<std::size_t>(-1);
         std::optional<double> radius;
+        int shadowLevel = 0;                  // shadow tests tried at checkedAtEdges
+        std::size_t examined = 0;             // pairs tested against the network
         std::int64_t farthestNeighbour = 0;  // rounded
     };
 
@@ -357,11 +359,102 @@ private:
         return false;
     }
 
-    // The enclosure radius, worked out again only after the network has grown.
+    // Directions from a point as whole vectors, in order of angle from east
+    // (east first), anticlockwise; exact.
+    struct Direction {
+        std::int64_t x = 0, y = 0;
+    };
+    static bool UpperHalf(Direction d) { return d.y > 0 || (d.y == 0 && d.x > 0); }
+    static int CompareDirections(Direction u, Direction v) {
+        const bool hu = UpperHalf(u), hv = UpperHalf(v);
+        if (hu != hv) return hu ? -1 : 1;
+        const __int128 c = __int128(u.x) * v.y - __int128(u.y) * v.x;
+        return c > 0 ? -1 : (c < 0 ? 1 : 0);
+    }
+
+    // A second proof of enclosure, for points whose own edges leave a gap: the
+    // edges near j cast shadows as seen from j (closed arcs of directions);
+    // when the shadows cover every direction, a pair to any point farther than
+    // all of those edges crosses one of them (or passes through one's end).
+    std::optional<double> ShadowRadius(std::int32_t j, int rings) {
+        const GeoPoint c = pts_[j];
+        const auto dir = [&](GeoPoint p) {
+            return Direction{p.longitude - std::int64_t(c.longitude), p.latitude - std::int64_t(c.latitude)};
+        };
+        struct Arc {
+            Direction from, to;
+            bool toFull;  // runs on to a whole turn
+        };
+        std::vector<Arc> arcs;
+        double far2 = 0;
+        const auto note = [&](GeoPoint p) {
+            const double dx = double(p.longitude) - c.longitude, dy = double(p.latitude) - c.latitude;
+            far2 = std::max(far2, dx * dx + dy * dy);
+        };
+        const Direction east{1, 0};
+        const auto addArc = [&](Direction from, Direction to) {
+            if (CompareDirections(to, from) < 0) {  // passes east: split there
+                arcs.push_back({from, {}, true});
+                arcs.push_back({east, to, false});
+            } else {
+                arcs.push_back({from, to, false});
+            }
+        };
+        ++stampNow_;
+        const int cx = grid_.CellX(c.longitude), cy = grid_.CellY(c.latitude);
+        for (int y = std::max(0, cy - rings); y <= std::min(grid_.Ny() - 1, cy + rings); ++y)
+            for (int x = std::max(0, cx - rings); x <= std::min(grid_.Nx() - 1, cx + rings); ++x)
+                for (const std::int32_t e : grid_.EdgesIn(static_cast<std::size_t>(y) * grid_.Nx() + x)) {
+                    if (stamp_[e] == stampNow_) continue;
+                    stamp_[e] = stampNow_;
+                    const auto& edge = edges_[e];
+                    const GeoPoint p = pts_[edge.first - 1], q = pts_[edge.second - 1];
+                    if (p == c || q == c) {
+                        const GeoPoint other = p == c ? q : p;
+                        addArc(dir(other), dir(other));
+                        note(other);
+                        continue;
+                    }
+                    const int o = OrientationSign(c, p, q);
+                    if (o == 0) {
+                        const Direction a = dir(p), b = dir(q);
+                        // j inside an edge: every pair from j touches it there.
+                        if (__int128(a.x) * b.x + __int128(a.y) * b.y < 0) return 0.0;
+                        addArc(a, a);
+                    } else {
+                        addArc(o > 0 ? dir(p) : dir(q), o > 0 ? dir(q) : dir(p));
+                    }
+                    note(p);
+                    note(q);
+                }
+        std::sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) { return CompareDirections(a.from, b.from) < 0; });
+        if (arcs.empty() || CompareDirections(arcs[0].from, east) != 0) return std::nullopt;
+        Direction reach = arcs[0].to;
+        bool full = arcs[0].toFull;
+        for (std::size_t i = 1; i < arcs.size() && !full; ++i) {
+            if (CompareDirections(arcs[i].from, reach) > 0) return std::nullopt;  // an uncovered gap
+            if (arcs[i].toFull) full = true;
+            else if (CompareDirections(arcs[i].to, reach) > 0) reach = arcs[i].to;
+        }
+        if (!full) return std::nullopt;
+        return std::sqrt(far2);
+    }
+
+    // The enclosure radius, worked out again only after the network has grown;
+    // the shadow test joins in for a point that has tested many pairs in vain.
     const std::optional<double>& Radius(std::int32_t j, Stream& s) {
         if (s.checkedAtEdges != edges_.size()) {
             s.checkedAtEdges = edges_.size();
             s.radius = EnclosureRadius(j);
+            s.shadowLevel = 0;
+        }
+        if (!s.radius && s.shadowLevel == 0 && s.examined >= 48) {
+            s.shadowLevel = 1;
+            s.radius = ShadowRadius(j, 3);
+        }
+        if (!s.radius && s.shadowLevel == 1 && s.examined >= 1000) {
+            s.shadowLevel = 2;
+            s.radius = ShadowRadius(j, 12);
         }
         return s.radius;
     }
@@ -408,6 +501,7 @@ private:
                     return -1;
                 }
             }
+            ++s.examined;
             if (Adjacent(j, cand.k) || CrossesNetwork(j, cand.k)) {
                 ++s.pos;
                 continue;
