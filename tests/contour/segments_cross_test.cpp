@@ -85,6 +85,13 @@ TEST(ExactPlace, TinyFactorsAreDecidedExactly) {
     EXPECT_EQ(OrientationSign(a, b, ExactPlace::Whole({5, 7})), -1);
     EXPECT_TRUE(SegmentsCrossExact(a, b, ExactPlace::Whole({5, 7}), ExactPlace::Whole({5, 20})));
     EXPECT_FALSE(SegmentsCrossExact(a, b, ExactPlace::Whole({5, 0}), ExactPlace::Whole({5, 7})));
+    // Both ends a hair below y = 10: the chord passes just below (5, 10), which
+    // doubles cannot tell from a point on it.
+    const ExactPlace lo1 = ExactPlace::OnEdge({0, 0}, {0, 10}, 1e-300);
+    const ExactPlace lo2 = ExactPlace::OnEdge({10, 0}, {10, 10}, 3e-300);
+    EXPECT_EQ(OrientationSign(lo1, lo2, ExactPlace::Whole({5, 10})), 1);
+    EXPECT_FALSE(SegmentsCrossExact(lo1, lo2, ExactPlace::Whole({5, 10}), ExactPlace::Whole({5, 20})));
+    EXPECT_TRUE(SegmentsCrossExact(lo1, lo2, ExactPlace::Whole({5, 9}), ExactPlace::Whole({5, 10})));
 }
 
 }  // namespace
