@@ -6,6 +6,7 @@
 
 #include "files/data_file.h"
 #include "files/geojson_export.h"
+#include "overlay/smooth_curve.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -25,10 +26,13 @@ const char* kUsage =
     "output. Nothing is written when any file cannot be read (exit status 1).\n"
     "--curves  export each line along its drawn smooth curve.\n";
 
-// Hook for --curves: the smooth-curve sampler goes here (a LineVertexFunction
-// that gives the drawn curve of a line in tenths of an arc-second). Empty
-// while no sampler is built in.
-LineVertexFunction CurveSampler() { return {}; }
+// --curves: a line with relay points follows its drawn smooth curve (the
+// samples, in tenths of an arc-second); a straight line keeps its two ends.
+LineVertexFunction CurveSampler() {
+    return [](const SurveyLine& line) {
+        return line.relayPoints.empty() ? LineControlPoints(line) : CurveSamples(line);
+    };
+}
 
 int RunExport(const std::vector<std::string>& args) {
     if (args.empty() || args[0] != "geojson") {

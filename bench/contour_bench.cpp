@@ -1,0 +1,206 @@
+// Contour runs ("実行" and "ライン出力") on random and grid point sets, and
+// smooth-curve drawing, with the time per run and the peak heap memory of one
+// run (counter peak_bytes).
+//
+//   build/bench/contour_bench                      run the benchmarks
+//   build/bench/contour_bench --dump-points DIR    write the point sets as
+//       DIR/<name>.txt ("x y value" per line, first line the set value) and exit;
+//       bench/contour_vs_matplotlib.py uses this to time matplotlib on the same points.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "contour/contour_engine.h"
+#include "overlay/smooth_curve.h"
+#include "view/drawing_surface.h"
+#include "view/view_range.h"
+
+// Heap accounting for the peak_bytes counter.
+namespace {
+std::atomic<std::int64_t> g_current{0}, g_peak{0};
+void Note(std::int64_t delta) {
+    const auto now = g_current.fetch_add(delta) + delta;
+    auto peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    Note(static_cast<std::int64_t>(malloc_usable_size(p)));
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    Note(-static_cast<std::int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using namespace tundrix;
+
+constexpr std::int32_t kLon = 141 * 36000, kLat = 43 * 36000;
+
+struct PointSet {
+    std::string name;
+    std::vector<EvalPoint> points;  // places as offsets from kLon, kLat
+    double setValue = 0;
+};
+
+// A smooth surface with some noise, sampled at random places (or on a grid);
+// the set value cuts it through the middle.
+PointSet MakeSet(int n, bool grid) {
+    PointSet s;
+    s.name = (grid ? "grid_" : "random_") + std::to_string(n);
+    std::mt19937 rng(static_cast<std::uint32_t>(n * 7919 + (grid ? 1 : 0)));
+    std::uniform_int_distribution<int> coord(0, 60000);
+    std::normal_distribution<double> noise(0, 2);
+    const int side = static_cast<int>(std::lround(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i) {
+        const int x = grid ? (i % side) * (60000 / side) : coord(rng);
+        const int y = grid ? (i / side) * (60000 / side) : coord(rng);
+        const double v = 50 + 30 * std::sin(x / 9000.0) * std::cos(y / 11000.0) + noise(rng);
+        s.points.push_back({x, y, v});
+    }
+    s.setValue = 50.5;
+    return s;
+}
+
+const std::vector<PointSet>& Sets() {
+    static const std::vector<PointSet> sets = {MakeSet(100, false), MakeSet(256, false), MakeSet(1000, false),
+                                               MakeSet(5000, false), MakeSet(256, true), MakeSet(4900, true)};
+    return sets;
+}
+
+SurveyData SurveyOf(const PointSet& set) {
+    SurveyData d;
+    InitialiseSurvey(d);
+    std::vector<SurveyPoint> records;
+    for (const auto& p : set.points) {
+        SurveyPoint r;
+        r.position.meshCode = "644140";
+        r.position.longitude = kLon + p.longitude;
+        r.position.latitude = kLat + p.latitude;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", p.value);
+        r.items[0] = buf;
+        records.push_back(r);
+    }
+    d.points.Assign(records);
+    ResetContourUse(d);
+    return d;
+}
+
+void BM_Contour(benchmark::State& state, std::size_t index) {
+    const PointSet& set = Sets()[index];
+    const SurveyData data = SurveyOf(set);
+    char value[40];
+    std::snprintf(value, sizeof value, "%.17g", set.setValue);
+    ViewRange view;
+    view.lowerLeftCode = "644140";
+    view.upperRightCode = "644140";
+    std::int64_t peak = 0, segments = 0, lines = 0;
+    for (auto _ : state) {
+        SurveyData out = data;
+        const auto base = g_current.load();
+        g_peak.store(base);
+        ContourResult result;
+        RunContour(0, value, out, result, [](const std::string&) {});
+        segments = result.segmentCount();
+        lines = OutputContourLines(result, out, view);
+        peak = std::max<std::int64_t>(peak, g_peak.load() - base);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["points"] = static_cast<double>(set.points.size());
+    state.counters["segments"] = static_cast<double>(segments);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+}
+
+class NullSurface : public DrawingSurface {
+public:
+    void SetScale(double, double, double, double) override {}
+    void Clear() override {}
+    Rgb ForeColor() const override { return kBlack; }
+    void SetForeColor(Rgb) override {}
+    double CurrentX() const override { return x_; }
+    double CurrentY() const override { return y_; }
+    void SetCurrent(double x, double y) override { x_ = x, y_ = y; }
+    void Line(double, double, double x, double y, Rgb) override { x_ = x, y_ = y; }
+    void LineTo(double x, double y, Rgb) override { x_ = x, y_ = y; }
+    void Box(double, double, double, double, Rgb) override {}
+    void Print(const std::string&) override {}
+    double TextWidth(const std::string&) const override { return 0; }
+    double TextHeight(const std::string&) const override { return 0; }
+    bool IsPrinter() const override { return false; }
+
+private:
+    double x_ = 0, y_ = 0;
+};
+
+void BM_DrawCurve(benchmark::State& state) {
+    const auto relays = static_cast<int>(state.range(0));
+    SurveyLine line;
+    line.start.longitude = kLon, line.start.latitude = kLat;
+    for (int i = 1; i <= relays; ++i) {
+        const double a = 2 * M_PI * i / (relays + 1);
+        line.relayPoints.push_back({kLon + static_cast<std::int32_t>(3000 * std::cos(a) - 3000),
+                                    kLat + static_cast<std::int32_t>(3000 * std::sin(a))});
+    }
+    line.end = line.start;  // closed, the usual shape of a contour
+    ViewRange view;
+    view.lowerLeftLongitude = kLon - 7000, view.lowerLeftLatitude = kLat - 4000;
+    view.upperRightLongitude = kLon + 1000, view.upperRightLatitude = kLat + 4000;
+    NullSurface surface;
+    MapCanvas canvas;
+    canvas.surface = &surface;
+    canvas.side = 10000;
+    for (auto _ : state) DrawCurve(line, view, canvas);
+    state.counters["samples"] = static_cast<double>(21 * (relays + 1) + 1);
+}
+
+int DumpPoints(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    for (const auto& set : Sets()) {
+        std::ofstream f(dir / (set.name + ".txt"));
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.17g\n", set.setValue);
+        f << buf;
+        for (const auto& p : set.points) {
+            std::snprintf(buf, sizeof buf, "%d %d %.17g\n", p.longitude, p.latitude, p.value);
+            f << buf;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--dump-points") == 0) return DumpPoints(argv[i + 1]);
+    for (std::size_t i = 0; i < Sets().size(); ++i)
+        benchmark::RegisterBenchmark(("BM_Contour/" + Sets()[i].name).c_str(), BM_Contour, i)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DrawCurve", BM_DrawCurve)->Arg(10)->Arg(100)->Arg(1559)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,214 @@
+// The engine on many random point sets (dense, sparse, grids): it agrees with
+// a slow literal transcription of the steps, its network is a triangulation
+// with no crossing edges, every crossing is where the value is met, and its
+// segments are those of contouring each triangle on its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "contour/contour_support.h"
+#include "contour/exact_place.h"
+#include "contour/slow_contour.h"
+
+namespace tundrix {
+namespace {
+
+using test::Layout;
+
+struct Case {
+    std::vector<EvalPoint> points;
+    double setValue;
+    ContourResult result;
+};
+
+Case RunCase(std::mt19937& rng, Layout layout, int n, bool integerValues) {
+    const auto pts = test::RandomCase(rng, layout, n, integerValues);
+    Case c;
+    c.setValue = integerValues ? double(std::uniform_int_distribution<int>(1, 8)(rng))
+                               : std::uniform_real_distribution<double>(10, 90)(rng);
+    const auto d = test::SurveyOf(pts);
+    const bool ok = RunContour(0, test::NumberText(c.setValue), d, c.result, [](const std::string&) {});
+    EXPECT_TRUE(ok);
+    c.points = c.result.points;
+    return c;
+}
+
+GeoPoint P(const Case& c, std::int32_t i) { return c.points[static_cast<std::size_t>(i - 1)].Place(); }
+
+void ExpectNoCrossingEdges(const Case& c) {
+    const auto& net = c.result.network;
+    for (std::size_t a = 0; a < net.size(); ++a)
+        for (std::size_t b = a + 1; b < net.size(); ++b)
+            ASSERT_FALSE(SegmentsCross(P(c, net[a].first), P(c, net[a].second), P(c, net[b].first), P(c, net[b].second)))
+                << "edges " << a + 1 << " and " << b + 1;
+}
+
+bool AnyThreeCollinear(const Case& c) {
+    const auto n = static_cast<std::int32_t>(c.points.size());
+    for (std::int32_t a = 1; a <= n; ++a)
+        for (std::int32_t b = a + 1; b <= n; ++b)
+            for (std::int32_t d = b + 1; d <= n; ++d)
+                if (OrientationSign(P(c, a), P(c, b), P(c, d)) == 0) return true;
+    return false;
+}
+
+int HullSize(const Case& c) {
+    std::vector<GeoPoint> pts;
+    for (const auto& p : c.points) pts.push_back(p.Place());
+    std::sort(pts.begin(), pts.end(), [](GeoPoint a, GeoPoint b) {
+        return a.longitude != b.longitude ? a.longitude < b.longitude : a.latitude < b.latitude;
+    });
+    std::vector<GeoPoint> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && OrientationSign(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && OrientationSign(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    return static_cast<int>(k) - 1;
+}
+
+void ExpectCrossingsMeetTheValue(const Case& c) {
+    for (const auto& x : c.result.crossings) {
+        const auto& a = c.points[static_cast<std::size_t>(x.pointA - 1)];
+        const auto& b = c.points[static_cast<std::size_t>(x.pointB - 1)];
+        if (x.atPoint) {
+            const auto& at = x.fraction == 1.0 ? a : b;
+            EXPECT_EQ(at.value, c.setValue);
+            EXPECT_EQ(x.longitude, at.longitude);
+            continue;
+        }
+        EXPECT_GT(x.fraction, 0.0);
+        EXPECT_LT(x.fraction, 1.0);
+        EXPECT_NEAR(b.value - (b.value - a.value) * x.fraction, c.setValue, 1e-9);
+        // The rounded place lies within half a unit of the edge's exact place.
+        const ExactPlace e = ExactPlace::OnEdge(a.Place(), b.Place(), x.fraction);
+        EXPECT_LE(std::fabs(e.ApproxX() - x.longitude), 0.5 + 1e-9);
+        EXPECT_LE(std::fabs(e.ApproxY() - x.latitude), 0.5 + 1e-9);
+    }
+}
+
+using EdgeKey = std::pair<std::int32_t, std::int32_t>;
+
+bool AnyTwoAtOnePlace(const Case& c) {
+    std::set<std::pair<std::int32_t, std::int32_t>> seen;
+    for (const auto& p : c.points)
+        if (!seen.insert({p.longitude, p.latitude}).second) return true;
+    return false;
+}
+
+// Contours every empty triangle of the network on its own: with no value at
+// the set value, a triangle holds one segment between its two crossed edges.
+// (Points at one place share their edges' places, so their triangles overlap:
+// such sets are left to the comparison with the slow transcription.)
+void ExpectPerTriangleSegments(const Case& c) {
+    if (AnyTwoAtOnePlace(c)) return;
+    const auto n = static_cast<std::int32_t>(c.points.size());
+    std::set<EdgeKey> edges;
+    std::vector<std::set<std::int32_t>> adj(static_cast<std::size_t>(n + 1));
+    for (const auto& e : c.result.network) {
+        edges.insert({e.first, e.second});
+        adj[static_cast<std::size_t>(e.first)].insert(e.second);
+        adj[static_cast<std::size_t>(e.second)].insert(e.first);
+    }
+    const auto crossed = [&](std::int32_t a, std::int32_t b) {
+        const double va = c.points[static_cast<std::size_t>(a - 1)].value, vb = c.points[static_cast<std::size_t>(b - 1)].value;
+        return (va < c.setValue) != (vb < c.setValue);
+    };
+    std::multiset<std::pair<EdgeKey, EdgeKey>> expected, actual;
+    for (std::int32_t a = 1; a <= n; ++a)
+        for (const std::int32_t b : adj[static_cast<std::size_t>(a)]) {
+            if (b <= a) continue;
+            for (const std::int32_t t : adj[static_cast<std::size_t>(b)]) {
+                if (t <= b || !adj[static_cast<std::size_t>(a)].count(t)) continue;
+                const int o = OrientationSign(P(c, a), P(c, b), P(c, t));
+                if (o == 0) continue;
+                bool empty = true;
+                for (std::int32_t q = 1; q <= n && empty; ++q) {
+                    if (q == a || q == b || q == t || P(c, q) == P(c, a) || P(c, q) == P(c, b) || P(c, q) == P(c, t)) continue;
+                    const int o1 = OrientationSign(P(c, a), P(c, b), P(c, q)) * o;
+                    const int o2 = OrientationSign(P(c, b), P(c, t), P(c, q)) * o;
+                    const int o3 = OrientationSign(P(c, t), P(c, a), P(c, q)) * o;
+                    if (o1 >= 0 && o2 >= 0 && o3 >= 0) empty = false;
+                }
+                if (!empty) continue;
+                std::vector<EdgeKey> hit;
+                for (const EdgeKey& e : {EdgeKey{a, b}, EdgeKey{b, t}, EdgeKey{a, t}})
+                    if (crossed(e.first, e.second)) hit.push_back(e);
+                ASSERT_TRUE(hit.empty() || hit.size() == 2);
+                if (hit.size() == 2) expected.insert(std::minmax(hit[0], hit[1]));
+            }
+        }
+    for (const auto& s : c.result.segments) {
+        const auto& f = c.result.crossings[static_cast<std::size_t>(s.from - 1)];
+        const auto& t = c.result.crossings[static_cast<std::size_t>(s.to - 1)];
+        actual.insert(std::minmax(EdgeKey{f.pointA, f.pointB}, EdgeKey{t.pointA, t.pointB}));
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+void ExpectSameAsSlow(const Case& c) {
+    const auto slow = test::SlowContour(c.points, c.setValue);
+    ASSERT_EQ(c.result.network.size(), slow.network.size());
+    for (std::size_t i = 0; i < slow.network.size(); ++i) {
+        ASSERT_EQ(c.result.network[i].first, slow.network[i].first) << "edge " << i + 1;
+        ASSERT_EQ(c.result.network[i].second, slow.network[i].second) << "edge " << i + 1;
+        ASSERT_EQ(c.result.network[i].distance, slow.network[i].distance);
+    }
+    EXPECT_EQ(c.result.crossings, slow.crossings);
+    EXPECT_EQ(c.result.segments, slow.segments);
+}
+
+struct Family {
+    const char* name;
+    Layout layout;
+    int points;
+    bool integerValues;
+    int cases;
+};
+
+const Family kFamilies[] = {
+    {"dense, values in general position", Layout::Dense, 60, false, 40},
+    {"dense, small integer values", Layout::Dense, 60, true, 40},
+    {"sparse, values in general position", Layout::Sparse, 40, false, 30},
+    {"sparse, small integer values", Layout::Sparse, 40, true, 30},
+    {"grid, values in general position", Layout::Grid, 49, false, 15},
+    {"grid, small integer values", Layout::Grid, 49, true, 15},
+};
+
+TEST(ContourInvariants, RandomSets) {
+    std::mt19937 rng(20240613);
+    for (const auto& f : kFamilies) {
+        for (int i = 0; i < f.cases; ++i) {
+            SCOPED_TRACE(std::string(f.name) + ", case " + std::to_string(i));
+            const Case c = RunCase(rng, f.layout, f.points, f.integerValues);
+            ExpectNoCrossingEdges(c);
+            ExpectCrossingsMeetTheValue(c);
+            ExpectSameAsSlow(c);
+            if (!f.integerValues) ExpectPerTriangleSegments(c);
+            if (!AnyThreeCollinear(c)) {
+                const auto n = static_cast<int>(c.points.size());
+                EXPECT_EQ(static_cast<int>(c.result.network.size()), 3 * n - 3 - HullSize(c));
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A bigger set, beyond the old limit of 256 points, checked for the
+// properties that do not need the slow transcription.
+TEST(ContourInvariants, ThousandPoints) {
+    std::mt19937 rng(7);
+    const Case c = RunCase(rng, Layout::Sparse, 1000, false);
+    ExpectPerTriangleSegments(c);
+    ExpectCrossingsMeetTheValue(c);
+}
+
+}  // namespace
+}  // namespace tundrix
