@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/sheet_bytes.h"
+#include "support/sheet_record_bytes.h"
 
 namespace tundrix {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sheet_bytes.h"
+#include "support/sheet_record_bytes.h"
 
 namespace tundrix {
 namespace {
 
-using testing::SheetBytes;
+using testing::SheetRecordBytes;
 using testing::TempDir;
 
 std::array<bool, kSheetCount> Select(std::initializer_list<int> sheets) {
@@ -17,8 +17,8 @@ std::array<bool, kSheetCount> Select(std::initializer_list<int> sheets) {
 }
 
 // One mesh with a closed ring (start node = end node) and an open line.
-SheetBytes SampleSheet(const std::string& code) {
-    SheetBytes b;
+SheetRecordBytes SampleSheet(const std::string& code) {
+    SheetRecordBytes b;
     b.Record(code, 2)
         .Layer({{0, 0}, {5000, 5000}, {9999, 0}}, 2)
         .Line(0, 1, 1, {{100, 100}, {200, 100}})
@@ -51,8 +51,8 @@ TEST(LoadTerrainSheets, ReadsRecordsLayersLinesAndRings) {
 
 TEST(LoadTerrainSheets, EmptyFileAndZeroCountsGiveEmptyLists) {
     TempDir dir;
-    SheetBytes{}.WriteTo(dir / "6239.dat");
-    SheetBytes zero;
+    SheetRecordBytes{}.WriteTo(dir / "6239.dat");
+    SheetRecordBytes zero;
     zero.Record("633900", 0).Record("633901", 1).Layer({}, 0);
     zero.WriteTo(dir / "6339.dat");
     const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
@@ -65,7 +65,7 @@ TEST(LoadTerrainSheets, EmptyFileAndZeroCountsGiveEmptyLists) {
 TEST(LoadTerrainSheets, TheSheetLoadedFirstWinsASharedMesh) {
     TempDir dir;
     SampleSheet("644100").WriteTo(dir / "6441.dat");   // sheet 6
-    SheetBytes other;
+    SheetRecordBytes other;
     other.Record("644100", 0).Record("623900", 0);
     other.WriteTo(dir / "6239.dat");                    // sheet 1, loaded first
     const auto r = LoadTerrainSheets(Select({1, 6}), dir.Path());
@@ -83,16 +83,16 @@ TEST(LoadTerrainSheets, BrokenFilesAreSkippedWholeAndReported) {
         {"cut inside the record header", good.Truncated(5), 0},
         {"cut inside the node table", good.Truncated(20), 16},
         {"cut inside the line list", good.Truncated(54), 28},
-        {"start node 0", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 0, 1, {}).Bytes(), 24},
-        {"end node past the table", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 2, {}).Bytes(), 28},
-        {"absurd line count", SheetBytes{}.Record("623900", 1).Layer({}, 0x7fffffff).Bytes(), 16},
-        {"negative vertex count", SheetBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 1, {}).Bytes(), 32},
+        {"start node 0", SheetRecordBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 0, 1, {}).Bytes(), 24},
+        {"end node past the table", SheetRecordBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 2, {}).Bytes(), 28},
+        {"absurd line count", SheetRecordBytes{}.Record("623900", 1).Layer({}, 0x7fffffff).Bytes(), 16},
+        {"negative vertex count", SheetRecordBytes{}.Record("623900", 1).Layer({{1, 1}}, 1).Line(0, 1, 1, {}).Bytes(), 32},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "negative vertex count") c.bytes[c.bytes.size() - 1] = 0xFF;  // 0xFF000000
         TempDir dir;
-        SheetBytes::WriteBytes(dir / "6239.dat", c.bytes);
+        SheetRecordBytes::WriteBytes(dir / "6239.dat", c.bytes);
         SampleSheet("633900").WriteTo(dir / "6339.dat");
         const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
         ASSERT_EQ(r.problems.size(), 1u);

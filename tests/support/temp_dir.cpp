@@ -1,6 +1,6 @@
 #include <random>
 
-#include "support/sheet_bytes.h"
+#include "support/sheet_record_bytes.h"
 
 namespace tundrix::testing {
 

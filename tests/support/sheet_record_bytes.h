@@ -9,14 +9,14 @@
 
 namespace tundrix::testing {
 
-class SheetBytes {
+class SheetRecordBytes {
 public:
-    SheetBytes& Record(const std::string& code, std::int16_t layerCount) {
+    SheetRecordBytes& Record(const std::string& code, std::int16_t layerCount) {
         bytes_.insert(bytes_.end(), code.begin(), code.end());
         I16(layerCount);
         return *this;
     }
-    SheetBytes& Layer(std::vector<std::pair<int, int>> nodes, std::int32_t lineCount) {
+    SheetRecordBytes& Layer(std::vector<std::pair<int, int>> nodes, std::int32_t lineCount) {
         I32(static_cast<std::int32_t>(nodes.size()));
         I32(lineCount);
         for (auto [x, y] : nodes) {
@@ -25,7 +25,7 @@ public:
         }
         return *this;
     }
-    SheetBytes& Line(std::int32_t kind, std::int32_t startNode, std::int32_t endNode,
+    SheetRecordBytes& Line(std::int32_t kind, std::int32_t startNode, std::int32_t endNode,
                      std::vector<std::pair<int, int>> vertices) {
         I32(kind);
         I32(startNode);
@@ -37,12 +37,12 @@ public:
         }
         return *this;
     }
-    SheetBytes& I16(std::int16_t v) {
+    SheetRecordBytes& I16(std::int16_t v) {
         bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
         bytes_.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
         return *this;
     }
-    SheetBytes& I32(std::int32_t v) {
+    SheetRecordBytes& I32(std::int32_t v) {
         for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>((std::uint32_t(v) >> (8 * i)) & 0xFF));
         return *this;
     }
