@@ -116,6 +116,9 @@ void frmStart::mouseMoveEvent(QMouseEvent* e) {
                               : QString());
 }
 
+// Off the picture no sheet is under the pointer.
+void frmStart::leaveEvent(QEvent*) { Label1->clear(); }
+
 void frmStart::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPointF at = e->position();

@@ -1,5 +1,8 @@
 #include "shell/frmSystem.h"
 
+#include <QTimer>
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -173,6 +176,22 @@ void frmSystem::MarkSize(MapSize size) {
     }
 }
 
+// One line of the load report, in the language of the windows; the byte
+// offset and the English detail stay for the surveyor who reports it.
+namespace {
+QString SheetProblemText(const SheetProblem& p) {
+    const QString file = QString::fromStdString(p.file);
+    if (p.what == "cannot open the file") return QStringLiteral("%1: ﾌｧｲﾙがありません").arg(file);
+    if (p.what == "not a regular file") return QStringLiteral("%1: ﾌｧｲﾙではありません").arg(file);
+    if (p.what == "cannot read the file" || p.what == "read failed" || p.what == "too large to read")
+        return QStringLiteral("%1: 読み込めません").arg(file);
+    return QStringLiteral("%1: %2 ﾊﾞｲﾄ目のﾃﾞｰﾀが壊れています (%3)")
+        .arg(file)
+        .arg(p.offset)
+        .arg(QString::fromStdString(p.what));
+}
+}  // namespace
+
 bool frmSystem::SelectAndLoadSheets() {
     for (;;) {
         bool confirmed = false;
@@ -185,9 +204,7 @@ bool frmSystem::SelectAndLoadSheets() {
         TerrainLoadResult loaded = LoadTerrainSheets(state_.sheetSelection, state_.programFolder);
         platform_.SetBusy(false);
         QString report;
-        for (const SheetProblem& p : loaded.problems) {
-            report += QStringLiteral("\n%1: %2").arg(QString::fromStdString(p.file), QString::fromStdString(p.what));
-        }
+        for (const SheetProblem& p : loaded.problems) report += QStringLiteral("\n") + SheetProblemText(p);
         if (!report.isEmpty()) {
             platform_.ShowMessage(QStringLiteral("Tundrix"),
                                   QStringLiteral("次の地形ﾃﾞｰﾀを読み込めませんでした。") + report,
@@ -234,9 +251,10 @@ bool frmSystem::StartUp() {
 
     MarkMode(EditMode::Area);
     MarkSize(state_.mapSize);
-    PlaceWindowsAtStart();
     cmd->show();
     arrow->show();
+    PlaceWindowsAtStart();
+    PlaceAgainOnceFramed();
 
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
@@ -246,12 +264,30 @@ bool frmSystem::StartUp() {
 
 void frmSystem::PlaceWindowsAtStart() {
     move(0, 0);
+    // Whole window sizes, frames included: the map goes under the main
+    // window, the data entry window beside the map and the display-range
+    // window under the data entry window.
     const int mainHeight = PixelsToTwips(frameGeometry().height());
+    map->move(0, frameGeometry().height());
+    const int mapWidth = std::max(state_.mapWindowWidthTwips, PixelsToTwips(map->frameGeometry().width()));
+    const int cmdWidth = std::max(frmCmd::kWidthTwips, PixelsToTwips(cmd->frameGeometry().width()));
+    const int cmdHeight = std::max(frmCmd::kHeightTwips, PixelsToTwips(cmd->frameGeometry().height()));
     const ToolWindowPlaces places =
-        PlaceToolWindows(PixelsToTwips(platform_.ScreenSize().width()), mainHeight, state_.mapWindowWidthTwips,
-                         frmCmd::kWidthTwips, frmCmd::kHeightTwips);
+        PlaceToolWindows(PixelsToTwips(platform_.ScreenSize().width()), mainHeight, mapWidth, cmdWidth, cmdHeight);
     cmd->move(TwipsToPixels(places.cmd.left), TwipsToPixels(places.cmd.top));
     arrow->move(TwipsToPixels(places.arrow.left), TwipsToPixels(places.arrow.top));
+}
+
+void frmSystem::PlaceAgainOnceFramed() {
+    // A window manager adds its frames only after the windows are shown, and
+    // until then Qt reports frameless sizes: place the windows again once the
+    // frames are known, unless the user has moved one meanwhile.
+    const QPoint cmdAt = cmd->pos(), arrowAt = arrow->pos(), mapAt = map->pos();
+    QTimer::singleShot(300, this, [this, cmdAt, arrowAt, mapAt] {
+        if (!map || !cmd || !arrow || shuttingDown_) return;
+        if (cmd->pos() != cmdAt || arrow->pos() != arrowAt || map->pos() != mapAt) return;
+        PlaceWindowsAtStart();
+    });
 }
 
 void frmSystem::RedrawMap() {

@@ -96,6 +96,7 @@ private:
     void MarkMode(EditMode mode);
     void MarkSize(MapSize size);
     void PlaceWindowsAtStart();
+    void PlaceAgainOnceFramed();
     void ShowArrowWindow();
 
     AppState& state_;

@@ -27,6 +27,11 @@ public:
     QPushButton* cmdOK;
     QTimer* Timer2;
 
+protected:
+    // Escape does not close it: the title goes when its timer fires, the
+    // version box with "OK".
+    void reject() override {}
+
 private:
     void PlaceOnScreen();
     Platform& platform_;

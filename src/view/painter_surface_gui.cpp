@@ -128,18 +128,18 @@ void PainterSurface::Print(const std::string& text) {
     const QString s = QString::fromStdString(text);
     QPainter& p = Painter(foreColor_);
     const QPointF at = ScaleToPixel(currentX_, currentY_);
-    const QFontMetricsF fm(font_);
+    const QFontMetricsF fm(font_, &image_);
     p.drawText(QPointF(at.x(), at.y() + fm.ascent()), s);
     currentY_ += TextHeight(text);
 }
 
 double PainterSurface::TextWidth(const std::string& text) const {
-    const QFontMetricsF fm(font_);
+    const QFontMetricsF fm(font_, &image_);
     return fm.horizontalAdvance(QString::fromStdString(text)) * width_ / image_.width();
 }
 
 double PainterSurface::TextHeight(const std::string& text) const {
-    const QFontMetricsF fm(font_);
+    const QFontMetricsF fm(font_, &image_);
     return fm.height() * height_ / image_.height();
 }
 

@@ -97,7 +97,10 @@ TEST_F(StartUp, ConfirmLoadsTheSheetsAndPlacesTheWindows) {
         const int mapWidth = run.mapWindowWidthTwips / kTwipsPerPixel;
         if (c.beside) {
             EXPECT_EQ(main.cmd->pos(), QPoint(mapWidth, mainHeight));
-            EXPECT_EQ(main.arrow->pos(), QPoint(mapWidth, mainHeight + frmCmd::kHeightTwips / kTwipsPerPixel));
+            // Right under the whole data entry window, its frame included (it
+            // once went by the inner height and covered the window's bottom).
+            EXPECT_EQ(main.arrow->pos(), QPoint(mapWidth, mainHeight + main.cmd->frameGeometry().height()));
+            EXPECT_GE(main.cmd->frameGeometry().height(), frmCmd::kHeightTwips / kTwipsPerPixel);
         } else {
             EXPECT_EQ(main.cmd->pos(), QPoint(0, mainHeight));
             EXPECT_EQ(main.arrow->pos(), QPoint(0, mainHeight));
