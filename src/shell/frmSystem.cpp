@@ -279,14 +279,11 @@ void frmSystem::PlaceWindowsAtStart() {
 }
 
 void frmSystem::PlaceAgainOnceFramed() {
-    // A window manager adds its frames only after the windows are shown, and
-    // until then Qt reports frameless sizes: place the windows again once the
-    // frames are known, unless the user has moved one meanwhile.
-    const QPoint cmdAt = cmd->pos(), arrowAt = arrow->pos(), mapAt = map->pos();
-    QTimer::singleShot(300, this, [this, cmdAt, arrowAt, mapAt] {
-        if (!map || !cmd || !arrow || shuttingDown_) return;
-        if (cmd->pos() != cmdAt || arrow->pos() != arrowAt || map->pos() != mapAt) return;
-        PlaceWindowsAtStart();
+    // A window manager adds its frames (and may move the windows by its own
+    // placement rules) only after they are shown, and until then Qt reports
+    // frameless sizes: place the windows again once that has settled.
+    QTimer::singleShot(300, this, [this] {
+        if (map && cmd && arrow && !shuttingDown_) PlaceWindowsAtStart();
     });
 }
 
