@@ -248,6 +248,17 @@ private:
         return std::find(l.begin(), l.end(), other) != l.end();
     }
 
+    // Whether some neighbour of j at a's place is joined to some neighbour of
+    // j at b's place: a triangle with j closes the gap between the two.
+    bool PlacesJoined(std::int32_t j, std::int32_t a, std::int32_t b) const {
+        for (const auto x : adjacency_[j]) {
+            if (!(pts_[x] == pts_[a])) continue;
+            for (const auto y : adjacency_[j])
+                if (pts_[y] == pts_[b] && Adjacent(x, y)) return true;
+        }
+        return false;
+    }
+
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
         const GeoPoint a = pts_[j], b = pts_[k];
         ++stampNow_;
@@ -293,7 +304,25 @@ private:
         const auto& nb = adjacency_[j];
         if (nb.empty()) return std::nullopt;
         const GeoPoint c = pts_[j];
-        std::vector<std::int32_t> around(nb);
+        // One neighbour per place: copies of a survey point at one place give
+        // edges of one direction, which bound no gap between them (taken as
+        // two, they once read as a half-plane and closed j too early). A
+        // neighbour at j's own place bounds nothing. Two neighbours on one
+        // ray at different places cannot both be joined to j: their edges
+        // would overlap.
+        std::vector<std::int32_t> around;
+        for (const auto k : nb)
+            if (!(pts_[k] == c)) around.push_back(k);
+        const auto placeLess = [&](std::int32_t a, std::int32_t b) {
+            return std::pair(pts_[a].longitude, pts_[a].latitude) < std::pair(pts_[b].longitude, pts_[b].latitude);
+        };
+        std::sort(around.begin(), around.end(), [&](std::int32_t a, std::int32_t b) {
+            return placeLess(a, b) || (!placeLess(b, a) && a < b);  // lowest index stands for its place
+        });
+        around.erase(std::unique(around.begin(), around.end(),
+                                 [&](std::int32_t a, std::int32_t b) { return pts_[a] == pts_[b]; }),
+                     around.end());
+        if (around.empty()) return std::nullopt;
         const auto upper = [&](std::int32_t k) {
             const auto dy = pts_[k].latitude - std::int64_t(c.latitude);
             return dy > 0 || (dy == 0 && pts_[k].longitude > c.longitude);
@@ -312,7 +341,7 @@ private:
         std::vector<std::pair<std::int32_t, std::int32_t>> open;
         for (std::size_t i = 0; i < around.size(); ++i) {
             const std::int32_t a = around[i], b = around[(i + 1) % around.size()];
-            if (around.size() >= 2 && OrientationSign(c, pts_[a], pts_[b]) > 0 && Adjacent(a, b)) continue;
+            if (around.size() >= 2 && OrientationSign(c, pts_[a], pts_[b]) > 0 && PlacesJoined(j, a, b)) continue;
             open.emplace_back(a, b);
         }
         // Enclosed only when no point lies strictly inside an open gap. The
@@ -521,8 +550,10 @@ private:
 
 // c of the interpolation; halves the values when their differences overflow.
 double Fraction(double va, double vb, double s) {
+    // A difference that overflows makes c 0 or nan, not just a non-finite c:
+    // test the differences themselves.
     double c = (vb - s) / (vb - va);
-    if (!std::isfinite(c)) c = (vb / 2 - s / 2) / (vb / 2 - va / 2);
+    if (!std::isfinite(vb - va) || !std::isfinite(vb - s)) c = (vb / 2 - s / 2) / (vb / 2 - va / 2);
     return std::clamp(c, 0.0, 1.0);
 }
 

@@ -1,5 +1,7 @@
 #include "overlay/smooth_curve.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 
@@ -49,7 +51,8 @@ std::vector<double> Chords(std::span<const GeoPoint> p) {
 Vec InnerRight(std::span<const GeoPoint> p, const std::vector<double>& h, std::size_t i) {
     const auto term = [&](std::int64_t d0, std::int64_t d1) {
         const auto hl = static_cast<std::int64_t>(h[i - 1]), hr = static_cast<std::int64_t>(h[i]);
-        return 3.0 * (double(d0 * hr) / double(hl) + double(d1 * hl) / double(hr));
+        // __int128: a difference near 2^32 times a chord near 2^32 passes 64 bits.
+        return 3.0 * (double(__int128(d0) * hr) / double(hl) + double(__int128(d1) * hl) / double(hr));
     };
     return {term(std::int64_t(p[i].longitude) - p[i - 1].longitude, std::int64_t(p[i + 1].longitude) - p[i].longitude),
             term(std::int64_t(p[i].latitude) - p[i - 1].latitude, std::int64_t(p[i + 1].latitude) - p[i].latitude)};
@@ -93,7 +96,7 @@ std::vector<CurveTangent> CurveTangents(std::span<const GeoPoint> p, bool closed
     // Closed: node 1 joins the last span and the first; the system wraps round.
     const auto first = [&](std::int64_t d0, std::int64_t dl) {
         const auto h0 = static_cast<std::int64_t>(h[0]), hl = static_cast<std::int64_t>(h[n - 2]);
-        return 3.0 * double(d0 * hl) / double(h0) + 3.0 * double(dl * h0) / double(hl);
+        return 3.0 * double(__int128(d0) * hl) / double(h0) + 3.0 * double(__int128(dl) * h0) / double(hl);
     };
     r[0] = {first(std::int64_t(p[1].longitude) - p[0].longitude, std::int64_t(p[n - 1].longitude) - p[n - 2].longitude),
             first(std::int64_t(p[1].latitude) - p[0].latitude, std::int64_t(p[n - 1].latitude) - p[n - 2].latitude)};
@@ -156,7 +159,9 @@ std::vector<GeoPoint> CurveSamples(std::span<const GeoPoint> nodes) {
         for (int k = 0; k < kSamplesPerSpan; ++k) {
             const double t = double(RoundEven(k * hs / kSamplesPerSpan));
             const auto at = [t](const std::array<double, 4>& c) {
-                return static_cast<std::int32_t>(RoundEven(c[0] + t * (c[1] + t * (c[2] + t * c[3]))));
+                // A curve through extreme relay points may swing past 32 bits: clamp.
+                const double v = std::clamp(c[0] + t * (c[1] + t * (c[2] + t * c[3])), -2147483648.0, 2147483647.0);
+                return static_cast<std::int32_t>(RoundEven(v));
             };
             out.push_back({at(cx), at(cy)});
         }

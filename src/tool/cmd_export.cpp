@@ -30,7 +30,9 @@ const char* kUsage =
 // samples, in tenths of an arc-second); a straight line keeps its two ends.
 LineVertexFunction CurveSampler() {
     return [](const SurveyLine& line) {
-        return line.relayPoints.empty() ? LineControlPoints(line) : CurveSamples(line);
+        // The ends as the map places them (by mesh), as the straight export does.
+        const std::vector<GeoPoint> nodes = LineControlPoints(line);
+        return line.relayPoints.empty() ? nodes : CurveSamples(std::span<const GeoPoint>(nodes));
     };
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "geo/terrain.h"
@@ -156,6 +158,17 @@ TEST(RunContour, SetValueAboveEveryValue) {
     EXPECT_EQ(r.log.back(), "接続ライン数 0");
     EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 0);
     EXPECT_FALSE(isPlaced(d.lines.At(1)));
+}
+
+// Values so far apart that their difference overflows a double: the
+// crossing still lies halfway, not at the edge's end (c once came out 0).
+TEST(RunContour, HugeOppositeValuesCrossHalfway) {
+    auto d = SurveyOf({{0, 0, "-1e308"}, {1000, 0, "1e308"}, {0, 1000, "1e308"}});
+    auto r = RunOn(d, "0");
+    ASSERT_TRUE(r.ok);
+    std::set<std::pair<std::int32_t, std::int32_t>> places;
+    for (const auto& x : r.result.crossings) places.insert({x.longitude - kBaseLon, x.latitude - kBaseLat});
+    EXPECT_EQ(places, (std::set<std::pair<std::int32_t, std::int32_t>>{{500, 0}, {0, 500}}));
 }
 
 // With the set value between the peak and its four neighbours, every piece

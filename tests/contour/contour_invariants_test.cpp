@@ -201,6 +201,42 @@ TEST(ContourInvariants, RandomSets) {
     }
 }
 
+// Survey points repeated at one place: a point whose neighbours so far were
+// copies at one place was once taken as closed in by a half-plane, and the
+// network lost pairs the literal rule takes.
+TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<int> coord(0, 40);
+    std::uniform_int_distribution<int> value(0, 9);
+    for (int i = 0; i < 120; ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        std::vector<test::PlacedValue> pts;
+        const int n = 4 + i % 12;
+        for (int k = 0; k < n; ++k) {
+            if (k > 0 && coord(rng) < 12) {
+                auto copy = pts[static_cast<std::size_t>(coord(rng)) % pts.size()];
+                copy.value = std::to_string(value(rng));
+                pts.push_back(copy);
+            } else {
+                pts.push_back({coord(rng), coord(rng), std::to_string(value(rng))});
+            }
+        }
+        Case c;
+        c.setValue = 4.5;
+        ASSERT_TRUE(RunContour(0, test::NumberText(c.setValue), test::SurveyOf(pts), c.result, [](const std::string&) {}));
+        c.points = c.result.points;
+        ExpectSameAsSlow(c);
+        if (HasFatalFailure()) return;
+    }
+    // The reviewer's case: 3-5 belongs to the network, and one segment is drawn.
+    const std::vector<test::PlacedValue> dup = {{41, 35, "9"}, {41, 35, "3"}, {40, 42, "2"}, {10, 40, "8"}, {33, 34, "8"}};
+    Case c;
+    c.setValue = 5;
+    ASSERT_TRUE(RunContour(0, "5", test::SurveyOf(dup), c.result, [](const std::string&) {}));
+    c.points = c.result.points;
+    ExpectSameAsSlow(c);
+}
+
 // A bigger set, beyond the old limit of 256 points, checked for the
 // properties that do not need the slow transcription.
 TEST(ContourInvariants, ThousandPoints) {

@@ -66,3 +66,13 @@ run_tool(contour ${C}/triangle.csv --item 1 --value 5 --sheets ${WORK})
 if(NOT rc EQUAL 2 OR NOT err MATCHES "no terrain sheets")
   message(FATAL_ERROR "expected the missing-sheets error (${rc}):\n${out}${err}")
 endif()
+
+# A line whose record holds mesh codes but no position texts: the curve starts
+# where the map places the line, as the straight export does (it once started
+# at 0, 0).
+run_tool(export geojson ${DATA}/files/line_without_position_text.ldt -o - --curves)
+string(JSON first GET "${out}" features 0 geometry coordinates 0 0)
+string(JSON straight_n LENGTH "${out}" features 0 geometry coordinates)
+if(NOT rc EQUAL 0 OR first LESS 141 OR NOT straight_n EQUAL 64)
+  message(FATAL_ERROR "the curve of a line without position texts starts at ${first} (${rc}):\n${out}${err}")
+endif()
