@@ -709,32 +709,63 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
         crossingsAt[static_cast<std::size_t>(crossings[i].pointA - 1)].push_back(static_cast<std::int32_t>(i));
         crossingsAt[static_cast<std::size_t>(crossings[i].pointB - 1)].push_back(static_cast<std::int32_t>(i));
     }
-    const auto edgeEnds = [&](std::int32_t e) {
-        const auto& edge = network[static_cast<std::size_t>(e)];
-        return std::pair{ExactPlace::Whole(places[static_cast<std::size_t>(edge.first - 1)]),
-                         ExactPlace::Whole(places[static_cast<std::size_t>(edge.second - 1)])};
-    };
 
     // Link crossings around each point: two crossings on edges at j are joined
-    // when no other edge at j lies between them.
+    // when no other edge at j lies between them. The edges at j are tested by
+    // pair of places (copies of a point give edges with the same two ends, and
+    // a test cannot tell them apart), leaving out only the two crossings' own
+    // edges. A crossing strictly inside its edge lies on every other edge
+    // between the same places, so such an edge always blocks it.
     std::vector<ContourSegment> segments;
+    std::vector<std::int32_t> slotOf(built.segments.size(), -1);
+    struct SegmentAtPoint {
+        std::int32_t segment;
+        std::int32_t edges;  // edges at j that it stands for
+    };
+    std::vector<SegmentAtPoint> around;
     for (std::int32_t j = 0; j < n; ++j) {
         const auto& list = crossingsAt[static_cast<std::size_t>(j)];
+        if (list.size() < 2) continue;
+        for (const auto& x : around) slotOf[static_cast<std::size_t>(x.segment)] = -1;
+        around.clear();
+        for (const std::int32_t e : edgesAt[static_cast<std::size_t>(j)]) {
+            const std::int32_t g = built.segmentOf[static_cast<std::size_t>(e)];
+            auto& slot = slotOf[static_cast<std::size_t>(g)];
+            if (slot < 0) {
+                slot = static_cast<std::int32_t>(around.size());
+                around.push_back({g, 0});
+            }
+            ++around[static_cast<std::size_t>(slot)].edges;
+        }
+        // The edges at j between the places of g, other than edges ek and el.
+        const auto others = [&](std::int32_t g, std::int32_t ek, std::int32_t el) {
+            std::int32_t count = around[static_cast<std::size_t>(slotOf[static_cast<std::size_t>(g)])].edges;
+            if (built.segmentOf[static_cast<std::size_t>(ek)] == g) --count;
+            if (el != ek && built.segmentOf[static_cast<std::size_t>(el)] == g) --count;
+            return count;
+        };
+        const auto inside = [&](std::int32_t c) {
+            const double f = crossings[static_cast<std::size_t>(c)].fraction;
+            return f > 0.0 && f < 1.0;
+        };
         const ExactPlace centre = ExactPlace::Whole(places[static_cast<std::size_t>(j)]);
         for (std::size_t a = 0; a < list.size(); ++a) {
             const std::int32_t k = list[a];
             // A crossing at j's own place would only give pieces of no length.
             if (SamePlace(exact[static_cast<std::size_t>(k)], centre)) continue;
+            const std::int32_t ek = edgeOf[static_cast<std::size_t>(k)];
+            const std::int32_t gk = built.segmentOf[static_cast<std::size_t>(ek)];
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                bool blocked = false;
-                for (const std::int32_t e : edgesAt[static_cast<std::size_t>(j)]) {
-                    if (e == edgeOf[static_cast<std::size_t>(k)] || e == edgeOf[static_cast<std::size_t>(l)]) continue;
-                    const auto [p, q] = edgeEnds(e);
-                    if (SegmentsCrossExact(exact[static_cast<std::size_t>(k)], exact[static_cast<std::size_t>(l)], p, q)) {
-                        blocked = true;
-                        break;
-                    }
+                const std::int32_t el = edgeOf[static_cast<std::size_t>(l)];
+                const std::int32_t gl = built.segmentOf[static_cast<std::size_t>(el)];
+                bool blocked = (inside(k) && others(gk, ek, el) > 0) || (inside(l) && others(gl, ek, el) > 0);
+                for (std::size_t t = 0; t < around.size() && !blocked; ++t) {
+                    const std::int32_t g = around[t].segment;
+                    if (others(g, ek, el) <= 0) continue;
+                    const auto& segment = built.segments[static_cast<std::size_t>(g)];
+                    blocked = SegmentsCrossExact(exact[static_cast<std::size_t>(k)], exact[static_cast<std::size_t>(l)],
+                                                 ExactPlace::Whole(segment.a), ExactPlace::Whole(segment.b));
                 }
                 if (!blocked) segments.push_back({k + 1, l + 1, j + 1});
             }
