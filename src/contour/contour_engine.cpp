@@ -231,6 +231,8 @@ public:
             if (i == 0 || key(order[i]) != key(order[i - 1])) ++place;
             placeOf_[order[i]] = place;
         }
+        placeCount_.assign(static_cast<std::size_t>(place + 1), 0);
+        for (const auto p : placeOf_) ++placeCount_[static_cast<std::size_t>(p)];
     }
 
     Network Build() {
@@ -316,7 +318,8 @@ private:
                 }
             }
         });
-        if (crosses) crossingPlaces_.insert(places);
+        // Only pairs of places that other points share are worth remembering.
+        if (crosses && (placeCount_[placeOf_[j]] > 1 || placeCount_[placeOf_[k]] > 1)) crossingPlaces_.insert(places);
         return crosses;
     }
 
@@ -582,7 +585,8 @@ private:
 
     const std::vector<GeoPoint>& pts_;
     Grid& grid_;
-    std::vector<std::int32_t> placeOf_;  // points numbered by place
+    std::vector<std::int32_t> placeOf_;     // points numbered by place
+    std::vector<std::int32_t> placeCount_;  // points at each place
     std::vector<std::vector<std::int32_t>> adjacency_;
     std::unordered_set<std::uint64_t> joined_;  // edges by their two points
     std::vector<Stream> streams_;
