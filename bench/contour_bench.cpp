@@ -1,4 +1,4 @@
-// Contour runs ("実行" and "ライン出力") on random and grid point sets, and
+// Contour runs ("実行" and "ライン出力") on random, grid and repeated-place point sets, and
 // smooth-curve drawing, with the time per run and the peak heap memory of one
 // run (counter peak_bytes).
 //
@@ -83,9 +83,29 @@ PointSet MakeSet(int n, bool grid) {
     return s;
 }
 
+// n survey points on an 11 × 11 grid of places: every place holds n / 121
+// copies (point i at place i mod 121), each with a value of its own, as when
+// a survey is measured again and again at the same stations.
+PointSet MakeRepeatedSet(int n) {
+    constexpr int kSide = 11;
+    PointSet s;
+    s.name = "repeated_" + std::to_string(n) + "_on_121";
+    std::mt19937 rng(static_cast<std::uint32_t>(n * 104729));
+    std::normal_distribution<double> noise(0, 2);
+    for (int i = 0; i < n; ++i) {
+        const int place = i % (kSide * kSide);
+        const int x = (place % kSide) * 6000, y = (place / kSide) * 6000;
+        const double v = 50 + 30 * std::sin(x / 9000.0) * std::cos(y / 11000.0) + noise(rng);
+        s.points.push_back({x, y, v});
+    }
+    s.setValue = 50.5;
+    return s;
+}
+
 const std::vector<PointSet>& Sets() {
     static const std::vector<PointSet> sets = {MakeSet(100, false), MakeSet(256, false), MakeSet(1000, false),
-                                               MakeSet(5000, false), MakeSet(256, true), MakeSet(4900, true)};
+                                               MakeSet(5000, false), MakeSet(256, true), MakeSet(4900, true),
+                                               MakeRepeatedSet(500), MakeRepeatedSet(2000), MakeRepeatedSet(5000)};
     return sets;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "contour/exact_place.h"
 #include "geo/rounding.h"
@@ -106,8 +107,9 @@ namespace {
 // ---------------------------------------------------------------- grid
 
 // A uniform grid over the evaluation points. Points sit in the cell that holds
-// them; an edge is listed in every cell its segment may touch (cells widened by
-// one unit, so that two segments with a common point always share a cell).
+// them; a segment of the network (one entry for all edges between the same two
+// places) is listed in every cell it may touch (cells widened by one unit, so
+// that two segments with a common point always share a cell).
 class Grid {
 public:
     explicit Grid(const std::vector<GeoPoint>& pts) {
@@ -178,6 +180,25 @@ private:
     std::vector<std::vector<std::int32_t>> edges_;
 };
 
+// A pair of places joined by the network, with the number of network edges
+// it stands for: copies of survey points at one place give edges with the
+// same two ends, and every test on the places gives them the same answer.
+struct NetworkSegment {
+    GeoPoint a, b;
+    std::int32_t edges = 0;
+};
+
+struct Network {
+    std::vector<PointPair> edges;
+    std::vector<std::int32_t> segmentOf;  // network segment of each edge
+    std::vector<NetworkSegment> segments;
+};
+
+std::uint64_t UnorderedKey(std::int32_t a, std::int32_t b) {
+    if (a > b) std::swap(a, b);
+    return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+}
+
 std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
     const double dx = std::fabs(double(a.longitude) - double(b.longitude));
     const double dy = std::fabs(double(a.latitude) - double(b.latitude));
@@ -193,12 +214,28 @@ std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
 // point walks its pairs in order of (length, number) once, fetching them ring
 // by ring from the grid; it stops when the edges around it enclose it, since
 // every pair beyond the enclosure then crosses one of them.
+//
+// Crossing tests depend on places only: the grid holds each pair of places
+// once, and a pair of places found to cross the network is remembered (the
+// network only grows), so copies of a point at one place cost one test.
 class NetworkBuilder {
 public:
     NetworkBuilder(const std::vector<GeoPoint>& pts, Grid& grid)
-        : pts_(pts), grid_(grid), adjacency_(pts.size()), streams_(pts.size()), stamp_() {}
+        : pts_(pts), grid_(grid), placeOf_(pts.size()), adjacency_(pts.size()), streams_(pts.size()), stamp_() {
+        std::vector<std::int32_t> order(pts.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto key = [&](std::int32_t i) { return std::pair(pts[i].longitude, pts[i].latitude); };
+        std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+        std::int32_t place = -1;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || key(order[i]) != key(order[i - 1])) ++place;
+            placeOf_[order[i]] = place;
+        }
+        placeCount_.assign(static_cast<std::size_t>(place + 1), 0);
+        for (const auto p : placeOf_) ++placeCount_[static_cast<std::size_t>(p)];
+    }
 
-    std::vector<PointPair> Build() {
+    Network Build() {
         const auto n = static_cast<std::int32_t>(pts_.size());
         for (;;) {
             bool added = false;
@@ -206,20 +243,27 @@ public:
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 const std::int32_t a = std::min(j, k), b = std::max(j, k);
-                const auto e = static_cast<std::int32_t>(edges_.size());
                 edges_.push_back({a + 1, b + 1, RoundedDistance(pts_[a], pts_[b])});
                 adjacency_[a].push_back(b);
                 adjacency_[b].push_back(a);
+                joined_.insert(UnorderedKey(a, b));
                 const std::int64_t length = edges_.back().distance;
                 streams_[a].farthestNeighbour = std::max(streams_[a].farthestNeighbour, length);
                 streams_[b].farthestNeighbour = std::max(streams_[b].farthestNeighbour, length);
-                grid_.AddEdge(e, pts_[a], pts_[b]);
-                stamp_.push_back(0);
+                const auto [it, fresh] = segmentIndex_.emplace(UnorderedKey(placeOf_[a], placeOf_[b]),
+                                                               static_cast<std::int32_t>(segments_.size()));
+                if (fresh) {
+                    segments_.push_back({pts_[a], pts_[b], 0});
+                    grid_.AddEdge(it->second, pts_[a], pts_[b]);
+                    stamp_.push_back(0);
+                }
+                ++segments_[static_cast<std::size_t>(it->second)].edges;
+                segmentOf_.push_back(it->second);
                 added = true;
             }
             if (!added) break;
         }
-        return std::move(edges_);
+        return {std::move(edges_), std::move(segmentOf_), std::move(segments_)};
     }
 
 private:
@@ -240,41 +284,42 @@ private:
         std::int64_t farthestNeighbour = 0;  // rounded
     };
 
-    bool Adjacent(std::int32_t a, std::int32_t b) const {
-        const auto& la = adjacency_[a];
-        const auto& lb = adjacency_[b];
-        const auto& l = la.size() <= lb.size() ? la : lb;
-        const std::int32_t other = la.size() <= lb.size() ? b : a;
-        return std::find(l.begin(), l.end(), other) != l.end();
-    }
+    bool Adjacent(std::int32_t a, std::int32_t b) const { return joined_.count(UnorderedKey(a, b)) != 0; }
 
     // Whether some neighbour of j at a's place is joined to some neighbour of
     // j at b's place: a triangle with j closes the gap between the two.
     bool PlacesJoined(std::int32_t j, std::int32_t a, std::int32_t b) const {
+        std::vector<std::int32_t> atA, atB;
         for (const auto x : adjacency_[j]) {
-            if (!(pts_[x] == pts_[a])) continue;
-            for (const auto y : adjacency_[j])
-                if (pts_[y] == pts_[b] && Adjacent(x, y)) return true;
+            if (placeOf_[x] == placeOf_[a]) atA.push_back(x);
+            if (placeOf_[x] == placeOf_[b]) atB.push_back(x);
         }
+        for (const auto x : atA)
+            for (const auto y : atB)
+                if (Adjacent(x, y)) return true;
         return false;
     }
 
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
+        const std::uint64_t places = UnorderedKey(placeOf_[j], placeOf_[k]);
+        if (crossingPlaces_.count(places)) return true;
         const GeoPoint a = pts_[j], b = pts_[k];
         ++stampNow_;
         bool crosses = false;
         grid_.ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             if (crosses) return;
-            for (const std::int32_t e : grid_.EdgesIn(cell)) {
-                if (stamp_[e] == stampNow_) continue;
-                stamp_[e] = stampNow_;
-                const auto& edge = edges_[e];
-                if (SegmentsCrossWhole(a, b, pts_[edge.first - 1], pts_[edge.second - 1])) {
+            for (const std::int32_t g : grid_.EdgesIn(cell)) {
+                if (stamp_[g] == stampNow_) continue;
+                stamp_[g] = stampNow_;
+                const auto& segment = segments_[static_cast<std::size_t>(g)];
+                if (SegmentsCrossWhole(a, b, segment.a, segment.b)) {
                     crosses = true;
                     return;
                 }
             }
         });
+        // Only pairs of places that other points share are worth remembering.
+        if (crosses && (placeCount_[placeOf_[j]] > 1 || placeCount_[placeOf_[k]] > 1)) crossingPlaces_.insert(places);
         return crosses;
     }
 
@@ -433,11 +478,10 @@ private:
         const int cx = grid_.CellX(c.longitude), cy = grid_.CellY(c.latitude);
         for (int y = std::max(0, cy - rings); y <= std::min(grid_.Ny() - 1, cy + rings); ++y)
             for (int x = std::max(0, cx - rings); x <= std::min(grid_.Nx() - 1, cx + rings); ++x)
-                for (const std::int32_t e : grid_.EdgesIn(static_cast<std::size_t>(y) * grid_.Nx() + x)) {
-                    if (stamp_[e] == stampNow_) continue;
-                    stamp_[e] = stampNow_;
-                    const auto& edge = edges_[e];
-                    const GeoPoint p = pts_[edge.first - 1], q = pts_[edge.second - 1];
+                for (const std::int32_t g : grid_.EdgesIn(static_cast<std::size_t>(y) * grid_.Nx() + x)) {
+                    if (stamp_[g] == stampNow_) continue;
+                    stamp_[g] = stampNow_;
+                    const GeoPoint p = segments_[static_cast<std::size_t>(g)].a, q = segments_[static_cast<std::size_t>(g)].b;
                     if (p == c || q == c) {
                         const GeoPoint other = p == c ? q : p;
                         addArc(dir(other), dir(other));
@@ -541,11 +585,18 @@ private:
 
     const std::vector<GeoPoint>& pts_;
     Grid& grid_;
+    std::vector<std::int32_t> placeOf_;     // points numbered by place
+    std::vector<std::int32_t> placeCount_;  // points at each place
     std::vector<std::vector<std::int32_t>> adjacency_;
+    std::unordered_set<std::uint64_t> joined_;  // edges by their two points
     std::vector<Stream> streams_;
-    std::vector<std::uint32_t> stamp_;
+    std::vector<std::uint32_t> stamp_;  // per network segment
     std::uint32_t stampNow_ = 0;
     std::vector<PointPair> edges_;
+    std::vector<std::int32_t> segmentOf_;
+    std::vector<NetworkSegment> segments_;
+    std::unordered_map<std::uint64_t, std::int32_t> segmentIndex_;  // by the two places
+    std::unordered_set<std::uint64_t> crossingPlaces_;              // pairs of places that cross the network
 };
 
 // c of the interpolation; halves the values when their differences overflow.
@@ -619,7 +670,8 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
     std::vector<GeoPoint> places(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) places[i] = points[i].Place();
     Grid grid(places);
-    std::vector<PointPair> network = NetworkBuilder(places, grid).Build();
+    Network built = NetworkBuilder(places, grid).Build();
+    std::vector<PointPair> network = std::move(built.edges);
 
     // Crossing places, edge by edge.
     std::vector<ContourCrossing> crossings;
@@ -661,32 +713,63 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
         crossingsAt[static_cast<std::size_t>(crossings[i].pointA - 1)].push_back(static_cast<std::int32_t>(i));
         crossingsAt[static_cast<std::size_t>(crossings[i].pointB - 1)].push_back(static_cast<std::int32_t>(i));
     }
-    const auto edgeEnds = [&](std::int32_t e) {
-        const auto& edge = network[static_cast<std::size_t>(e)];
-        return std::pair{ExactPlace::Whole(places[static_cast<std::size_t>(edge.first - 1)]),
-                         ExactPlace::Whole(places[static_cast<std::size_t>(edge.second - 1)])};
-    };
 
     // Link crossings around each point: two crossings on edges at j are joined
-    // when no other edge at j lies between them.
+    // when no other edge at j lies between them. The edges at j are tested by
+    // pair of places (copies of a point give edges with the same two ends, and
+    // a test cannot tell them apart), leaving out only the two crossings' own
+    // edges. A crossing strictly inside its edge lies on every other edge
+    // between the same places, so such an edge always blocks it.
     std::vector<ContourSegment> segments;
+    std::vector<std::int32_t> slotOf(built.segments.size(), -1);
+    struct SegmentAtPoint {
+        std::int32_t segment;
+        std::int32_t edges;  // edges at j that it stands for
+    };
+    std::vector<SegmentAtPoint> around;
     for (std::int32_t j = 0; j < n; ++j) {
         const auto& list = crossingsAt[static_cast<std::size_t>(j)];
+        if (list.size() < 2) continue;
+        for (const auto& x : around) slotOf[static_cast<std::size_t>(x.segment)] = -1;
+        around.clear();
+        for (const std::int32_t e : edgesAt[static_cast<std::size_t>(j)]) {
+            const std::int32_t g = built.segmentOf[static_cast<std::size_t>(e)];
+            auto& slot = slotOf[static_cast<std::size_t>(g)];
+            if (slot < 0) {
+                slot = static_cast<std::int32_t>(around.size());
+                around.push_back({g, 0});
+            }
+            ++around[static_cast<std::size_t>(slot)].edges;
+        }
+        // The edges at j between the places of g, other than edges ek and el.
+        const auto others = [&](std::int32_t g, std::int32_t ek, std::int32_t el) {
+            std::int32_t count = around[static_cast<std::size_t>(slotOf[static_cast<std::size_t>(g)])].edges;
+            if (built.segmentOf[static_cast<std::size_t>(ek)] == g) --count;
+            if (el != ek && built.segmentOf[static_cast<std::size_t>(el)] == g) --count;
+            return count;
+        };
+        const auto inside = [&](std::int32_t c) {
+            const double f = crossings[static_cast<std::size_t>(c)].fraction;
+            return f > 0.0 && f < 1.0;
+        };
         const ExactPlace centre = ExactPlace::Whole(places[static_cast<std::size_t>(j)]);
         for (std::size_t a = 0; a < list.size(); ++a) {
             const std::int32_t k = list[a];
             // A crossing at j's own place would only give pieces of no length.
             if (SamePlace(exact[static_cast<std::size_t>(k)], centre)) continue;
+            const std::int32_t ek = edgeOf[static_cast<std::size_t>(k)];
+            const std::int32_t gk = built.segmentOf[static_cast<std::size_t>(ek)];
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                bool blocked = false;
-                for (const std::int32_t e : edgesAt[static_cast<std::size_t>(j)]) {
-                    if (e == edgeOf[static_cast<std::size_t>(k)] || e == edgeOf[static_cast<std::size_t>(l)]) continue;
-                    const auto [p, q] = edgeEnds(e);
-                    if (SegmentsCrossExact(exact[static_cast<std::size_t>(k)], exact[static_cast<std::size_t>(l)], p, q)) {
-                        blocked = true;
-                        break;
-                    }
+                const std::int32_t el = edgeOf[static_cast<std::size_t>(l)];
+                const std::int32_t gl = built.segmentOf[static_cast<std::size_t>(el)];
+                bool blocked = (inside(k) && others(gk, ek, el) > 0) || (inside(l) && others(gl, ek, el) > 0);
+                for (std::size_t t = 0; t < around.size() && !blocked; ++t) {
+                    const std::int32_t g = around[t].segment;
+                    if (others(g, ek, el) <= 0) continue;
+                    const auto& segment = built.segments[static_cast<std::size_t>(g)];
+                    blocked = SegmentsCrossExact(exact[static_cast<std::size_t>(k)], exact[static_cast<std::size_t>(l)],
+                                                 ExactPlace::Whole(segment.a), ExactPlace::Whole(segment.b));
                 }
                 if (!blocked) segments.push_back({k + 1, l + 1, j + 1});
             }
@@ -713,9 +796,11 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
         segments = std::move(kept);
     }
 
-    // Segments that leave their triangle cross some edge other than their own two.
+    // Segments that leave their triangle cross some edge other than their own
+    // two. The grid holds each pair of places once: all the edges it stands
+    // for cross the segment alike, and only the segment's own edges are left out.
     {
-        std::vector<std::uint32_t> stamp(network.size(), 0);
+        std::vector<std::uint32_t> stamp(built.segments.size(), 0);
         std::uint32_t now = 0;
         std::vector<ContourSegment> kept;
         kept.reserve(segments.size());
@@ -727,12 +812,15 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
             bool crosses = false;
             grid.ForCellsAlong(p.ApproxX(), p.ApproxY(), q.ApproxX(), q.ApproxY(), [&](std::size_t cell) {
                 if (crosses) return;
-                for (const std::int32_t e : grid.EdgesIn(cell)) {
-                    if (stamp[static_cast<std::size_t>(e)] == now) continue;
-                    stamp[static_cast<std::size_t>(e)] = now;
-                    if (e == edgeOf[fi] || e == edgeOf[ti]) continue;
-                    const auto [a, b] = edgeEnds(e);
-                    if (SegmentsCrossExact(p, q, a, b)) {
+                for (const std::int32_t g : grid.EdgesIn(cell)) {
+                    if (stamp[static_cast<std::size_t>(g)] == now) continue;
+                    stamp[static_cast<std::size_t>(g)] = now;
+                    const auto& segment = built.segments[static_cast<std::size_t>(g)];
+                    const std::int32_t ownF = edgeOf[fi], ownT = edgeOf[ti];
+                    int own = built.segmentOf[static_cast<std::size_t>(ownF)] == g ? 1 : 0;
+                    if (ownT != ownF && built.segmentOf[static_cast<std::size_t>(ownT)] == g) ++own;
+                    if (segment.edges <= own) continue;
+                    if (SegmentsCrossExact(p, q, ExactPlace::Whole(segment.a), ExactPlace::Whole(segment.b))) {
                         crosses = true;
                         return;
                     }

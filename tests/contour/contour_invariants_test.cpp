@@ -237,6 +237,42 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
     ExpectSameAsSlow(c);
 }
 
+// Many survey points on few places (every place measured again and again):
+// the network then holds many edges with the same two ends, which the engine
+// tests once per pair of places. Some places hold a single point, so that
+// segments are found too.
+TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
+    std::mt19937 rng(9091);
+    std::uniform_int_distribution<int> value(0, 9);
+    struct PlaceGrid {
+        int side;     // side × side places
+        int spacing;  // between places; 1 puts places next to each other
+        int points;
+    };
+    for (const PlaceGrid layout : {PlaceGrid{3, 40, 100}, PlaceGrid{4, 1, 100}}) {
+        SCOPED_TRACE("side " + std::to_string(layout.side));
+        const int places = layout.side * layout.side;
+        std::uniform_int_distribution<int> busy(0, places / 2);
+        std::vector<test::PlacedValue> pts;
+        for (int i = 0; i < layout.points; ++i) {
+            // The first round gives every place one point; later copies go to
+            // the lower half of the places only.
+            const int place = i < places ? i : busy(rng);
+            pts.push_back({(place % layout.side) * layout.spacing, (place / layout.side) * layout.spacing,
+                           std::to_string(value(rng))});
+        }
+        for (const double setValue : {4.5, 4.0}) {
+            Case c;
+            c.setValue = setValue;
+            ASSERT_TRUE(RunContour(0, test::NumberText(setValue), test::SurveyOf(pts), c.result, [](const std::string&) {}));
+            c.points = c.result.points;
+            ExpectSameAsSlow(c);
+            ExpectNoCrossingEdges(c);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // A bigger set, beyond the old limit of 256 points, checked for the
 // properties that do not need the slow transcription.
 TEST(ContourInvariants, ThousandPoints) {
