@@ -1,5 +1,7 @@
 #include "files/geojson_export.h"
 
+#include "files/json_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -8,27 +10,7 @@ namespace tundrix {
 
 namespace {
 
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string Json(const std::string& s) { return JsonString(s); }
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "files/json_text.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -13,27 +14,7 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string JsonString(const std::string& s) { return tundrix::JsonString(s); }
 
 void PrintError(const std::string& command, const std::string& message) {
     std::cerr << "tundrix-tool " << command << ": " << message << "\n";

@@ -21,6 +21,7 @@ TEST(SheetHitTable, SharedEdgesBelongToTheEntryListedFirst) {
         {"sheet 9, second rectangle (entry 17)", 120, 60, 9},
         {"edge x 93 between entries 5 and 6", 93, 150, 5},
         {"outside every rectangle", 10, 10, 0},
+        {"square 6442, under no rectangle", 150, 150, 0},
         {"right of the picture's sheets", 283, 100, 0},
         {"inclusive bottom-right of entry 12", 282, 136, 12},
     };

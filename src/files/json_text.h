@@ -1,0 +1,13 @@
+#pragma once
+// JSON text helpers shared by the exporters and tundrix-tool.
+
+#include <string>
+#include <string_view>
+
+namespace tundrix {
+
+// A JSON string literal, quotes included; control characters escaped, UTF-8
+// passed through as it is.
+std::string JsonString(std::string_view s);
+
+}  // namespace tundrix
