@@ -17,6 +17,8 @@ namespace tundrix {
 namespace {
 
 constexpr std::int64_t kSide = 10000;  // normalised units across one mesh
+// The source positions accepted: the sheet grid with a margin.
+constexpr double kSourceWest = 138.0, kSourceEast = 147.0, kSourceSouth = 40.5, kSourceNorth = 47.0;
 
 // Grid units per degree: a mesh is 7.5' of longitude and 5' of latitude wide.
 constexpr double kUnitsPerDegreeX = 8.0 * kSide;
@@ -142,9 +144,18 @@ bool ParseMultisegment(std::string_view text, SourceRole role, std::vector<Sourc
             problem.what = "expected a longitude and a latitude in decimal degrees";
             return false;
         }
-        if (*lon < 100.0 || *lon >= 200.0 || *lat < 0.0 || *lat >= 90.0) {
+        // The sheets lie within 139..146 E and 41°20'..46°N; a position far
+        // outside (a number cut short, say "4" for "43.1") is a broken input,
+        // and would also make a line cut into thousands of pieces.
+        if (*lon < kSourceWest || *lon > kSourceEast || *lat < kSourceSouth || *lat > kSourceNorth) {
             problem.line = lineNumber;
-            problem.what = "position outside 100 to 200 degrees east, 0 to 90 degrees north";
+            problem.what = "position outside 138 to 147 degrees east, 40.5 to 47 degrees north";
+            return false;
+        }
+        if (eol == std::string_view::npos) {
+            // gmt ends every line; a last line without its end was cut short.
+            problem.line = lineNumber;
+            problem.what = "the last line has no line end: the input is cut short";
             return false;
         }
         const GridPoint p = GridPointOfDegrees(*lon, *lat);

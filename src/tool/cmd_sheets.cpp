@@ -48,6 +48,9 @@ const char* kUsage =
     "         saved as a 1-bit PNG.\n";
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    // A folder opens as a stream of nothing: only regular files are read.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
@@ -110,13 +113,23 @@ int RunBuild(const std::vector<std::string>& args) {
             return kExitUsage;
         }
         SourceProblem problem;
+        const std::size_t before = lines.size();
         if (!ParseMultisegment(*text, role, lines, problem)) {
             PrintError("sheets", file + ":" + std::to_string(problem.line) + ": " + problem.what);
             return kExitUsage;
         }
+        // An input of no line would replace every sheet with an empty one.
+        if (lines.size() == before) {
+            PrintError("sheets", file + ": no line in it (is it gmt coast -M output?); nothing written");
+            return kExitFailed;
+        }
     }
 
     const SheetBuild build = BuildSheets(lines);
+    if (build.piecesKept == 0) {
+        PrintError("sheets", "no piece of any line lies in a sheet; nothing written");
+        return kExitFailed;
+    }
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec) {

@@ -43,3 +43,29 @@ endif()
 if(EXISTS ${WORK}/bad)
   message(FATAL_ERROR "bad input still wrote ${WORK}/bad")
 endif()
+
+# Inputs that hold no line, or were cut short, once replaced every sheet (the
+# folder, the empty file) or wrote lines down to 4°N (the cut number), all
+# with status 0. Now they fail and the sheets built before stay as they were.
+file(SHA256 ${WORK}/a/6441.dat before)
+file(WRITE ${WORK}/empty.txt "")
+file(WRITE ${WORK}/cut.txt "> Level 1\n141.1 43.1\n141.2 4")
+file(WRITE ${WORK}/far.txt "> Level 1\n141.1 43.1\n141.2 4\n")
+foreach(input ${WORK}/a ${WORK}/empty.txt ${WORK}/cut.txt ${WORK}/far.txt)
+  execute_process(COMMAND ${TOOL} sheets build --shore ${input} -o ${WORK}/a
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "sheets build on ${input} succeeded:\n${out}${err}")
+  endif()
+endforeach()
+file(SHA256 ${WORK}/a/6441.dat after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "a failed build changed the sheets")
+endif()
+
+# A folder where a sheet file should be is reported, not taken as an empty sheet.
+file(MAKE_DIRECTORY ${WORK}/folder_sheet/6239.dat)
+execute_process(COMMAND ${TOOL} sheets info ${WORK}/folder_sheet/6239.dat RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "a folder as a sheet file gave exit ${rc}:\n${out}")
+endif()
