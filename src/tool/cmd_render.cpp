@@ -181,8 +181,8 @@ int RunRender(const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
 
-    const MapSizeSpec& spec = MapSizeOf(size);
-    PainterSurface surface(QSize(spec.pictureWidth, spec.pictureHeight));
+    const MapSizeLayout& mapLayout = MapSizeOf(size);
+    PainterSurface surface(QSize(mapLayout.pictureWidth, mapLayout.pictureHeight));
     PictureHost host(size, surface);
     MapCanvas canvas;
     canvas.surface = &surface;

@@ -45,11 +45,11 @@ frmMap::frmMap(AppState& state, Platform& platform, QWidget* parent)
 }
 
 void frmMap::ApplySize(MapSize size) {
-    const MapSizeSpec& spec = MapSizeOf(size);
-    picBack->SetPictureSize(QSize(spec.pictureWidth, spec.pictureHeight));
+    const MapSizeLayout& mapLayout = MapSizeOf(size);
+    picBack->SetPictureSize(QSize(mapLayout.pictureWidth, mapLayout.pictureHeight));
     picBack->move(0, 0);
-    setFixedSize(spec.pictureWidth, spec.pictureHeight);
-    state_.mapWindowWidthTwips = spec.windowWidthTwips;
+    setFixedSize(mapLayout.pictureWidth, mapLayout.pictureHeight);
+    state_.mapWindowWidthTwips = mapLayout.windowWidthTwips;
 }
 
 MapSize frmMap::Size() const { return state_.mapSize; }

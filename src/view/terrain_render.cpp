@@ -36,8 +36,8 @@ double VertexY(const MapCanvas& c, std::int16_t y) {
 
 }  // namespace
 
-const MapSizeSpec& MapSizeOf(MapSize size) {
-    static const std::array<MapSizeSpec, 3> kSizes = {{
+const MapSizeLayout& MapSizeOf(MapSize size) {
+    static const std::array<MapSizeLayout, 3> kSizes = {{
         {4320, 4605, 280, 280},
         {7620, 7185, 500, 450},
         {11100, 11385, 730, 730},

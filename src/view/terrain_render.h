@@ -16,13 +16,13 @@ class TerrainModel;
 // The three sizes of the map window.
 enum class MapSize { Small = 0, Middle = 1, Large = 2 };
 
-struct MapSizeSpec {
+struct MapSizeLayout {
     int windowWidthTwips;   // the map window, before FitMapWidth refits the width
     int windowHeightTwips;
     int pictureWidth;       // picBack, in pixels
     int pictureHeight;
 };
-const MapSizeSpec& MapSizeOf(MapSize size);
+const MapSizeLayout& MapSizeOf(MapSize size);
 
 // What a redraw needs from the window that shows the map. The tool and the
 // tests give their own; every hook but Size and PictureHeight may do nothing.
