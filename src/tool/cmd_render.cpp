@@ -10,6 +10,7 @@
 #include "files/text_file.h"
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
+#include "files/file_commands.h"
 #include "tool/tool_command.h"
 #include "view/painter_surface_gui.h"
 #include "view/terrain_render.h"
@@ -60,58 +61,30 @@ bool ParseSelection(const std::string& text, std::array<bool, kSheetCount>& sele
     return any;
 }
 
-// The seven persistent fields of a view from an area file ("GEOBASEDATA"
-// then the two codes, four offsets and the span, one per line).
+// The view of an area file, read by the program's own reader. A drawing also
+// needs offsets inside their meshes and codes of six digits, which an area
+// file may not hold.
 bool ReadAreaFile(const std::string& path, ViewRange& view, std::string& error) {
-    TextLineReader reader(path);
-    if (!reader.Ok()) {
-        error = "cannot read " + path;
+    const FileResult r = OpenAreaFile(path, view);
+    if (!r.ok) {
+        error = path + (r.faultLine > 0 ? ":" + std::to_string(r.faultLine) : std::string()) + ": " + r.error;
         return false;
     }
-    std::array<std::string, 8> lines;
-    for (auto& line : lines) {
-        if (!reader.ReadLine(line)) {
-            error = reader.Error().empty() ? path + ": fewer than eight lines" : path + ": " + reader.Error();
+    for (const std::int16_t offset : {view.lowerLeftX, view.lowerLeftY, view.upperRightX, view.upperRightY}) {
+        if (offset < 0 || offset > 9999) {
+            error = path + ": an offset outside 0..9999";
             return false;
         }
     }
-    if (lines[0] != "GEOBASEDATA") {
-        error = path + ": line 1 is not GEOBASEDATA";
-        return false;
-    }
-    std::array<std::int16_t, 4> offsets{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto v = ParseInt16(lines[3 + i]);
-        if (!v || *v < 0 || *v > 9999) {
-            error = path + ": line " + std::to_string(4 + i) + " is not an offset 0..9999";
-            return false;
-        }
-        offsets[i] = *v;
-    }
-    const auto span = ParseInt32(lines[7]);
-    if (!span || *span < 1) {
-        error = path + ": line 8 is not a positive span";
-        return false;
-    }
-    const std::string lower = FixedCode(lines[1]);
-    const std::string upper = FixedCode(lines[2]);
-    auto isMeshCode = [](const std::string& c) {
-        for (char ch : c) {
+    const auto isMeshCode = [](const std::string& c) {
+        for (char ch : c)
             if (ch < '0' || ch > '9') return false;
-        }
-        return c[4] <= '7' && c[5] <= '7';
+        return c.size() == 6 && c[4] <= '7' && c[5] <= '7';
     };
-    if (!isMeshCode(lower) || !isMeshCode(upper)) {
+    if (!isMeshCode(view.lowerLeftCode) || !isMeshCode(view.upperRightCode)) {
         error = path + ": the mesh codes are not six-digit codes";
         return false;
     }
-    view.lowerLeftCode = lower;
-    view.upperRightCode = upper;
-    view.lowerLeftX = offsets[0];
-    view.lowerLeftY = offsets[1];
-    view.upperRightX = offsets[2];
-    view.upperRightY = offsets[3];
-    view.span = *span;
     return true;
 }
 
