@@ -2,6 +2,7 @@
 // Shared fixtures of the data-file tests: the example records, byte helpers
 // and random collections.
 
+#include "support/sheet_record_bytes.h"
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -37,25 +38,7 @@ inline std::string FileBytes(std::initializer_list<std::string> lines) {
     return s;
 }
 
-// A fresh folder under the system temp folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("tundrix_files_" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = testing::TempDir;
 
 // The position of the worked examples: 43°4′12.5″ N, 141°21′0.5″ E.
 inline MapPosition ExamplePosition() {

@@ -1,52 +1,31 @@
 #include "support/sheet_builder.h"
 
+#include "support/sheet_record_bytes.h"
+
 #include <fstream>
 
 namespace tundrix::testing {
-namespace {
-
-void Put16(std::string& out, std::int16_t v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-}
-void Put32(std::string& out, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 std::string SheetBytes(const std::vector<MeshSpec>& meshes) {
-    std::string out;
+    SheetRecordBytes b;
     for (const auto& mesh : meshes) {
-        out += mesh.code.substr(0, 6);
-        Put16(out, static_cast<std::int16_t>(mesh.layers.size()));
+        b.Record(mesh.code.substr(0, 6), static_cast<std::int16_t>(mesh.layers.size()));
         for (const auto& layer : mesh.layers) {
             // Every line gets its own two nodes.
-            Put32(out, static_cast<std::int32_t>(layer.size() * 2));
-            Put32(out, static_cast<std::int32_t>(layer.size()));
+            std::vector<std::pair<int, int>> nodes;
             for (const auto& line : layer) {
-                Put16(out, line.points.front().first);
-                Put16(out, line.points.front().second);
-                Put16(out, line.points.back().first);
-                Put16(out, line.points.back().second);
+                nodes.emplace_back(line.points.front().first, line.points.front().second);
+                nodes.emplace_back(line.points.back().first, line.points.back().second);
             }
+            b.Layer(nodes, static_cast<std::int32_t>(layer.size()));
             for (std::size_t i = 0; i < layer.size(); ++i) {
-                const auto& line = layer[i];
-                Put32(out, line.kind);
-                Put32(out, static_cast<std::int32_t>(2 * i + 1));
-                Put32(out, static_cast<std::int32_t>(2 * i + 2));
-                const auto inner = static_cast<std::int32_t>(line.points.size()) - 2;
-                Put32(out, inner);
-                for (std::int32_t k = 1; k <= inner; ++k) {
-                    Put16(out, line.points[static_cast<std::size_t>(k)].first);
-                    Put16(out, line.points[static_cast<std::size_t>(k)].second);
-                }
+                const auto& pts = layer[i].points;
+                std::vector<std::pair<int, int>> inner;
+                for (std::size_t k = 1; k + 1 < pts.size(); ++k) inner.emplace_back(pts[k].first, pts[k].second);
+                b.Line(layer[i].kind, static_cast<std::int32_t>(2 * i + 1), static_cast<std::int32_t>(2 * i + 2), inner);
             }
         }
     }
-    return out;
+    return {b.Bytes().begin(), b.Bytes().end()};
 }
 
 MeshSpec EdgeMesh(const std::string& code) {
