@@ -190,9 +190,8 @@ void BM_DrawCurve(benchmark::State& state) {
     view.upperRightLongitude = kLon + 1000, view.upperRightLatitude = kLat + 4000;
     NullSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     canvas.side = 10000;
-    for (auto _ : state) DrawCurve(line, view, canvas);
+    for (auto _ : state) DrawCurve(surface, line, view, canvas);
     state.counters["samples"] = static_cast<double>(21 * (relays + 1) + 1);
 }
 

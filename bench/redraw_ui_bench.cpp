@@ -16,25 +16,12 @@
 #include <cstdlib>
 
 #include "geo/terrain.h"
-#include "view/painter_surface_gui.h"
+#include "view/gui/painter_surface.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 
 namespace tundrix {
 namespace {
-
-class PictureHost : public MapWindowHost {
-public:
-    explicit PictureHost(PainterSurface& s) : surface_(s) {}
-    MapSize Size() const override { return MapSize::Large; }
-    int PictureHeight() const override { return MapSizeOf(MapSize::Large).pictureHeight; }
-    void SetMapWidth(int w, int) override {
-        if (surface_.PixelSize().width() != w) surface_.Resize(QSize(w, PictureHeight()));
-    }
-
-private:
-    PainterSurface& surface_;
-};
 
 // Collects the terrain as pixel polylines, mapped as the QPainter surface maps them.
 class PolylineCollector : public DrawingSurface {
@@ -102,13 +89,8 @@ Scene& TheScene() {
         MapCanvas canvas;
         BindCanvas(canvas, s.view);
         PolylineCollector collector(s.pixels, canvas.side);
-        canvas.surface = &collector;
         // Reuse the render walk; only its terrain lines are kept.
-        struct NoHost : MapWindowHost {
-            MapSize Size() const override { return MapSize::Large; }
-            int PictureHeight() const override { return 730; }
-        } host;
-        RenderTerrain(s.terrain, s.view, canvas, host);
+        RenderTerrain(s.terrain, s.view, canvas, collector);
         s.polylines = std::move(collector.lines);
         s.vertices = collector.vertices;
         s.ok = true;
@@ -124,11 +106,10 @@ void BM_RedrawMap(benchmark::State& state) {
         return;
     }
     PainterSurface surface(scene.pixels);
-    PictureHost host(surface);
     MapCanvas canvas;
-    canvas.surface = &surface;
     for (auto _ : state) {
-        RedrawMap(scene.terrain, scene.view, canvas, host);
+        BindCanvas(canvas, scene.view);
+        RenderTerrain(scene.terrain, scene.view, canvas, surface);
         benchmark::DoNotOptimize(surface.Image().constBits());
     }
     state.counters["vertices"] = static_cast<double>(scene.vertices);
@@ -183,11 +164,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     PainterSurface surface(scene.pixels);
-    PictureHost host(surface);
     MapCanvas canvas;
-    canvas.surface = &surface;
     const double redraw = MedianMs([&] {
-        RedrawMap(scene.terrain, scene.view, canvas, host);
+        BindCanvas(canvas, scene.view);
+        RenderTerrain(scene.terrain, scene.view, canvas, surface);
         (void)surface.Image();
     });
     QImage image(scene.pixels, QImage::Format_RGB32);

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "contour/exact_place.h"
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "view/drawing_surface.h"
 #include "view/view_range.h"
 
@@ -837,13 +837,14 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
     result.setValue = s;
     result.points = std::move(points);
     result.network = std::move(network);
-    if (preview && preview->view && preview->canvas) DrawContourPreview(result, *preview->view, *preview->canvas);
+    if (preview && preview->view && preview->canvas && preview->surface)
+        DrawContourPreview(result, *preview->view, *preview->canvas, *preview->surface);
     log("接続ライン数 " + std::to_string(result.segmentCount()));
     return true;
 }
 
-void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas) {
-    if (!canvas.surface) return;
+void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas,
+                        DrawingSurface& surface) {
     const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
     const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
     if (w == 0 || h == 0) return;
@@ -853,7 +854,7 @@ void DrawContourPreview(const ContourResult& result, const ViewRange& view, cons
     for (const auto& sg : result.segments) {
         const auto& a = result.crossings[static_cast<std::size_t>(sg.from - 1)];
         const auto& b = result.crossings[static_cast<std::size_t>(sg.to - 1)];
-        canvas.surface->Line(sx(a.longitude), sy(a.latitude), sx(b.longitude), sy(b.latitude));
+        surface.Line(sx(a.longitude), sy(a.latitude), sx(b.longitude), sy(b.latitude));
     }
 }
 

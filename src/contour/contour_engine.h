@@ -22,6 +22,7 @@ namespace tundrix {
 
 struct ViewRange;
 struct MapCanvas;
+class DrawingSurface;
 
 struct EvalPoint {
     std::int32_t longitude = 0;
@@ -93,6 +94,7 @@ bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
 struct PreviewTarget {
     const ViewRange* view = nullptr;
     const MapCanvas* canvas = nullptr;
+    DrawingSurface* surface = nullptr;
 };
 
 // "実行". itemPosition is the item list position 0..9 (−1: none chosen).
@@ -105,7 +107,8 @@ bool RunContour(int itemPosition, std::string_view setValueText, const SurveyDat
                 ContourResult& result, const AppendResultFn& log, const PreviewTarget* preview = nullptr);
 
 // Draws every segment of a result as a straight line on the canvas surface.
-void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas);
+void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas,
+                        DrawingSurface& surface);
 
 // "ライン出力": merges coincident crossings of the result (in place), joins the
 // segments into chains and stores each chain as a line of `data` (filling

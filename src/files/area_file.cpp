@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "geo/utf8.h"
+#include "base/number_text.h"
+#include "base/utf8.h"
 
 namespace tundrix {
 

@@ -5,7 +5,7 @@
 #include "files/point_file.h"
 #include "files/project_file.h"
 #include "files/text_section.h"
-#include "geo/utf8.h"
+#include "base/utf8.h"
 
 namespace tundrix {
 

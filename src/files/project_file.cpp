@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include "base/number_text.h"
 #include "files/area_file.h"
 #include "files/line_file.h"
 #include "files/point_file.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
 #include "files/text_file.h"
 #include "geo/coordinates.h"
 

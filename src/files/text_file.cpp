@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "geo/utf8.h"
+#include "base/utf8.h"
 
 namespace tundrix {
 

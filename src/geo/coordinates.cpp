@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "geo/rounding.h"
-#include "geo/utf8.h"
-#include "view/view_range.h"
+#include "base/number_text.h"
+#include "base/rounding.h"
+#include "base/utf8.h"
 
 namespace tundrix {
 
@@ -83,32 +83,6 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
     return m;
 }
 
-GeoPoint ViewToGeo(const ViewRange& view, std::int32_t x, std::int32_t y) {
-    return {static_cast<std::int32_t>(RoundEven(view.lowerLeftLongitude + x * 0.45)),
-            static_cast<std::int32_t>(RoundEven(view.lowerLeftLatitude + y * 0.3))};
-}
-
-ViewPoint GeoToView(const ViewRange& view, GeoPoint p) {
-    return {static_cast<std::int32_t>(RoundEven((double(p.longitude) - view.lowerLeftLongitude) / 0.45)),
-            static_cast<std::int32_t>(RoundEven((double(p.latitude) - view.lowerLeftLatitude) / 0.3))};
-}
-
-ViewPoint PositionToView(const ViewRange& view, std::string_view code, std::int32_t x, std::int32_t y) {
-    return {(MeshColumnIndex(code) - MeshColumnIndex(view.lowerLeftCode)) * 10000 + x - view.lowerLeftX,
-            (MeshRowIndex(code) - MeshRowIndex(view.lowerLeftCode)) * 10000 + y - view.lowerLeftY};
-}
-
-MeshPoint ViewToPosition(const ViewRange& view, std::int64_t x, std::int64_t y) {
-    const std::int64_t a = view.lowerLeftX + x;
-    const std::int64_t b = view.lowerLeftY + y;
-    return {ShiftMeshCode(view.lowerLeftCode, a, b), WrapOffset(a), WrapOffset(b)};
-}
-
-bool GeoInView(const ViewRange& view, GeoPoint p) {
-    return view.lowerLeftLongitude <= p.longitude && p.longitude <= view.upperRightLongitude &&
-           view.lowerLeftLatitude <= p.latitude && p.latitude <= view.upperRightLatitude;
-}
-
 namespace {
 struct GeoParts {
     std::int32_t d, m, s, t;
@@ -140,63 +114,12 @@ std::array<std::string, 6> SplitGeoForEntry(GeoPoint p) {
             std::to_string(lo.d), std::to_string(lo.m), std::to_string(lo.s) + "." + std::to_string(lo.t)};
 }
 
-std::optional<double> ParseDecimal(std::string_view text) {
-    std::size_t i = 0, n = text.size();
-    while (i < n && text[i] == ' ') ++i;
-    while (n > i && text[n - 1] == ' ') --n;
-    if (i == n) return std::nullopt;
-    std::size_t j = i;
-    if (text[j] == '+' || text[j] == '-') ++j;
-    bool digits = false, point = false;
-    for (std::size_t k = j; k < n; ++k) {
-        const char c = text[k];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) return std::nullopt;
-    return DecimalTextValue(text.substr(i, n - i));
-}
-
-double DecimalTextValue(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    double v = 0;
-    // from_chars ignores the locale: a decimal comma setting cannot change
-    // what "5.2" means in a data file.
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc()) return 0;
-    return negative ? -v : v;
-}
-
 namespace {
-template <typename Int>
-std::optional<Int> ParseIntOf(std::string_view text) {
-    const auto d = ParseDecimal(text);
-    if (!d) return std::nullopt;
-    const double r = std::nearbyint(*d);
-    if (r < std::numeric_limits<Int>::min() || r > std::numeric_limits<Int>::max()) return std::nullopt;
-    return static_cast<Int>(r);
-}
-
-std::optional<float> ParseSingle(std::string_view text) {
-    const auto d = ParseDecimal(text);
-    if (!d) return std::nullopt;
-    return static_cast<float>(*d);
-}
-
 // degrees * 36000 + minutes * 600 + seconds * 10, the seconds product formed
 // in single precision as the entry boxes and files define it.
 std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, std::string_view sec) {
-    const auto d = ParseIntOf<std::int32_t>(deg);
-    const auto m = ParseIntOf<std::int32_t>(min);
+    const auto d = ParseInt32(deg);
+    const auto m = ParseInt32(min);
     const auto s = ParseSingle(sec);
     if (!d || !m || !s) return std::nullopt;
     const float tenths = *s * 10.0f;
@@ -208,8 +131,6 @@ std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, 
 }
 }  // namespace
 
-std::optional<std::int16_t> ParseInt16(std::string_view text) { return ParseIntOf<std::int16_t>(text); }
-std::optional<std::int32_t> ParseInt32(std::string_view text) { return ParseIntOf<std::int32_t>(text); }
 
 GeoPoint JoinGeoFromEntry(const std::array<std::string, 6>& b) {
     const auto lat = Combine(b[0], b[1], b[2]);

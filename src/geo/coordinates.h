@@ -16,7 +16,6 @@
 
 namespace tundrix {
 
-struct ViewRange;
 
 struct GeoPoint {
     std::int32_t longitude = 0;
@@ -58,14 +57,6 @@ GeoPoint MeshToGeo(std::string_view code, std::int32_t x, std::int32_t y);
 // Nothing for a longitude below 100 degrees or at/above 200 degrees.
 std::optional<MeshPoint> GeoToMesh(GeoPoint p);
 
-// View conversions read the lower-left corner of the view.
-GeoPoint ViewToGeo(const ViewRange& view, std::int32_t x, std::int32_t y);
-ViewPoint GeoToView(const ViewRange& view, GeoPoint p);
-ViewPoint PositionToView(const ViewRange& view, std::string_view code, std::int32_t x, std::int32_t y);
-MeshPoint ViewToPosition(const ViewRange& view, std::int64_t x, std::int64_t y);
-// Inclusive on all four edges.
-bool GeoInView(const ViewRange& view, GeoPoint p);
-
 // Text forms (UTF-8). Long: 43°3′5.2″; short: 43:3:5.2.
 std::string FormatGeoLong(std::int32_t v);
 std::string FormatPositionLong(GeoPoint p);   // "北緯" lat "東経" lon
@@ -83,15 +74,5 @@ GeoPoint JoinGeoFromEntry(const std::array<std::string, 6>& boxes);
 // is in neither form or lacks a unit mark, and nothing when a part that is
 // present is not a number (the file readers treat that as a read error).
 std::optional<GeoPoint> ParsePositionText(std::string_view text);
-
-// Number parsing as the entry boxes and file readers do it: optional blanks
-// around, optional sign, digits with at most one decimal point.
-std::optional<double> ParseDecimal(std::string_view text);
-// The value of a text already checked to be [sign] digits [. digits], read
-// with "." as the decimal point whatever the process locale says.
-double DecimalTextValue(std::string_view text);
-// A decimal integer that fits 16 bits (a decimal fraction rounds, ties to even).
-std::optional<std::int16_t> ParseInt16(std::string_view text);
-std::optional<std::int32_t> ParseInt32(std::string_view text);
 
 }  // namespace tundrix

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "geo/coordinates.h"
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "geo/sheet_area.h"
 
 namespace tundrix {

@@ -86,6 +86,7 @@ bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMes
     ByteReader r(bytes);
     std::vector<TerrainMesh> meshes;
     auto fail = [&](std::uint64_t offset, std::string what) {
+        problem.kind = SheetProblemKind::Damaged;
         problem.offset = offset;
         problem.what = std::move(what);
         return false;
@@ -157,12 +158,15 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
         const auto path = folder / sheet.file;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            problem.what = std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open the file";
+            const bool exists = std::filesystem::exists(path, ec);
+            problem.kind = exists ? SheetProblemKind::NotAFile : SheetProblemKind::Missing;
+            problem.what = exists ? "not a regular file" : "cannot open the file";
             result.problems.push_back(problem);
             continue;
         }
         std::ifstream in(path, std::ios::binary);
         if (!in) {
+            problem.kind = SheetProblemKind::Missing;
             problem.what = "cannot open the file";
             result.problems.push_back(problem);
             continue;
@@ -171,6 +175,7 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
         const auto size = in.tellg();
         in.seekg(0, std::ios::beg);
         if (size < 0) {
+            problem.kind = SheetProblemKind::Unreadable;
             problem.what = "cannot read the file";
             result.problems.push_back(problem);
             continue;
@@ -178,12 +183,14 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
         try {
             bytes.resize(static_cast<std::size_t>(size));
         } catch (const std::exception&) {
+            problem.kind = SheetProblemKind::Unreadable;
             problem.what = "too large to read";
             result.problems.push_back(problem);
             continue;
         }
         if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
             problem.offset = static_cast<std::uint64_t>(in.gcount());
+            problem.kind = SheetProblemKind::Unreadable;
             problem.what = "read failed";
             result.problems.push_back(problem);
             continue;
@@ -194,6 +201,7 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
             continue;
         }
         if (result.model.MeshCount() + static_cast<int>(meshes.size()) > kMaxTerrainMeshes) {
+            problem.kind = SheetProblemKind::TooManyMeshes;
             problem.what = "more meshes than the terrain model holds";
             result.problems.push_back(problem);
             continue;

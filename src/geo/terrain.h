@@ -83,8 +83,13 @@ private:
 // The largest number of meshes the model holds (its count is 16-bit).
 inline constexpr int kMaxTerrainMeshes = 32767;
 
+// Why a sheet was skipped: the windows say it in the user's language by kind,
+// the tool and log print `what`.
+enum class SheetProblemKind { Missing, NotAFile, Unreadable, Damaged, TooManyMeshes };
+
 struct SheetProblem {
     std::string file;         // the file name, "6239.dat"
+    SheetProblemKind kind = SheetProblemKind::Damaged;
     std::uint64_t offset = 0; // byte offset of the fault
     std::string what;         // what was wrong, in English for the tool and log
 };

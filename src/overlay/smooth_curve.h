@@ -12,6 +12,8 @@
 
 namespace tundrix {
 
+class DrawingSurface;
+
 struct ViewRange;
 struct MapCanvas;
 
@@ -31,9 +33,9 @@ struct CurveTangent {
 };
 std::vector<CurveTangent> CurveTangents(std::span<const GeoPoint> distinctNodes, bool closed);
 
-// Draws the curve of a line on the canvas surface in its foreground colour,
-// from the surface's current point (the start, set by the caller) through the
-// samples. Samples map to the surface unrounded, by the view's corners.
-void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas);
+// Draws the curve of a line on `surface` in its foreground colour, from the
+// surface's current point (the start, set by the caller) through the samples.
+// Samples map to the surface unrounded, by the view's corners.
+void DrawCurve(DrawingSurface& surface, const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas);
 
 }  // namespace tundrix

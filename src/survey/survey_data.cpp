@@ -67,12 +67,6 @@ void ResetCollections(SurveyData& d) {
 
 void InitialiseSurvey(SurveyData& d) {
     ResetCollections(d);
-    d.editMode = EditMode::Area;
-    d.areaStep = 0;
-    d.lineStep = 0;
-    d.typedPosition = false;
-    d.pointListOpen = false;
-    d.contourDialogOpen = false;
     d.contourUse.assign(1, true);
     d.itemLabels = DefaultItemLabels();
 }
@@ -106,7 +100,6 @@ bool AddRecord(SurveyData& d, EditMode kind) {
     });
     if (!ok) return false;
     LoadCurrent(d, kind);
-    if (kind == EditMode::Line) d.lineStep = 0;
     return true;
 }
 

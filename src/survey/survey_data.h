@@ -1,7 +1,8 @@
 #pragma once
 // The survey data: lines, points and free texts the surveyor places, the edit
-// buffers and current records, item labels, colours and edit mode. One
-// SurveyData instance is the open document.
+// buffers and current records, item labels and colours. One SurveyData
+// instance holds the records of the open document; the edit mode and steps
+// belong to the edit session (app/app_state.h).
 
 #include <array>
 #include <cstdint>
@@ -112,14 +113,8 @@ struct SurveyData {
     SurveyLine editLine;
     SurveyPoint editPoint;
     SurveyText editText;
-    EditMode editMode = EditMode::Area;
-    std::int16_t areaStep = 0;
-    std::int16_t lineStep = 0;
     std::uint32_t labelMask = 1;  // bit 0 description, bit i item i
-    bool typedPosition = false;
     std::vector<bool> contourUse;  // [0] is point 1
-    bool pointListOpen = false;
-    bool contourDialogOpen = false;
     ItemLabels itemLabels = DefaultItemLabels();
 
     std::int16_t lineCount() const { return lines.Count(); }
@@ -128,7 +123,7 @@ struct SurveyData {
 };
 
 // Start-up state: one blank record per collection, every index 1, buffers
-// copied, Area mode, steps 0, flags false, labelMask 1, default labels.
+// copied, labelMask 1, every point used for contours, default labels.
 void InitialiseSurvey(SurveyData& data);
 // "新規作成": collections, counts, indexes and buffers as at start-up,
 // labelMask 1; the other fields stay.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/number_text.h"
 #include "contour/contour_engine.h"
 #include "files/data_file.h"
 #include "files/file_commands.h"

@@ -7,12 +7,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/number_text.h"
 #include "files/text_file.h"
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
 #include "files/file_commands.h"
 #include "tool/tool_command.h"
-#include "view/painter_surface_gui.h"
+#include "view/gui/painter_surface.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 
@@ -27,25 +28,6 @@ const char* kUsage =
     "window size (middle by default) and writes it as PNG. The view is the full\n"
     "extent of the loaded sheets, or the display range of an area file.\n"
     "Sheets that cannot be loaded are reported and skipped.\n";
-
-// The map window's part in a redraw, without a window: the picture follows
-// the width that the latitude gives.
-class PictureHost : public MapWindowHost {
-public:
-    PictureHost(MapSize size, PainterSurface& surface) : size_(size), surface_(surface) {}
-    MapSize Size() const override { return size_; }
-    int PictureHeight() const override { return MapSizeOf(size_).pictureHeight; }
-    void SetMapWidth(int pictureWidth, int) override {
-        surface_.Resize(QSize(pictureWidth, PictureHeight()));
-    }
-    void SetCaption(const std::string& caption) override { caption_ = caption; }
-    const std::string& Caption() const { return caption_; }
-
-private:
-    MapSize size_;
-    PainterSurface& surface_;
-    std::string caption_;
-};
 
 bool ParseSelection(const std::string& text, std::array<bool, kSheetCount>& selection) {
     selection.fill(false);
@@ -154,12 +136,13 @@ int RunRender(const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
 
+    // The picture follows the width that the latitude gives, as the map window's does.
     const MapSizeLayout& mapLayout = MapSizeOf(size);
-    PainterSurface surface(QSize(mapLayout.pictureWidth, mapLayout.pictureHeight));
-    PictureHost host(size, surface);
+    const MapFrame frame = ComputeMapFrame(view, size, mapLayout.pictureHeight);
+    PainterSurface surface(QSize(frame.width.pictureWidth, mapLayout.pictureHeight));
     MapCanvas canvas;
-    canvas.surface = &surface;
-    RedrawMap(loaded.model, view, canvas, host);
+    BindCanvas(canvas, view);
+    RenderTerrain(loaded.model, view, canvas, surface);
 
     const QImage& image = surface.Image();
     if (!image.save(QString::fromStdString(out), "PNG")) {
@@ -167,7 +150,7 @@ int RunRender(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     std::cout << "wrote " << out << " (" << image.width() << " x " << image.height() << " pixels, "
-              << loaded.model.MeshCount() << " meshes): " << host.Caption() << "\n";
+              << loaded.model.MeshCount() << " meshes): " << frame.caption << "\n";
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/number_text.h"
 #include "geo/coordinates.h"
 #include "geo/sheet_area.h"
 #include "geo/terrain.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geo/coordinates.h"
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "geo/terrain.h"
 #include "view/drawing_surface.h"
 
@@ -35,15 +35,6 @@ double VertexY(const MapCanvas& c, std::int16_t y) {
 }
 
 }  // namespace
-
-const MapSizeLayout& MapSizeOf(MapSize size) {
-    static const std::array<MapSizeLayout, 3> kSizes = {{
-        {4320, 4605, 280, 280},
-        {7620, 7185, 500, 450},
-        {11100, 11385, 730, 730},
-    }};
-    return kSizes[static_cast<std::size_t>(size)];
-}
 
 const std::array<ScaleRow, kScaleRows>& ScaleTable() {
     static const std::array<ScaleRow, kScaleRows> kTable = {{
@@ -83,18 +74,12 @@ MapWidth ComputeMapWidth(const ViewRange& view, int pictureHeight, double twipsP
     return {static_cast<int>(RoundEven(w)), static_cast<int>(RoundEven(w * twipsPerPixelX * 1.013))};
 }
 
-void SetMapCaption(const ViewRange& view, MapWindowHost& host) {
-    host.SetCaption(MapCaption(view, host.Size()));
+MapFrame ComputeMapFrame(const ViewRange& view, MapSize size, int pictureHeight, double twipsPerPixelX) {
+    return {MapCaption(view, size), ComputeMapWidth(view, pictureHeight, twipsPerPixelX)};
 }
 
-void FitMapWidth(const ViewRange& view, MapWindowHost& host) {
-    const MapWidth w = ComputeMapWidth(view, host.PictureHeight(), host.TwipsPerPixelX());
-    host.SetMapWidth(w.pictureWidth, w.windowWidthTwips);
-}
-
-void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas) {
+void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, DrawingSurface& s) {
     if (canvas.meshIndex < 1 || canvas.meshIndex > terrain.MeshCount()) return;
-    DrawingSurface& s = *canvas.surface;
     const TerrainMesh& mesh = terrain.Mesh(canvas.meshIndex);
     for (std::size_t l = 0; l < mesh.layers.size(); ++l) {
         const int layerNumber = static_cast<int>(l) + 1;
@@ -110,8 +95,7 @@ void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas) {
     }
 }
 
-void DrawScaleBar(const ViewRange& view, MapCanvas& canvas) {
-    DrawingSurface& s = *canvas.surface;
+void DrawScaleBar(const ViewRange& view, const MapCanvas& canvas, DrawingSurface& s) {
     const double widthMetres = ViewWidthMetres(view);
     const ScaleRow& row = ScaleTable()[static_cast<std::size_t>(ScaleRowForWidth(widthMetres))];
     const double h = canvas.side;
@@ -126,19 +110,16 @@ void DrawScaleBar(const ViewRange& view, MapCanvas& canvas) {
     s.Print(row.label);
 }
 
-void DrawNorthArrow(MapCanvas& canvas) {
-    DrawingSurface& s = *canvas.surface;
+void DrawNorthArrow(const MapCanvas& canvas, DrawingSurface& s) {
     const double h = canvas.side;
     s.Line(0.9448 * h, 0.0355 * h, 0.9448 * h, 0.1688 * h);
     s.Line(0.9212 * h, 0.0977 * h, 0.9448 * h, 0.0355 * h);
     s.Line(0.9212 * h, 0.0977 * h, 0.9685 * h, 0.1066 * h);
 }
 
-void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, MapCanvas& canvas,
-                   MapWindowHost& host) {
-    DrawingSurface& s = *canvas.surface;
-    host.SetBusy(true);
-    SetMapCaption(view, host);
+void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, const MapCanvas& bound,
+                   DrawingSurface& s) {
+    MapCanvas canvas = bound;
     const double side = canvas.side;
     if (s.IsPrinter()) {
         s.Line(0, 0, side, 0);
@@ -146,7 +127,6 @@ void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, MapCanvas
         s.Line(side, side, side, 0);
         s.Line(side, side, 0, side);
     } else {
-        FitMapWidth(view, host);
         s.Clear();
         s.SetScale(0, 0, side, side);
     }
@@ -163,7 +143,7 @@ void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, MapCanvas
         const std::size_t cell = static_cast<std::size_t>(row) * static_cast<std::size_t>(view.gridSide) +
                                  static_cast<std::size_t>(column - 1);
         canvas.meshIndex = cell < cells ? view.grid[cell].terrainIndex : 0;
-        if (canvas.meshIndex != 0) DrawTerrainMesh(terrain, canvas);
+        if (canvas.meshIndex != 0) DrawTerrainMesh(terrain, canvas, s);
         canvas.xOffset += canvas.cellWidth;
         xo += 10000;
         // The grid bounds the walk too, so a view whose span disagrees with
@@ -181,17 +161,8 @@ void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, MapCanvas
         column = 1;
     }
 
-    DrawScaleBar(view, canvas);
-    DrawNorthArrow(canvas);
-    host.SetBusy(false);
-}
-
-void RedrawMap(const TerrainModel& terrain, const ViewRange& view, MapCanvas& canvas,
-               MapWindowHost& host) {
-    BindCanvas(canvas, view);
-    RenderTerrain(terrain, view, canvas, host);
-    host.DrawOverlays(canvas);
-    host.AfterRedraw();
+    DrawScaleBar(view, canvas, s);
+    DrawNorthArrow(canvas, s);
 }
 
 }  // namespace tundrix

@@ -2,10 +2,37 @@
 
 #include <algorithm>
 
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "geo/terrain.h"
 
 namespace tundrix {
+
+GeoPoint ViewToGeo(const ViewRange& view, std::int32_t x, std::int32_t y) {
+    return {static_cast<std::int32_t>(RoundEven(view.lowerLeftLongitude + x * 0.45)),
+            static_cast<std::int32_t>(RoundEven(view.lowerLeftLatitude + y * 0.3))};
+}
+
+ViewPoint GeoToView(const ViewRange& view, GeoPoint p) {
+    return {static_cast<std::int32_t>(RoundEven((double(p.longitude) - view.lowerLeftLongitude) / 0.45)),
+            static_cast<std::int32_t>(RoundEven((double(p.latitude) - view.lowerLeftLatitude) / 0.3))};
+}
+
+ViewPoint PositionToView(const ViewRange& view, std::string_view code, std::int32_t x, std::int32_t y) {
+    return {(MeshColumnIndex(code) - MeshColumnIndex(view.lowerLeftCode)) * 10000 + x - view.lowerLeftX,
+            (MeshRowIndex(code) - MeshRowIndex(view.lowerLeftCode)) * 10000 + y - view.lowerLeftY};
+}
+
+MeshPoint ViewToPosition(const ViewRange& view, std::int64_t x, std::int64_t y) {
+    const std::int64_t a = view.lowerLeftX + x;
+    const std::int64_t b = view.lowerLeftY + y;
+    return {ShiftMeshCode(view.lowerLeftCode, a, b), WrapOffset(a), WrapOffset(b)};
+}
+
+bool GeoInView(const ViewRange& view, GeoPoint p) {
+    return view.lowerLeftLongitude <= p.longitude && p.longitude <= view.upperRightLongitude &&
+           view.lowerLeftLatitude <= p.latitude && p.latitude <= view.upperRightLatitude;
+}
+
 
 bool ComputeFullExtent(ViewRange& view, const TerrainModel& terrain) {
     if (terrain.Empty()) return false;

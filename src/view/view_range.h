@@ -43,8 +43,15 @@ struct ViewRange {
     }
 };
 
+// View conversions read the lower-left corner of the view.
+GeoPoint ViewToGeo(const ViewRange& view, std::int32_t x, std::int32_t y);
+ViewPoint GeoToView(const ViewRange& view, GeoPoint p);
+ViewPoint PositionToView(const ViewRange& view, std::string_view code, std::int32_t x, std::int32_t y);
+MeshPoint ViewToPosition(const ViewRange& view, std::int64_t x, std::int64_t y);
+// Inclusive on all four edges.
+bool GeoInView(const ViewRange& view, GeoPoint p);
+
 struct MapCanvas {
-    DrawingSurface* surface = nullptr;
     std::int16_t meshIndex = 0;
     std::int16_t side = 0;     // the surface is scaled side x side, (0, 0) top-left
     float divisor = 1.0f;      // normalised units per surface unit

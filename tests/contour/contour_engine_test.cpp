@@ -323,9 +323,8 @@ TEST(RunContour, PreviewDrawsEverySegmentOnTheMapPicture) {
     view.upperRightLatitude = kBaseLat + 1000;
     LineRecorder surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     canvas.side = 8000;
-    const PreviewTarget preview{&view, &canvas};
+    const PreviewTarget preview{&view, &canvas, &surface};
     ContourResult result;
     ASSERT_TRUE(RunContour(0, "5", d, result, [](const std::string&) {}, &preview));
     ASSERT_EQ(surface.lines.size(), 1u);

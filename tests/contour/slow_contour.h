@@ -10,7 +10,7 @@
 
 #include "contour/contour_engine.h"
 #include "contour/exact_place.h"
-#include "geo/rounding.h"
+#include "base/rounding.h"
 
 namespace tundrix::test {
 

@@ -1,10 +1,11 @@
+#include "base/number_text.h"
 #include "geo/coordinates.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "view/view_range.h"
 
 namespace tundrix {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_surface.h"
+
 #include <cmath>
 #include <random>
 
-#include "geo/rounding.h"
+#include "base/rounding.h"
 #include "overlay/smooth_curve.h"
 #include "view/drawing_surface.h"
 #include "view/view_range.h"
@@ -175,34 +177,6 @@ TEST(SmoothCurve, LongLinesUseWideCounters) {
     EXPECT_EQ(s.back(), nodes.back());
 }
 
-class RecordingSurface : public DrawingSurface {
-public:
-    struct Op {
-        double x, y;
-        Rgb color;
-    };
-    std::vector<Op> lines;
-    double cx = 0, cy = 0;
-    Rgb fore = kBlack;
-    void SetScale(double, double, double, double) override {}
-    void Clear() override {}
-    Rgb ForeColor() const override { return fore; }
-    void SetForeColor(Rgb c) override { fore = c; }
-    double CurrentX() const override { return cx; }
-    double CurrentY() const override { return cy; }
-    void SetCurrent(double x, double y) override { cx = x, cy = y; }
-    void Line(double, double, double x2, double y2, Rgb c) override { LineTo(x2, y2, c); }
-    void LineTo(double x, double y, Rgb c) override {
-        lines.push_back({x, y, c});
-        cx = x, cy = y;
-    }
-    void Box(double, double, double, double, Rgb) override {}
-    void Print(const std::string&) override {}
-    double TextWidth(const std::string&) const override { return 0; }
-    double TextHeight(const std::string&) const override { return 0; }
-    bool IsPrinter() const override { return false; }
-};
-
 TEST(SmoothCurve, DrawsFromTheCurrentPointThroughTheSamplesUnrounded) {
     SurveyLine line;
     line.start.longitude = kLon, line.start.latitude = kLat;
@@ -213,16 +187,16 @@ TEST(SmoothCurve, DrawsFromTheCurrentPointThroughTheSamplesUnrounded) {
     view.lowerLeftLatitude = kLat - 1000;
     view.upperRightLongitude = kLon + 2000;
     view.upperRightLatitude = kLat + 2000;
-    RecordingSurface surface;
-    surface.fore = 0x0000FF;
+    testing::RecordingSurface surface;
+    surface.SetForeColor(0x0000FF);
     MapCanvas canvas;
-    canvas.surface = &surface;
     canvas.side = 7000;
-    DrawCurve(line, view, canvas);
-    ASSERT_EQ(surface.lines.size(), 42u);
-    EXPECT_DOUBLE_EQ(surface.lines.back().x, 7000.0 * 1900 / 3000);
-    EXPECT_DOUBLE_EQ(surface.lines.back().y, 7000 - 7000.0 * 1101 / 3000);
-    EXPECT_EQ(surface.lines.back().color, 0x0000FFu);
+    DrawCurve(surface, line, view, canvas);
+    const auto lines = surface.Lines();
+    ASSERT_EQ(lines.size(), 42u);
+    EXPECT_DOUBLE_EQ(lines.back().x2, 7000.0 * 1900 / 3000);
+    EXPECT_DOUBLE_EQ(lines.back().y2, 7000 - 7000.0 * 1101 / 3000);
+    EXPECT_EQ(lines.back().color, 0x0000FFu);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 namespace tundrix {
 namespace {

@@ -5,15 +5,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "geo/frmStart.h"
-#include "shell/app_start_ui.h"
-#include "shell/frmSystem.h"
-#include "shell/frmTitle.h"
+#include "view/terrain_render.h"
+#include "geo/ui/frmStart.h"
+#include "shell/ui/app_start.h"
+#include "shell/ui/frmSystem.h"
+#include "shell/ui/frmTitle.h"
 #include "support/qt_test_app.h"
-#include "support/sheet_builder.h"
-#include "survey/frmCmd.h"
-#include "view/frmArrow.h"
-#include "view/frmMap.h"
+#include "support/test_sheets.h"
+#include "survey/ui/frmCmd.h"
+#include "view/ui/frmArrow.h"
+#include "view/ui/frmMap.h"
 
 namespace tundrix {
 namespace {
@@ -125,7 +126,6 @@ TEST_F(StartUp, ConfirmLoadsTheSheetsAndPlacesTheWindows) {
         EXPECT_EQ(main.map->windowTitle().toStdString(), MapCaption(run.view, MapSize::Middle));
         EXPECT_EQ(main.map->picBack->height(), 450);
         EXPECT_LT(main.map->picBack->width(), 500);  // narrowed to the latitude
-        EXPECT_EQ(run.canvas.surface, &main.map->picBack->Surface());
         main.ShutDown();
     }
 }

@@ -4,10 +4,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/frmSystem.h"
+#include "shell/ui/frmSystem.h"
 #include "support/qt_test_app.h"
-#include "survey/frmCmd.h"
-#include "view/frmArrow.h"
+#include "survey/ui/frmCmd.h"
+#include "view/ui/frmArrow.h"
 
 namespace tundrix {
 namespace {

@@ -9,8 +9,8 @@
 #include <deque>
 #include <functional>
 
-#include "shell/platform_ui.h"
-#include "view/painter_surface_gui.h"
+#include "base/ui/platform.h"
+#include "view/gui/painter_surface.h"
 
 namespace tundrix::testing {
 

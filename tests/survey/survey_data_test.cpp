@@ -22,7 +22,6 @@ TEST(SurveyData, StartsWithOneBlankRecordOfEachKind) {
     EXPECT_FALSE(isPlaced(d.points.At(1)));
     EXPECT_EQ(d.points.At(1).items, (std::array<std::string, 10>{}));
     EXPECT_EQ(d.lines.At(1).relayCount(), 0);
-    EXPECT_EQ(d.editMode, EditMode::Area);
     EXPECT_EQ(d.labelMask, 1u);
     EXPECT_EQ(d.itemLabels[0], "項目1");
     EXPECT_EQ(d.itemLabels[9], "項目10");
@@ -93,16 +92,6 @@ TEST(CollectionEdits, AddInsertDeleteKeepCountsAndIndexes) {
     del = DeleteRecord(d, EditMode::Point);  // the only one becomes blank
     EXPECT_FALSE(del.wasPlaced);
     EXPECT_EQ(d.pointCount(), 1);
-}
-
-TEST(CollectionEdits, LineAddResetsTheLineStep) {
-    SurveyData d;
-    InitialiseSurvey(d);
-    d.lineStep = 2;
-    ASSERT_TRUE(InsertRecord(d, EditMode::Line));
-    EXPECT_EQ(d.lineStep, 2);
-    ASSERT_TRUE(AddRecord(d, EditMode::Line));
-    EXPECT_EQ(d.lineStep, 0);
 }
 
 TEST(CollectionEdits, RefusedPastTheLargest16BitCount) {

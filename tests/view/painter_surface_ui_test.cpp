@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/qt_test_app.h"
-#include "view/painter_surface_gui.h"
+#include "view/gui/painter_surface.h"
 
 namespace tundrix {
 namespace {

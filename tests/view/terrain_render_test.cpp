@@ -8,17 +8,17 @@
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
 #include "support/recording_surface.h"
-#include "support/sheet_builder.h"
+#include "support/test_sheets.h"
 
 namespace tundrix {
 namespace {
 
 using testing::DrawOp;
-using testing::LineSpec;
-using testing::MeshSpec;
+using testing::TestLine;
+using testing::TestMesh;
 using testing::RecordingSurface;
 
-TerrainModel ModelOf(const std::vector<MeshSpec>& meshes) {
+TerrainModel ModelOf(const std::vector<TestMesh>& meshes) {
     const std::string bytes = testing::SheetBytes(meshes);
     std::vector<TerrainMesh> parsed;
     SheetProblem problem;
@@ -43,37 +43,12 @@ ViewRange ViewAt(const std::string& code, int x, int y, int span, const TerrainM
     return v;
 }
 
-class FakeHost : public MapWindowHost {
-public:
-    MapSize size = MapSize::Middle;
-    int pictureHeight = 450;
-    std::vector<std::string> calls;
-    std::string caption;
-    int pictureWidth = 0;
-    int windowWidthTwips = 0;
-
-    MapSize Size() const override { return size; }
-    int PictureHeight() const override { return pictureHeight; }
-    void SetMapWidth(int w, int twips) override {
-        calls.push_back("width");
-        pictureWidth = w;
-        windowWidthTwips = twips;
-    }
-    void SetCaption(const std::string& c) override {
-        calls.push_back("caption");
-        caption = c;
-    }
-    void SetBusy(bool busy) override { calls.push_back(busy ? "busy" : "normal"); }
-    void DrawOverlays(MapCanvas&) override { calls.push_back("overlays"); }
-    void AfterRedraw() override { calls.push_back("after"); }
-};
-
 // Terrain lines drawn: every line but the scale bar's three and the arrow's three.
 int TerrainSegments(const RecordingSurface& s) { return static_cast<int>(s.Lines().size()) - 6; }
 
 TEST(RenderTerrain, VisitsOnlyTheCellsTheViewTouches) {
     // 3 x 3 meshes around 644142, each with one two-segment line; 644153 left out.
-    std::vector<MeshSpec> meshes;
+    std::vector<TestMesh> meshes;
     for (const char* code : {"644142", "644143", "644144", "644152", "644162", "644163", "644154"}) {
         meshes.push_back(testing::EdgeMesh(code));
     }
@@ -95,18 +70,16 @@ TEST(RenderTerrain, VisitsOnlyTheCellsTheViewTouches) {
         ViewRange view = ViewAt("644142", c.x, c.y, 10000, terrain);
         RecordingSurface surface;
         MapCanvas canvas;
-        canvas.surface = &surface;
         BindCanvas(canvas, view);
-        FakeHost host;
-        RenderTerrain(terrain, view, canvas, host);
+        RenderTerrain(terrain, view, canvas, surface);
         EXPECT_EQ(TerrainSegments(surface), c.segments);
     }
 }
 
 TEST(RenderTerrain, DrawsLayerOneKindZeroAndLayerTwoButKindNine) {
     // Each line starts at its own x so the drawn ones can be told apart.
-    auto line = [](std::int32_t kind, std::int16_t x) { return LineSpec{kind, {{x, 100}, {x, 200}}}; };
-    MeshSpec mesh{"644142",
+    auto line = [](std::int32_t kind, std::int16_t x) { return TestLine{kind, {{x, 100}, {x, 200}}}; };
+    TestMesh mesh{"644142",
                   {{line(0, 10), line(1, 20), line(9, 30)},
                    {line(0, 40), line(5, 50), line(9, 60)},
                    {line(0, 70)}}};
@@ -114,10 +87,8 @@ TEST(RenderTerrain, DrawsLayerOneKindZeroAndLayerTwoButKindNine) {
     ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
     RecordingSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     BindCanvas(canvas, view);
-    FakeHost host;
-    RenderTerrain(terrain, view, canvas, host);
+    RenderTerrain(terrain, view, canvas, surface);
     std::set<double> drawn;
     const auto lines = surface.Lines();
     for (std::size_t i = 0; i + 6 < lines.size(); ++i) drawn.insert(lines[i].x1);
@@ -126,14 +97,14 @@ TEST(RenderTerrain, DrawsLayerOneKindZeroAndLayerTwoButKindNine) {
 
 TEST(RenderTerrain, MapsVerticesThroughTheMeshOffsets) {
     // A single sheet's 8 x 8 meshes: span 80000, divisor 8, cells 1250 wide.
-    std::vector<MeshSpec> meshes;
+    std::vector<TestMesh> meshes;
     for (int q = 0; q < 8; ++q) {
         for (int v = 0; v < 8; ++v) {
             const std::string code = "6441" + std::to_string(q) + std::to_string(v);
             meshes.push_back({code, {{}}});
         }
     }
-    meshes[static_cast<std::size_t>(1 * 8 + 2)].layers = {{LineSpec{0, {{4000, 2000}, {4004, 2004}}}}};  // 644112
+    meshes[static_cast<std::size_t>(1 * 8 + 2)].layers = {{TestLine{0, {{4000, 2000}, {4004, 2004}}}}};  // 644112
     const TerrainModel terrain = ModelOf(meshes);
     ViewRange view;
     ASSERT_TRUE(ComputeFullExtent(view, terrain));
@@ -141,10 +112,8 @@ TEST(RenderTerrain, MapsVerticesThroughTheMeshOffsets) {
     ASSERT_EQ(view.span, 80000);
     RecordingSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     BindCanvas(canvas, view);
-    FakeHost host;
-    RenderTerrain(terrain, view, canvas, host);
+    RenderTerrain(terrain, view, canvas, surface);
     const auto lines = surface.Lines();
     ASSERT_EQ(lines.size(), 7u);
     // x = 2 * 1250 + 4000 / 8; y = 10000 - (1 * 1250 + 2000 / 8); 4004 / 8 = 500.5 rounds to even.
@@ -191,9 +160,8 @@ TEST(ScaleBar, DrawsTicksBarAndCentredLabel) {
     ASSERT_LT(width, 10300);
     RecordingSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     BindCanvas(canvas, view);
-    DrawScaleBar(view, canvas);
+    DrawScaleBar(view, canvas, surface);
     const auto lines = surface.Lines();
     ASSERT_EQ(lines.size(), 3u);
     const double x1 = 500 + 10000 / width * 2000;
@@ -213,9 +181,8 @@ TEST(ScaleBar, DrawsTicksBarAndCentredLabel) {
 TEST(NorthArrow, ThreeStrokesInTheUpperRightCorner) {
     RecordingSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     canvas.side = 10000;
-    DrawNorthArrow(canvas);
+    DrawNorthArrow(canvas, surface);
     const auto lines = surface.Lines();
     ASSERT_EQ(lines.size(), 3u);
     const double expected[3][4] = {
@@ -239,7 +206,7 @@ TEST(MapCaption, ShortFormAtTheSmallSizeLongFormOtherwise) {
     EXPECT_EQ(MapCaption(view, MapSize::Large), middle);
 }
 
-TEST(FitMapWidth, NarrowsThePictureByTheCosineOfTheMeanLatitude) {
+TEST(MapFrame, NarrowsThePictureByTheCosineOfTheMeanLatitude) {
     const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142"), testing::EdgeMesh("623901")});
     struct Case {
         const char* code;
@@ -253,40 +220,39 @@ TEST(FitMapWidth, NarrowsThePictureByTheCosineOfTheMeanLatitude) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ViewRange view = ViewAt(c.code, 0, 0, 10000, terrain);
-        FakeHost host;
-        host.pictureHeight = c.pictureHeight;
-        FitMapWidth(view, host);
-        EXPECT_EQ(host.pictureWidth, c.pictureWidth);
-        EXPECT_NEAR(host.windowWidthTwips, c.windowTwips, 1);
+        const MapFrame frame = ComputeMapFrame(view, MapSize::Middle, c.pictureHeight);
+        EXPECT_EQ(frame.width.pictureWidth, c.pictureWidth);
+        EXPECT_NEAR(frame.width.windowWidthTwips, c.windowTwips, 1);
+        EXPECT_EQ(frame.caption, MapCaption(view, MapSize::Middle));
     }
 }
 
-TEST(RedrawMap, BindsDrawsTerrainThenOverlaysThenDisablesConfirm) {
-    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
-    ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
-    RecordingSurface surface;
+TEST(RenderTerrain, WalksACopySoTheBoundOffsetsStay) {
+    // A print that follows a screen redraw must start from the bound offsets.
+    const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142"), testing::EdgeMesh("644143")});
+    ViewRange view = ViewAt("644142", 5000, 0, 10000, terrain);
     MapCanvas canvas;
-    canvas.surface = &surface;
-    canvas.cursorX = 77;  // binding resets the pointer fields
-    FakeHost host;
-    RedrawMap(terrain, view, canvas, host);
-    EXPECT_EQ(canvas.cursorX, 0);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "caption", "width", "normal", "overlays", "after"}));
-    EXPECT_EQ(TerrainSegments(surface), 2);
+    BindCanvas(canvas, view);
+    const MapCanvas bound = canvas;
+    RecordingSurface first;
+    RenderTerrain(terrain, view, canvas, first);
+    EXPECT_EQ(canvas.xOffset, bound.xOffset);
+    EXPECT_EQ(canvas.yOffset, bound.yOffset);
+    RecordingSurface second;
+    RenderTerrain(terrain, view, canvas, second);
+    ASSERT_EQ(first.Lines().size(), second.Lines().size());
+    EXPECT_EQ(first.Lines()[0].x1, second.Lines()[0].x1);
 }
 
-TEST(RenderTerrain, OnThePrinterDrawsTheFrameAndLeavesTheWindowAlone) {
+TEST(RenderTerrain, OnThePrinterDrawsTheFrameInsteadOfClearing) {
     const TerrainModel terrain = ModelOf({testing::EdgeMesh("644142")});
     ViewRange view = ViewAt("644142", 0, 0, 10000, terrain);
     RecordingSurface printer(true);
     MapCanvas canvas;
-    canvas.surface = &printer;
     BindCanvas(canvas, view);
-    FakeHost host;
-    RenderTerrain(terrain, view, canvas, host);
+    RenderTerrain(terrain, view, canvas, printer);
     EXPECT_EQ(printer.Count(DrawOp::Clear), 0);
     EXPECT_EQ(printer.Count(DrawOp::Scale), 0);
-    EXPECT_EQ(host.pictureWidth, 0);  // no width change
     const auto lines = printer.Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].x2, 10000);
@@ -302,10 +268,8 @@ TEST(RenderTerrain, AViewWhoseSpanDisagreesWithItsCodesEnds) {
     view.span = 2000000000;
     RecordingSurface surface;
     MapCanvas canvas;
-    canvas.surface = &surface;
     BindCanvas(canvas, view);
-    FakeHost host;
-    RenderTerrain(terrain, view, canvas, host);
+    RenderTerrain(terrain, view, canvas, surface);
     EXPECT_EQ(TerrainSegments(surface), 2);
 }
 

@@ -1,49 +1,60 @@
 #pragma once
-// The run-time state of the application: the shared records and the rest of
-// what start-up sets up. main owns the one instance and hands it to the
-// windows by reference.
+// The run-time state of the application. main owns the one instance and
+// hands it to the windows by reference. It holds the document (what the
+// project file keeps: the survey records with their labels and label mask,
+// and the display range), the edit session (how the surveyor is working on
+// it), and what start-up sets up around them: terrain, canvas, window sizes.
 
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "base/twips.h"
 #include "geo/terrain.h"
 #include "survey/survey_data.h"
-#include "view/terrain_render.h"
+#include "view/map_size.h"
 #include "view/view_range.h"
 
 namespace tundrix {
 
-// Left and top of a window, in twips.
-struct WindowPosition {
-    int left = 0;
-    int top = 0;
-    friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
-};
-
 enum class ToolWindow { Cmd = 0, Arrow = 1, Data = 2, MakeLine = 3 };
 
+// How the surveyor is working on the document; none of it is saved.
+struct EditSession {
+    EditMode editMode = EditMode::Area;
+    std::int16_t areaStep = 0;
+    std::int16_t lineStep = 0;
+    bool typedPosition = false;
+    bool pointListOpen = false;
+    bool contourDialogOpen = false;
+};
+
 struct AppState {
-    TerrainModel terrain;
-    ViewRange view;
-    MapCanvas canvas;
+    // The document.
     SurveyData survey;
+    ViewRange view;
+    std::string projectPath;
+
+    EditSession session;
+
+    TerrainModel terrain;
+    MapCanvas canvas;
     std::array<bool, kSheetCount> sheetSelection{};  // [i] is sheet i + 1
     MapSize mapSize = MapSize::Middle;
     // The map window's width as the last redraw fitted it, in twips.
     int mapWindowWidthTwips = 0;
     // Positions of closed tool windows, for this run only.
     std::array<std::optional<WindowPosition>, 4> remembered{};
-    std::string projectPath;
     std::filesystem::path programFolder;
 
     std::optional<WindowPosition>& Remembered(ToolWindow w) { return remembered[static_cast<std::size_t>(w)]; }
 };
 
-// Start-up values: survey data as new, map size middle, no remembered
-// positions, no project file, the given program folder. Terrain, view and
-// selection are left to the sheet selection and loading.
+// Start-up values: survey data as new, a fresh edit session, map size
+// middle, no remembered positions, no project file, the given program
+// folder. Terrain, view and selection are left to the sheet selection and
+// loading.
 void InitialiseAppState(AppState& state, const std::filesystem::path& programFolder);
 
 // Where start-up puts the tool windows (all values twips).

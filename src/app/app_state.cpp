@@ -1,9 +1,10 @@
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 namespace tundrix {
 
 void InitialiseAppState(AppState& state, const std::filesystem::path& programFolder) {
     InitialiseSurvey(state.survey);
+    state.session = EditSession{};
     state.mapSize = MapSize::Middle;
     state.remembered = {};
     state.projectPath.clear();

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "survey/survey_data.h"
-#include "view/image_button_ui.h"
+#include "view/ui/image_button.h"
 
 namespace tundrix {
 

@@ -1,4 +1,4 @@
-#include "view/icons_ui.h"
+#include "view/ui/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "shell/app_start_ui.h"
-#include "shell/app_state.h"
-#include "shell/platform_ui.h"
-#include "view/painter_surface_gui.h"
+#include "shell/ui/app_start.h"
+#include "app/app_state.h"
+#include "base/ui/platform.h"
+#include "view/gui/painter_surface.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

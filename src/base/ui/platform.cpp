@@ -1,4 +1,4 @@
-#include "shell/platform_ui.h"
+#include "base/ui/platform.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -31,6 +31,15 @@ void Platform::SetBusy(bool busy) {
 
 QPoint CentredUpperThird(QSize screen, QSize window) {
     return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 3};
+}
+
+void RememberPosition(const QWidget& window, std::optional<WindowPosition>& remembered) {
+    const QPoint at = window.frameGeometry().topLeft();
+    remembered = WindowPosition{PixelsToTwips(at.x()), PixelsToTwips(at.y())};
+}
+
+void MoveToRemembered(QWidget& window, const std::optional<WindowPosition>& remembered) {
+    if (remembered) window.move(TwipsToPixels(remembered->left), TwipsToPixels(remembered->top));
 }
 
 }  // namespace tundrix

@@ -1,11 +1,11 @@
-#include "support/sheet_builder.h"
+#include "support/test_sheets.h"
 
 #include "support/sheet_record_bytes.h"
 
 #include <fstream>
 
 namespace tundrix::testing {
-std::string SheetBytes(const std::vector<MeshSpec>& meshes) {
+std::string SheetBytes(const std::vector<TestMesh>& meshes) {
     SheetRecordBytes b;
     for (const auto& mesh : meshes) {
         b.Record(mesh.code.substr(0, 6), static_cast<std::int16_t>(mesh.layers.size()));
@@ -28,8 +28,8 @@ std::string SheetBytes(const std::vector<MeshSpec>& meshes) {
     return {b.Bytes().begin(), b.Bytes().end()};
 }
 
-MeshSpec EdgeMesh(const std::string& code) {
-    return {code, {{LineSpec{0, {{0, 0}, {5000, 0}, {9999, 0}}}}}};
+TestMesh EdgeMesh(const std::string& code) {
+    return {code, {{TestLine{0, {{0, 0}, {5000, 0}, {9999, 0}}}}}};
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -1,10 +1,10 @@
-#include "geo/frmStart.h"
+#include "geo/ui/frmStart.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "geo/sheet_area.h"
-#include "shell/platform_ui.h"
+#include "base/ui/platform.h"
 
 // The pictures are compiled into the static window library, whose resource
 // initialiser the linker would drop unless something refers to it.

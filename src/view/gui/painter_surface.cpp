@@ -1,4 +1,4 @@
-#include "view/painter_surface_gui.h"
+#include "view/gui/painter_surface.h"
 
 #include <QFontMetricsF>
 

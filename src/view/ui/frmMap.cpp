@@ -1,11 +1,12 @@
-#include "view/frmMap.h"
+#include "view/ui/frmMap.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "shell/app_state.h"
-#include "shell/platform_ui.h"
+#include "app/app_state.h"
+#include "app/redraw.h"
+#include "base/ui/platform.h"
 
 namespace tundrix {
 
@@ -52,25 +53,15 @@ void frmMap::ApplySize(MapSize size) {
     state_.mapWindowWidthTwips = mapLayout.windowWidthTwips;
 }
 
-MapSize frmMap::Size() const { return state_.mapSize; }
-
-int frmMap::PictureHeight() const { return picBack->height(); }
-
-void frmMap::SetMapWidth(int pictureWidth, int windowWidthTwips) {
-    picBack->SetPictureSize(QSize(pictureWidth, picBack->height()));
+void frmMap::RedrawMap() {
+    platform_.SetBusy(true);
+    const MapFrame frame = PlanRedraw(state_, picBack->height());
+    setWindowTitle(QString::fromStdString(frame.caption));
+    picBack->SetPictureSize(QSize(frame.width.pictureWidth, picBack->height()));
     picBack->move(0, 0);
-    setFixedSize(pictureWidth, picBack->height());
-    state_.mapWindowWidthTwips = windowWidthTwips;
-}
-
-void frmMap::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
-
-void frmMap::SetBusy(bool busy) {
-    platform_.SetBusy(busy);
-    if (!busy) picBack->update();
-}
-
-void frmMap::AfterRedraw() {
+    setFixedSize(frame.width.pictureWidth, picBack->height());
+    DrawMap(state_, picBack->Surface());
+    platform_.SetBusy(false);
     picBack->update();
     if (onAfterRedraw) onAfterRedraw();
 }

@@ -1,4 +1,4 @@
-#include "view/image_button_ui.h"
+#include "view/ui/image_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -6,12 +6,13 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "base/twips.h"
 
 namespace tundrix {
 
-inline constexpr int kTwipsPerPixel = 15;
-inline int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-inline int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 
 class Platform {
 public:
@@ -28,6 +29,11 @@ public:
     // Closes the help viewer's window for the program's help file.
     virtual void CloseHelp() {}
 };
+
+// A tool window's place for the rest of the run: kept as it closes and taken
+// again when it is shown anew.
+void RememberPosition(const QWidget& window, std::optional<WindowPosition>& remembered);
+void MoveToRemembered(QWidget& window, const std::optional<WindowPosition>& remembered);
 
 // Top-left corner that centres a window horizontally on the screen with its
 // top at one third of the free height.

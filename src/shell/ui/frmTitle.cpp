@@ -1,9 +1,9 @@
-#include "shell/frmTitle.h"
+#include "shell/ui/frmTitle.h"
 
 #include <QFont>
 
-#include "shell/platform_ui.h"
-#include "view/icons_ui.h"
+#include "base/ui/platform.h"
+#include "view/ui/icons.h"
 
 namespace tundrix {
 

@@ -8,20 +8,20 @@
 
 namespace tundrix::testing {
 
-struct LineSpec {
+struct TestLine {
     std::int32_t kind = 0;
     std::vector<std::pair<std::int16_t, std::int16_t>> points;  // start, intermediate..., end
 };
 
-struct MeshSpec {
+struct TestMesh {
     std::string code;                         // six digits
-    std::vector<std::vector<LineSpec>> layers;  // layer 1 first
+    std::vector<std::vector<TestLine>> layers;  // layer 1 first
 };
 
 // The bytes of a sheet file holding these records.
-std::string SheetBytes(const std::vector<MeshSpec>& meshes);
+std::string SheetBytes(const std::vector<TestMesh>& meshes);
 // A mesh with one layer-1 line of kind 0 along its south edge.
-MeshSpec EdgeMesh(const std::string& code);
+TestMesh EdgeMesh(const std::string& code);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace tundrix::testing

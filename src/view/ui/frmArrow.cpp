@@ -1,10 +1,10 @@
-#include "view/frmArrow.h"
+#include "view/ui/frmArrow.h"
 
 #include <QCloseEvent>
 
-#include "shell/app_state.h"
-#include "shell/platform_ui.h"
-#include "view/icons_ui.h"
+#include "app/app_state.h"
+#include "base/ui/platform.h"
+#include "view/ui/icons.h"
 
 namespace tundrix {
 namespace {
@@ -50,13 +50,12 @@ void frmArrow::ShowMode(EditMode mode) {
 }
 
 void frmArrow::Reopen() {
-    if (const auto& at = state_.Remembered(ToolWindow::Arrow)) move(TwipsToPixels(at->left), TwipsToPixels(at->top));
+    MoveToRemembered(*this, state_.Remembered(ToolWindow::Arrow));
     show();
 }
 
 void frmArrow::closeEvent(QCloseEvent* e) {
-    const QPoint at = frameGeometry().topLeft();
-    state_.Remembered(ToolWindow::Arrow) = WindowPosition{PixelsToTwips(at.x()), PixelsToTwips(at.y())};
+    RememberPosition(*this, state_.Remembered(ToolWindow::Arrow));
     e->accept();
 }
 

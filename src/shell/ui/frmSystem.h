@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <array>
 
-#include "shell/app_state.h"
-#include "view/image_button_ui.h"
+#include "app/app_state.h"
+#include "view/ui/image_button.h"
 
 namespace tundrix {
 

@@ -4,9 +4,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
-#include "view/painter_surface_gui.h"
-#include "view/terrain_render.h"
+#include "view/gui/painter_surface.h"
+#include "view/map_size.h"
 
 namespace tundrix {
 
@@ -33,7 +34,7 @@ private:
     PainterSurface surface_;
 };
 
-class frmMap : public QWidget, public MapWindowHost {
+class frmMap : public QWidget {
     Q_OBJECT
 public:
     frmMap(AppState& state, Platform& platform, QWidget* parent = nullptr);
@@ -46,12 +47,9 @@ public:
     // Lets the next close through (the window has no control box of its own).
     void AllowClose() { closeAllowed_ = true; }
 
-    MapSize Size() const override;
-    int PictureHeight() const override;
-    void SetMapWidth(int pictureWidth, int windowWidthTwips) override;
-    void SetCaption(const std::string& caption) override;
-    void SetBusy(bool busy) override;
-    void AfterRedraw() override;
+    // The full redraw: the frame of the view (caption, fitted width), then
+    // the map drawn on picBack, under the busy pointer.
+    void RedrawMap();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,10 +1,10 @@
-#include "shell/app_start_ui.h"
+#include "shell/ui/app_start.h"
 
 #include <QDir>
 
-#include "shell/app_state.h"
-#include "shell/frmSystem.h"
-#include "shell/platform_ui.h"
+#include "app/app_state.h"
+#include "shell/ui/frmSystem.h"
+#include "base/ui/platform.h"
 
 namespace tundrix {
 

@@ -1,4 +1,4 @@
-#include "shell/frmSystem.h"
+#include "shell/ui/frmSystem.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -8,14 +8,14 @@
 #include <QKeySequence>
 #include <QMenuBar>
 
-#include "geo/frmStart.h"
-#include "shell/frmTitle.h"
-#include "shell/platform_ui.h"
-#include "survey/frmCmd.h"
-#include "view/frmArrow.h"
-#include "view/frmMap.h"
-#include "view/icons_ui.h"
-#include "view/terrain_render.h"
+#include "geo/ui/frmStart.h"
+#include "shell/ui/frmTitle.h"
+#include "base/ui/platform.h"
+#include "survey/ui/frmCmd.h"
+#include "view/ui/frmArrow.h"
+#include "view/ui/frmMap.h"
+#include "view/ui/icons.h"
+#include "app/startup.h"
 
 namespace tundrix {
 
@@ -92,7 +92,7 @@ void frmSystem::BuildMenus() {
         QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
         a->setCheckable(true);
         // Switching modes comes with the editing commands; the mark stays on the current mode.
-        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.survey.editMode); });
+        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.session.editMode); });
         mnuModeItems[i] = a;
     }
 
@@ -176,22 +176,6 @@ void frmSystem::MarkSize(MapSize size) {
     }
 }
 
-// One line of the load report, in the language of the windows; the byte
-// offset and the English detail stay for the surveyor who reports it.
-namespace {
-QString SheetProblemText(const SheetProblem& p) {
-    const QString file = QString::fromStdString(p.file);
-    if (p.what == "cannot open the file") return QStringLiteral("%1: ﾌｧｲﾙがありません").arg(file);
-    if (p.what == "not a regular file") return QStringLiteral("%1: ﾌｧｲﾙではありません").arg(file);
-    if (p.what == "cannot read the file" || p.what == "read failed" || p.what == "too large to read")
-        return QStringLiteral("%1: 読み込めません").arg(file);
-    return QStringLiteral("%1: %2 ﾊﾞｲﾄ目のﾃﾞｰﾀが壊れています (%3)")
-        .arg(file)
-        .arg(p.offset)
-        .arg(QString::fromStdString(p.what));
-}
-}  // namespace
-
 bool frmSystem::SelectAndLoadSheets() {
     for (;;) {
         bool confirmed = false;
@@ -201,22 +185,13 @@ bool frmSystem::SelectAndLoadSheets() {
         }
         if (!confirmed) return false;
         platform_.SetBusy(true);
-        TerrainLoadResult loaded = LoadTerrainSheets(state_.sheetSelection, state_.programFolder);
+        const SheetLoadOutcome loaded = LoadSelectedSheets(state_);
         platform_.SetBusy(false);
-        QString report;
-        for (const SheetProblem& p : loaded.problems) report += QStringLiteral("\n") + SheetProblemText(p);
-        if (!report.isEmpty()) {
-            platform_.ShowMessage(QStringLiteral("Tundrix"),
-                                  QStringLiteral("次の地形ﾃﾞｰﾀを読み込めませんでした。") + report,
-                                  isVisible() ? this : nullptr);
-        } else if (loaded.model.Empty()) {
-            platform_.ShowMessage(QStringLiteral("Tundrix"),
-                                  QStringLiteral("選択した図葉に地形ﾃﾞｰﾀがありません。"),
+        if (!loaded.report.empty()) {
+            platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(loaded.report),
                                   isVisible() ? this : nullptr);
         }
-        if (loaded.model.Empty()) continue;  // nothing to show: choose again
-        state_.terrain = std::move(loaded.model);
-        return true;
+        if (loaded.loaded) return true;  // otherwise nothing to show: choose again
     }
 }
 
@@ -227,7 +202,7 @@ bool frmSystem::StartUp() {
         close();
         return false;
     }
-    state_.survey.editMode = EditMode::Area;
+    state_.session.editMode = EditMode::Area;
 
     move(0, 0);
     show();
@@ -241,13 +216,7 @@ bool frmSystem::StartUp() {
     });
     map->move(0, frameGeometry().height());
     map->show();
-    state_.canvas.surface = &map->picBack->Surface();
-
-    ComputeFullExtent(state_.view, state_.terrain);
-    UpdateViewDerived(state_.view, state_.terrain);
-    BindCanvas(state_.canvas, state_.view);
-    RenderTerrain(state_.terrain, state_.view, state_.canvas, *map);
-    map->picBack->update();
+    map->RedrawMap();
 
     MarkMode(EditMode::Area);
     MarkSize(state_.mapSize);
@@ -288,8 +257,7 @@ void frmSystem::PlaceAgainOnceFramed() {
 }
 
 void frmSystem::RedrawMap() {
-    if (!map) return;
-    tundrix::RedrawMap(state_.terrain, state_.view, state_.canvas, *map);
+    if (map) map->RedrawMap();
 }
 
 void frmSystem::SetMapSize(MapSize size) {

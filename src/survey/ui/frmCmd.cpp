@@ -1,10 +1,10 @@
-#include "survey/frmCmd.h"
+#include "survey/ui/frmCmd.h"
 
 #include <QCloseEvent>
 
-#include "shell/app_state.h"
-#include "shell/platform_ui.h"
-#include "view/painter_surface_gui.h"
+#include "app/app_state.h"
+#include "base/ui/platform.h"
+#include "view/gui/painter_surface.h"
 
 namespace tundrix {
 namespace {
@@ -214,8 +214,7 @@ void frmCmd::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    const QPoint at = frameGeometry().topLeft();
-    state_.Remembered(ToolWindow::Cmd) = WindowPosition{PixelsToTwips(at.x()), PixelsToTwips(at.y())};
+    RememberPosition(*this, state_.Remembered(ToolWindow::Cmd));
     e->accept();
 }
 

@@ -1,4 +1,4 @@
-#include "geo/utf8.h"
+#include "base/utf8.h"
 
 namespace tundrix {
 

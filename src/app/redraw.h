@@ -1,0 +1,21 @@
+#pragma once
+// The one full redraw of the map: first the window applies the frame (its
+// caption and the width fitted to the view), then the map is drawn on the
+// picture's surface.
+
+#include "app/app_state.h"
+#include "view/terrain_render.h"
+
+namespace tundrix {
+
+class DrawingSurface;
+
+// The frame of the map window for the current view and map size; keeps the
+// fitted window width in the state (the tool windows are placed by it).
+MapFrame PlanRedraw(AppState& state, int pictureHeight);
+
+// Binds the canvas to the view and draws the terrain, scale bar and north
+// arrow on `surface`. After it the data entry window's "入力決定" is off.
+void DrawMap(AppState& state, DrawingSurface& surface);
+
+}  // namespace tundrix

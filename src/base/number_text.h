@@ -1,0 +1,23 @@
+#pragma once
+// Number text as the entry boxes and the data files write it, read the same
+// whatever the process locale says.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tundrix {
+
+// Number parsing as the entry boxes and file readers do it: optional blanks
+// around, optional sign, digits with at most one decimal point.
+std::optional<double> ParseDecimal(std::string_view text);
+// The value of a text already checked to be [sign] digits [. digits], read
+// with "." as the decimal point whatever the process locale says.
+double DecimalTextValue(std::string_view text);
+// A decimal integer that fits 16 bits (a decimal fraction rounds, ties to even).
+std::optional<std::int16_t> ParseInt16(std::string_view text);
+std::optional<std::int32_t> ParseInt32(std::string_view text);
+// A decimal number held in single precision.
+std::optional<float> ParseSingle(std::string_view text);
+
+}  // namespace tundrix
