@@ -179,8 +179,7 @@ std::vector<GeoPoint> CurveSamples(const SurveyLine& line) {
     return CurveSamples(nodes);
 }
 
-void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas) {
-    if (!canvas.surface) return;
+void DrawCurve(DrawingSurface& surface, const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas) {
     const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
     const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
     if (w == 0 || h == 0) return;
@@ -189,7 +188,7 @@ void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& c
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const double sx = side * (double(samples[i].longitude) - view.lowerLeftLongitude) / w;
         const double sy = side - side * (double(samples[i].latitude) - view.lowerLeftLatitude) / h;
-        canvas.surface->LineTo(sx, sy);
+        surface.LineTo(sx, sy);
     }
 }
 

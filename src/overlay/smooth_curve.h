@@ -14,6 +14,7 @@ namespace tundrix {
 
 struct ViewRange;
 struct MapCanvas;
+class DrawingSurface;
 
 // The samples of the curve through `nodes`, in geographic units (tenths of
 // an arc-second): 21 per span, then the last node. Consecutive nodes at one
@@ -31,9 +32,10 @@ struct CurveTangent {
 };
 std::vector<CurveTangent> CurveTangents(std::span<const GeoPoint> distinctNodes, bool closed);
 
-// Draws the curve of a line on the canvas surface in its foreground colour,
-// from the surface's current point (the start, set by the caller) through the
-// samples. Samples map to the surface unrounded, by the view's corners.
-void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas);
+// Draws the curve of a line on `surface` in its foreground colour, from the
+// surface's current point (the start, set by the caller) through the samples.
+// Samples map to the surface unrounded, by the view's corners and the
+// canvas's side.
+void DrawCurve(DrawingSurface& surface, const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas);
 
 }  // namespace tundrix

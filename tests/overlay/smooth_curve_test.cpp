@@ -218,7 +218,7 @@ TEST(SmoothCurve, DrawsFromTheCurrentPointThroughTheSamplesUnrounded) {
     MapCanvas canvas;
     canvas.surface = &surface;
     canvas.side = 7000;
-    DrawCurve(line, view, canvas);
+    DrawCurve(surface, line, view, canvas);
     ASSERT_EQ(surface.lines.size(), 42u);
     EXPECT_DOUBLE_EQ(surface.lines.back().x, 7000.0 * 1900 / 3000);
     EXPECT_DOUBLE_EQ(surface.lines.back().y, 7000 - 7000.0 * 1101 / 3000);
