@@ -100,13 +100,13 @@ bool FillLine(TextLineReader& in, const SplitResult& f, SurveyLine& l, int& rela
 }  // namespace
 
 bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
-    if (!Put(out, kLineHeader)) return false;
+    if (!out.WriteLine(kLineHeader)) return false;
     for (const auto& l : data.lines.Raw()) {
         if (!isPlaced(l)) continue;
         // The count is a 16-bit field: more relay points would wrap and be
         // lost on reading, so such a line cannot be saved.
         if (l.relayPoints.size() > static_cast<std::size_t>(kMaxRecords)) return false;
-        if (!Put(out, RecordLine(l))) return false;
+        if (!out.WriteLine(RecordLine(l))) return false;
         const int n = l.relayCount();
         for (int k = 0; n > 0 && k <= (n - 1) / kRelayPointsPerLine; ++k) {
             std::string s;
@@ -116,7 +116,7 @@ bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
                 const auto& p = l.relayPoints[static_cast<std::size_t>(i)];
                 s += std::to_string(p.longitude) + ',' + std::to_string(p.latitude);
             }
-            if (!Put(out, s)) return false;
+            if (!out.WriteLine(s)) return false;
         }
     }
     return true;

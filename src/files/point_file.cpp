@@ -143,10 +143,10 @@ bool IsShortPointLayout(std::string_view extension) {
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
     const bool isShort = IsShortPointLayout(extension);
     const std::string labels = JoinLabels(data.itemLabels);
-    if (!Put(out, isShort ? labels : kPointHeaderStart + labels)) return false;
+    if (!out.WriteLine(isShort ? labels : kPointHeaderStart + labels)) return false;
     for (const auto& p : data.points.Raw()) {
         if (!isPlaced(p)) continue;
-        if (!Put(out, isShort ? ShortLine(p) : FullLine(p))) return false;
+        if (!out.WriteLine(isShort ? ShortLine(p) : FullLine(p))) return false;
     }
     return true;
 }

@@ -26,13 +26,13 @@ bool FillText(TextLineReader& in, const SplitResult& f, SurveyText& t, ReadFault
 }  // namespace
 
 bool writeTextSection(TextLineWriter& out, const SurveyData& data) {
-    if (!Put(out, kTextHeader)) return false;
+    if (!out.WriteLine(kTextHeader)) return false;
     for (const auto& t : data.texts.Raw()) {
         if (!isPlaced(t)) continue;
         std::string s = FormatPositionLong(t.position.Geo());
         s += ',' + t.position.meshCode + ',' + std::to_string(t.position.normX) + ',' +
              std::to_string(t.position.normY) + ',' + std::to_string(t.colorIndex) + ',' + t.text;
-        if (!Put(out, s)) return false;
+        if (!out.WriteLine(s)) return false;
     }
     return true;
 }

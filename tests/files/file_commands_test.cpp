@@ -175,7 +175,7 @@ TEST(ProjectFile, CsvNameStillHoldsTheFullPointLayoutAndReadsBack) {
         InitialiseSurvey(back);
         ViewRange v;
         const FileResult r = OpenProjectFile(dir / name, back, v);
-        ASSERT_TRUE(r.ok) << r.faultLine << ": " << r.error;
+        ASSERT_TRUE(r.ok) << r.fault.line << ": " << r.Reason();
         EXPECT_EQ(back.points.Raw(), PlacedOnly(src.points));
         EXPECT_EQ(back.texts.Raw(), PlacedOnly(src.texts));
     }
@@ -199,7 +199,7 @@ TEST(ProjectFile, OpenStopsAtTheFirstFailingSectionAndKeepsWhatWasRead) {
     ViewRange v;
     const FileResult r = OpenProjectFile(dir / "broken.tdx", d, v);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.faultLine, 16);
+    EXPECT_EQ(r.fault.line, 16);
     EXPECT_TRUE(SameView(v, ExampleView()));
     EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
     EXPECT_EQ(d.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
