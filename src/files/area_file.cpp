@@ -51,7 +51,8 @@ bool TakeRange(const AreaLines& lines, ViewRange& view, ReadFault* fault) {
         const std::string& text = lines.text[3 + i];
         const auto v = ParseInt16(text);
         if (!v) {
-            NoteFault(fault, lines.number[3 + i], std::string(kOffsets[i].name) + " \"" + text + "\" is not a 16-bit number");
+            NoteFault(fault, lines.number[3 + i],
+                      std::string(kOffsets[i].name) + " \"" + text + "\" is not a 16-bit number");
             return false;
         }
         view.*kOffsets[i].field = *v;

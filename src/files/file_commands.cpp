@@ -46,7 +46,8 @@ std::string FileResult::Reason() const {
 }
 
 FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view) {
-    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readProjectFile(in, data, view, fault); });
+    return ReadWhole(path,
+                     [&](TextLineReader& in, ReadFault* fault) { return readProjectFile(in, data, view, fault); });
 }
 
 FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {

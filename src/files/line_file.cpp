@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/record_lines.h"
+
 namespace tundrix {
 
 const char* const kLineHeader =
@@ -136,26 +138,14 @@ bool readLineSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
         return false;
     }
     std::vector<SurveyLine> read;
-    int remaining = linesToRead;
-    while (remaining != 0) {
-        if (!ReadSectionLine(in, text, fault)) return fail();
-        if (!text.empty()) {
-            if (static_cast<int>(read.size()) >= kMaxRecords) {
-                NoteFault(fault, in.LineNumber(), "more than 32767 lines");
-                return fail();
-            }
-            const auto f = splitFields(text, 11);
-            read.emplace_back();
-            int relayCount = 0;
-            if (!FillLine(in, f, read.back(), relayCount, fault)) return fail();
-            if (relayCount != 0) ReadRelayPoints(in, read.back(), relayCount, fault);
-        }
-        if (remaining == -1) {
-            if (in.AtEnd()) break;
-        } else {
-            --remaining;
-        }
-    }
+    const auto fill = [&](const std::string& record, SurveyLine& l) {
+        int relayCount = 0;
+        if (!FillLine(in, splitFields(record, 11), l, relayCount, fault)) return false;
+        if (relayCount != 0) ReadRelayPoints(in, l, relayCount, fault);
+        return true;
+    };
+    const bool ok = ReadRecordLines(in, linesToRead, "lines", read, fault, fill);
+    if (!ok) return fail();
     if (!read.empty()) {
         data.lines.Assign(std::move(read));
         data.currentLine = 1;
