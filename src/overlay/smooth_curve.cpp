@@ -181,15 +181,11 @@ std::vector<GeoPoint> CurveSamples(const SurveyLine& line) {
 
 void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas) {
     if (!canvas.surface) return;
-    const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
-    const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
-    if (w == 0 || h == 0) return;
-    const double side = canvas.side;
     const std::vector<GeoPoint> samples = CurveSamples(line);
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const double sx = side * (double(samples[i].longitude) - view.lowerLeftLongitude) / w;
-        const double sy = side - side * (double(samples[i].latitude) - view.lowerLeftLatitude) / h;
-        canvas.surface->LineTo(sx, sy);
+        const auto s = GeoToSurface(view, canvas, samples[i]);
+        if (!s) return;  // a view of no width or height shows nothing
+        canvas.surface->LineTo(s->x, s->y);
     }
 }
 

@@ -159,6 +159,15 @@ SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y) {
     return {x / canvas.divisor, canvas.side - y / canvas.divisor};
 }
 
+std::optional<SurfacePoint> GeoToSurface(const ViewRange& view, const MapCanvas& canvas, GeoPoint g) {
+    const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
+    const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
+    if (w == 0 || h == 0) return std::nullopt;
+    const double side = canvas.side;
+    return SurfacePoint{side * (double(g.longitude) - view.lowerLeftLongitude) / w,
+                        side - side * (double(g.latitude) - view.lowerLeftLatitude) / h};
+}
+
 void UpdateCursorReadout(const ViewRange& view, MapCanvas& canvas, double sx, double sy) {
     const auto v = SurfaceToView(canvas, sx, sy);
     canvas.cursorX = v.x;

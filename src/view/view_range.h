@@ -91,6 +91,11 @@ struct SurfacePoint {
 };
 ViewPoint SurfaceToView(const MapCanvas& canvas, double sx, double sy);
 SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y);
+// A geographic place (tenths of an arc-second) on the canvas surface,
+// unrounded: the view's corners span the side × side square, north up. The
+// overlays that draw computed places (smooth curves, the contour preview) map
+// by it. Nothing when the view has no width or no height.
+std::optional<SurfacePoint> GeoToSurface(const ViewRange& view, const MapCanvas& canvas, GeoPoint g);
 
 // Stores the pointer position (surface units) in the canvas as view and
 // geographic coordinates. Showing it is the window's job.

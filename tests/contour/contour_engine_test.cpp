@@ -8,6 +8,7 @@
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "geo/terrain.h"
+#include "overlay/contour_preview.h"
 #include "view/drawing_surface.h"
 #include "view/view_range.h"
 
@@ -27,7 +28,9 @@ struct Run {
 
 Run RunOn(const SurveyData& d, const std::string& value, int item = 0) {
     Run r;
-    r.ok = RunContour(item, value, d, r.result, [&](const std::string& s) { r.log.push_back(s); });
+    auto result = RunContour(item, value, d, [&](const std::string& s) { r.log.push_back(s); });
+    r.ok = result.has_value();
+    if (result) r.result = std::move(*result);
     return r;
 }
 
@@ -74,12 +77,12 @@ TEST(FormatSetValue, PlainDecimal) {
 
 TEST(RunContour, ValidationReportsBothFaultsInOrder) {
     const auto d = SurveyOf({{0, 0, "1"}, {100, 0, "2"}, {0, 100, "3"}});
-    ContourResult result;
-    result.segments.push_back({1, 2, 1});  // a previous result is discarded
+    std::optional<ContourResult> held = ContourResult{};
+    held->segments.push_back({1, 2, 1});  // a previous result is discarded
     std::vector<std::string> log;
-    EXPECT_FALSE(RunContour(-1, "x", d, result, [&](const std::string& s) { log.push_back(s); }));
+    held = RunContour(-1, "x", d, [&](const std::string& s) { log.push_back(s); });
     EXPECT_EQ(log, (std::vector<std::string>{"選択項目が指定されていません", "設定値が正しくありません"}));
-    EXPECT_TRUE(result.segments.empty());
+    EXPECT_FALSE(held);
 }
 
 TEST(RunContour, TooFewEvaluationPoints) {
@@ -314,7 +317,7 @@ public:
     bool IsPrinter() const override { return false; }
 };
 
-TEST(RunContour, PreviewDrawsEverySegmentOnTheMapPicture) {
+TEST(DrawContourPreview, DrawsEverySegmentOfARunOnTheMapPicture) {
     const auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}});
     ViewRange view;
     view.lowerLeftLongitude = kBaseLon - 1000;
@@ -325,9 +328,9 @@ TEST(RunContour, PreviewDrawsEverySegmentOnTheMapPicture) {
     MapCanvas canvas;
     canvas.surface = &surface;
     canvas.side = 8000;
-    const PreviewTarget preview{&view, &canvas};
-    ContourResult result;
-    ASSERT_TRUE(RunContour(0, "5", d, result, [](const std::string&) {}, &preview));
+    const auto result = RunContour(0, "5", d, [](const std::string&) {});
+    ASSERT_TRUE(result);
+    DrawContourPreview(*result, view, canvas);
     ASSERT_EQ(surface.lines.size(), 1u);
     // (200, 0) and (0, 200) from the base place.
     EXPECT_DOUBLE_EQ(surface.lines[0][0], 8000.0 * 1200 / 4000);

@@ -1,0 +1,18 @@
+#pragma once
+// The contour dialog's preview of a run: every segment of the result as a
+// straight line on the map picture, drawn after "実行" in place of the lines
+// that "ライン出力" would make.
+
+#include "contour/contour_result.h"
+
+namespace tundrix {
+
+struct ViewRange;
+struct MapCanvas;
+
+// Draws every segment of `result` from crossing to crossing (rounded places)
+// on the canvas surface, in the surface's foreground colour, mapped by
+// GeoToSurface. Draws nothing without a surface or on a view of no extent.
+void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas);
+
+}  // namespace tundrix
