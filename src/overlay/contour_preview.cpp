@@ -6,14 +6,14 @@
 namespace tundrix {
 
 void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas) {
-    if (!canvas.surface) return;
+    const auto frame = GeoSurfaceFrameOf(view, canvas);
+    if (!canvas.surface || !frame) return;
     for (const auto& sg : result.segments) {
         const auto& a = result.crossings[static_cast<std::size_t>(sg.from - 1)];
         const auto& b = result.crossings[static_cast<std::size_t>(sg.to - 1)];
-        const auto from = GeoToSurface(view, canvas, {a.longitude, a.latitude});
-        const auto to = GeoToSurface(view, canvas, {b.longitude, b.latitude});
-        if (!from || !to) return;  // a view of no width or height shows nothing
-        canvas.surface->Line(from->x, from->y, to->x, to->y);
+        const SurfacePoint from = GeoToSurface(*frame, {a.longitude, a.latitude});
+        const SurfacePoint to = GeoToSurface(*frame, {b.longitude, b.latitude});
+        canvas.surface->Line(from.x, from.y, to.x, to.y);
     }
 }
 

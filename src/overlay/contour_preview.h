@@ -12,7 +12,8 @@ struct MapCanvas;
 
 // Draws every segment of `result` from crossing to crossing (rounded places)
 // on the canvas surface, in the surface's foreground colour, mapped by
-// GeoToSurface. Draws nothing without a surface or on a view of no extent.
+// GeoToSurface. Draws nothing without a surface or on a view of no width or
+// no height.
 void DrawContourPreview(const ContourResult& result, const ViewRange& view, const MapCanvas& canvas);
 
 }  // namespace tundrix

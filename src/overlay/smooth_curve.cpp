@@ -180,12 +180,12 @@ std::vector<GeoPoint> CurveSamples(const SurveyLine& line) {
 }
 
 void DrawCurve(const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas) {
-    if (!canvas.surface) return;
+    const auto frame = GeoSurfaceFrameOf(view, canvas);
+    if (!canvas.surface || !frame) return;
     const std::vector<GeoPoint> samples = CurveSamples(line);
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const auto s = GeoToSurface(view, canvas, samples[i]);
-        if (!s) return;  // a view of no width or height shows nothing
-        canvas.surface->LineTo(s->x, s->y);
+        const SurfacePoint s = GeoToSurface(*frame, samples[i]);
+        canvas.surface->LineTo(s.x, s.y);
     }
 }
 

@@ -159,13 +159,15 @@ SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y) {
     return {x / canvas.divisor, canvas.side - y / canvas.divisor};
 }
 
-std::optional<SurfacePoint> GeoToSurface(const ViewRange& view, const MapCanvas& canvas, GeoPoint g) {
-    const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
-    const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
-    if (w == 0 || h == 0) return std::nullopt;
-    const double side = canvas.side;
-    return SurfacePoint{side * (double(g.longitude) - view.lowerLeftLongitude) / w,
-                        side - side * (double(g.latitude) - view.lowerLeftLatitude) / h};
+std::optional<GeoSurfaceFrame> GeoSurfaceFrameOf(const ViewRange& view, const MapCanvas& canvas) {
+    GeoSurfaceFrame frame;
+    frame.left = view.lowerLeftLongitude;
+    frame.bottom = view.lowerLeftLatitude;
+    frame.width = double(view.upperRightLongitude) - view.lowerLeftLongitude;
+    frame.height = double(view.upperRightLatitude) - view.lowerLeftLatitude;
+    frame.side = canvas.side;
+    if (frame.width == 0 || frame.height == 0) return std::nullopt;
+    return frame;
 }
 
 void UpdateCursorReadout(const ViewRange& view, MapCanvas& canvas, double sx, double sy) {
