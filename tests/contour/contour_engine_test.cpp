@@ -1,5 +1,5 @@
 // "実行" and "ライン出力": the worked cases, the messages, and the output into
-// the line collection.
+// the line collection; the preview of a run.
 
 #include <gtest/gtest.h>
 
