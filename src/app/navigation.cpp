@@ -263,16 +263,21 @@ MapFollowPlaces FollowMap(int screenWidth, int screenHeight, int mainHeight, con
     out.map = KeepOnScreen({map.left, map.top}, map.width, map.height, screenWidth, screenHeight);
     const WindowBox placedMap{out.map.left, out.map.top, map.width, map.height};
     const bool resized = oldMap.height != map.height;
-    const ToolWindowPlaces home = PlaceToolWindows(screenWidth, screenHeight, mainHeight,
-                                                   placedMap.left + placedMap.width, cmd.width, cmd.height,
-                                                   arrow.width, arrow.height);
-    const auto follow = [&](const WindowBox& w, WindowPosition start) {
-        const bool covered = Overlaps(placedMap, w) && (resized || !Overlaps(oldMap, w));
-        return KeepOnScreen(covered ? start : WindowPosition{w.left, w.top}, w.width, w.height, screenWidth,
-                        screenHeight);
+    const auto homes = [&](const WindowBox& m) {
+        return PlaceToolWindows(screenWidth, screenHeight, mainHeight, m.left + m.width, cmd.width, cmd.height,
+                                arrow.width, arrow.height);
     };
-    out.cmd = follow(cmd, home.cmd);
-    out.arrow = follow(arrow, home.arrow);
+    const ToolWindowPlaces oldHome = homes(oldMap);
+    const ToolWindowPlaces home = homes(placedMap);
+    // A window at its place beside the old map keeps beside the map; one
+    // the map now covers goes there too.
+    const auto follow = [&](const WindowBox& w, WindowPosition before, WindowPosition start) {
+        const WindowPosition at{w.left, w.top};
+        const bool covered = Overlaps(placedMap, w) && (resized || !Overlaps(oldMap, w));
+        return KeepOnScreen(covered || at == before ? start : at, w.width, w.height, screenWidth, screenHeight);
+    };
+    out.cmd = follow(cmd, oldHome.cmd, home.cmd);
+    out.arrow = follow(arrow, oldHome.arrow, home.arrow);
     return out;
 }
 

@@ -97,9 +97,10 @@ struct MapFollowPlaces {
 };
 // Where the windows go after the map window changed from `oldMap` to `map`:
 // the map window stays where it is as far as the screen allows; a tool window
-// that the map now covers goes back to its start-up place beside the map
-// (PlaceToolWindows), after a change of size also when the map covered it
-// before; every window stays on the screen.
+// at its start-up place beside the old map (PlaceToolWindows) goes to its
+// place beside the new one, and so does one that the map now covers (after a
+// change of size also when the map covered it before); every window stays on
+// the screen.
 MapFollowPlaces FollowMap(int screenWidth, int screenHeight, int mainHeight, const WindowBox& oldMap,
                           const WindowBox& map, const WindowBox& cmd, const WindowBox& arrow);
 

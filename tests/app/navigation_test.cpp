@@ -331,7 +331,7 @@ TEST_F(Navigation, MapSizes) {
     EXPECT_FALSE(MapSizeFits(state.view, MapSize::Middle, Room(640, 480)));
 }
 
-TEST(FollowMap, CoveredToolWindowsGoBesideTheMapAgain) {
+TEST(FollowMap, ToolWindowsKeepBesideTheMapAndLeaveItWhenItCoversThem) {
     // Pixels in the table, twips to the function. Main window 70 high; frmCmd
     // 312 x 375 and frmArrow 116 x 135, whole frames.
     struct Box {
@@ -355,8 +355,12 @@ TEST(FollowMap, CoveredToolWindowsGoBesideTheMapAgain) {
          {0, 70}, {796, 70}, {796, 445}},
         {"a window the map does not reach stays", 1280, 1024, middle, large, {900, 300, 312, 375},
          arrowBeside, {0, 70}, {900, 300}, {796, 445}},
-        {"middle to small on 800 x 600: a window over the map goes beside it, one below it stays", 800, 600,
-         middle, {0, 70, 308, 304}, {0, 70, 312, 375}, {0, 445, 116, 135}, {0, 70}, {308, 70}, {0, 445}},
+        {"large to small: both keep beside the map", 1280, 1024, large, {0, 70, 308, 304}, {796, 70, 312, 375},
+         {796, 445, 116, 135}, {0, 70}, {308, 70}, {308, 445}},
+        {"middle to small on 800 x 600: both leave the map's left part for its side", 800, 600, middle,
+         {0, 70, 308, 304}, {0, 70, 312, 375}, {0, 445, 116, 135}, {0, 70}, {308, 70}, {308, 445}},
+        {"a window moved off its place and clear of the map stays", 1280, 1024, large, {0, 70, 308, 304},
+         {900, 70, 312, 375}, {796, 600, 116, 135}, {0, 70}, {900, 70}, {796, 600}},
         {"small to middle on 800 x 600: the left edge, the arrows under the entry window", 800, 600,
          {0, 70, 308, 304}, middle, {308, 70, 312, 375}, {308, 445, 116, 135}, {0, 70}, {0, 70}, {0, 445}},
         {"a wider map after a redraw covers the entry window newly", 1280, 1024, middle,
