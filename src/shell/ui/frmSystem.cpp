@@ -384,7 +384,8 @@ void frmSystem::ShowArrowWindow() {
 }
 
 void frmSystem::ShowToolWindows(bool visible) {
-    for (QWidget* w : {static_cast<QWidget*>(cmd), static_cast<QWidget*>(map), static_cast<QWidget*>(arrow)}) {
+    // The map first, so that the tool windows come back above it.
+    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
         if (!w) continue;
         // A window manager minimises the tool windows together with the main
         // window; shown again in that state they would minimise it once more.
