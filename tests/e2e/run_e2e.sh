@@ -4,7 +4,8 @@
 # missing; scripts/install-deps test installs them.
 # usage: tests/e2e/run_e2e.sh BIN_DIR [--steps select,windows,minimise,points] [--keep]
 set -u
-here="$(cd "${0%/*}" && pwd)"
+case "$0" in */*) here="${0%/*}" ;; *) here=. ;; esac
+here="$(cd "$here" && pwd)"
 
 skip() {
   echo "SKIP: $* (scripts/install-deps test installs it)"
