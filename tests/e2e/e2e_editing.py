@@ -314,6 +314,32 @@ class Ui:
     def type(self, text):
         self.xdotool("type", "--delay", 40, text)
 
+    def dump(self, path):
+        """Writes the program's accessibility tree (menus left out) to path."""
+        lines = []
+
+        def visit(acc, depth):
+            try:
+                flags = "".join(c for c, st in (("S", self.a.STATE_SHOWING), ("E", self.a.STATE_ENABLED),
+                                                ("F", self.a.STATE_FOCUSED)) if self.has(acc, st))
+                text = self.text(acc)
+                try:
+                    place = self.extents(acc)
+                except NotImplementedError:
+                    place = ""
+                lines.append(f"{'  ' * depth}[{acc.getRoleName()}] desc={acc.description!r} name={acc.name!r}"
+                             f"{' text=' + repr(text) if text != acc.name else ''} {flags} {place}")
+                if acc.getRole() != self.a.ROLE_MENU_BAR:
+                    for i in range(acc.childCount):
+                        visit(acc.getChildAtIndex(i), depth + 1)
+            except Exception as e:
+                lines.append(f"{'  ' * depth}({e})")
+        app = self.app()
+        if app is not None:
+            visit(app, 0)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+
     # -- X windows ----------------------------------------------------------
     def x_windows(self):
         """{X window id: title} of the program's windows, and the viewable ones."""
@@ -360,17 +386,27 @@ def only_label_in(design):
     return find
 
 
+# The windows' captions at this point of the run (a new document in Area
+# mode; the map window names its range).
+CAPTIONS = {
+    "frmStart": lambda t: t == "範囲選択",
+    "frmSystem": lambda t: t == "新規データ",
+    "frmMap": lambda t: t.startswith("(北緯"),
+    "frmCmd": lambda t: t.endswith("モード"),
+    "frmArrow": lambda t: t == "表示範囲変更",
+}
+
 # How to find a control while it has no accessible description yet: what a
 # person would go by (its caption or place).
 FALLBACKS = {
-    "frmStart": top_level(lambda n: n == "範囲選択"),
+    "frmStart": top_level(CAPTIONS["frmStart"]),
     "Label1": only_label_in("frmStart"),
     "Command1": by_role_and_name("push button", "範囲決定"),
-    "frmSystem": top_level(lambda n: n == "新規データ"),
-    "frmMap": top_level(lambda n: n.startswith("(北緯")),
+    "frmSystem": top_level(CAPTIONS["frmSystem"]),
+    "frmMap": top_level(CAPTIONS["frmMap"]),
     "picBack": child_of("frmMap", 0),
-    "frmCmd": top_level(lambda n: n.endswith("モード")),
-    "frmArrow": top_level(lambda n: n == "表示範囲変更"),
+    "frmCmd": top_level(CAPTIONS["frmCmd"]),
+    "frmArrow": top_level(CAPTIONS["frmArrow"]),
     "cmdDataSet": by_role_and_name("push button", "入力決定"),
     "mnuExit": by_role_and_name("menu item", "終了(X)"),
 }
@@ -446,22 +482,23 @@ class Run:
         _, _, w, h = ui.extents(found["picBack"])
         if w < 100 or h < 100:
             raise StepFailed(f"picBack is only {w} x {h} pixels")
-        caption = found["frmMap"].name
+        # The map window's caption names the displayed range: 札幌's square.
+        titles, _ = ui.x_windows()
+        caption = next((t for t in titles.values() if CAPTIONS["frmMap"](t)), "")
         if "42°40" not in caption or "141°" not in caption:
             raise StepFailed(f"the map window does not show 札幌's sheet: caption {caption!r}")
-        self.windows = found
         log(f"  map window {caption}, picBack {w} x {h}")
 
     # (3) minimise the main window and restore it
     def step_minimise(self):
         ui = self.ui
-        titles = {n: self.ui.find(n, fallback=FALLBACKS.get(n)).name for n in ("frmSystem", "frmMap", "frmCmd", "frmArrow")}
 
+        # The X windows, told apart by their captions.
         def ids():
             all_windows, visible = ui.x_windows()
             out = {}
-            for n, t in titles.items():
-                match = [w for w, name in all_windows.items() if name == t]
+            for n in ("frmSystem", "frmMap", "frmCmd", "frmArrow"):
+                match = [w for w, title in all_windows.items() if CAPTIONS[n](title)]
                 out[n] = (match, any(w in visible for w in match))
             return out
 
@@ -469,7 +506,7 @@ class Run:
             return {n: v for n, (_, v) in ids().items()}
 
         start = wait_for("the X windows of the four windows", lambda: (
-            lambda i: i if all(m for m, _ in i.values()) else None)(ids()))
+            lambda i: i if all(len(m) == 1 for m, _ in i.values()) else None)(ids()))
         main = start["frmSystem"][0][0]
         if not all(shown().values()):
             raise StepFailed(f"not every window is up before minimising: {shown()}")
@@ -500,38 +537,83 @@ class Run:
         ui = self.ui
         cmd = ui.need("frmCmd")
         set_button = ui.need("cmdDataSet", cmd)
-        page = ui.need("lblPage", cmd)
+        page_label = ui.need("lblPage", cmd)
+        bar = ui.need("hsbPData", cmd)
         readout = ui.need("lblCurPrint", cmd)
         boxes = [ui.need(f"txtPoint({i})", cmd) for i in range(6)]
+        description = ui.need("txtPointName", cmd)
+        item1 = ui.need("txtPData(0)", cmd)
         pic = ui.need("picBack")
+        notes = set()
 
-        ui.press(ui.need("ImgPoint"))
-        wait_for("the data entry window to read ﾎﾟｲﾝﾄ設置モード", lambda: ui.find("frmCmd", fallback=FALLBACKS["frmCmd"]).name == "ﾎﾟｲﾝﾄ設置モード")
-        wait_for("lblPoint(0) to read 位置", lambda: ui.text(ui.need("lblPoint(0)", cmd)) == "位置")
-        wait_for("the page label to read 1/1", lambda: ui.text(page) == "1/1")
-        if ui.enabled(set_button):
-            raise StepFailed("入力決定 is enabled before anything is placed")
+        def page():
+            """(record, count) as lblPage shows it, else as hsbPData holds it."""
+            m = re.search(r"(\d+)\s*/\s*(\d+)", ui.text(page_label))
+            if m:
+                return int(m.group(1)), int(m.group(2))
+            notes.add(f"lblPage does not give what it shows to the accessibility bus (its name is "
+                      f"{page_label.name!r}); the record number was read from hsbPData")
+            value = bar.queryValue()
+            return round(value.currentValue), round(value.maximumValue)
+
+        def pointer():
+            """The position lblCurPrint shows, when it gives it to the accessibility bus."""
+            at = parse_readout(ui.text(readout))
+            if at is None:
+                notes.add(f"lblCurPrint does not give what it shows to the accessibility bus (its name is "
+                          f"{readout.name!r}); clicked places were checked against the sheet's range only")
+            return at
 
         def row():
             return parse_boxes([ui.text(b) for b in boxes])
 
+        def in_sapporo(p):  # 札幌's square: 42°40' to 43°20' N, 141° to 142° E
+            return 42 * 36000 + 40 * 600 <= p[0] <= 43 * 36000 + 20 * 600 and 141 * 36000 <= p[1] <= 142 * 36000
+
+        ui.press(ui.need("ImgPoint"))
+        wait_for("the data entry window to read ﾎﾟｲﾝﾄ設置モード",
+                 lambda: "ﾎﾟｲﾝﾄ設置モード" in [t for t in ui.x_windows()[0].values()])
+        wait_for("lblPoint(0) to read 位置", lambda: ui.text(ui.need("lblPoint(0)", cmd)) == "位置")
+        wait_for("the first of one record", lambda: page() == (1, 1))
+        if ui.enabled(set_button):
+            raise StepFailed("入力決定 is enabled before anything is placed")
+
+        # Two points by clicks on the map; the first with a description and
+        # the value of item 1.
         x, y, w, h = ui.extents(pic)
+        clicked = []
         for n, (fx, fy) in enumerate(((0.3, 0.4), (0.65, 0.7)), start=1):
             px, py = x + int(w * fx), y + int(h * fy)
-            before = ui.text(readout)
+            before = row()
+            shown_before = pointer()
             ui.xdotool("mousemove", "--sync", px + 3, py + 3)
             ui.xdotool("mousemove", "--sync", px, py)
-            at = wait_for(f"the pointer read-out to follow the mouse (point {n})",
-                          lambda: ui.text(readout) != before and parse_readout(ui.text(readout)))
+            at = None
+            if shown_before is not None:
+                at = wait_for(f"the pointer read-out to follow the mouse (point {n})",
+                              lambda: (lambda p: p if p not in (None, shown_before) else None)(pointer()))
             ui.xdotool("click", 1)
             wait_for(f"入力決定 to be enabled by the click (point {n})", lambda: ui.enabled(set_button))
-            wait_for(f"the position row to show the clicked place {at} (point {n})", lambda: row() == at)
+            if at is not None:
+                wait_for(f"the position row to show the clicked place {at} (point {n})", lambda: row() == at)
+            else:
+                at = wait_for(f"the position row to show a place in 札幌's square (point {n})",
+                              lambda: (lambda r: r if r != before and in_sapporo(r) else None)(row()))
+            if n == 1:
+                ui.click_at(*ui.centre(description))
+                wait_for("the description box to have the focus", lambda: ui.focused(description))
+                ui.type("P1")
+                ui.click_at(*ui.centre(item1))
+                wait_for("txtPData(0) to have the focus", lambda: ui.focused(item1))
+                ui.type("12.5")
             ui.press(set_button)
-            wait_for(f"the page label to read {n + 1}/{n + 1} after confirming point {n}",
-                     lambda: ui.text(page) == f"{n + 1}/{n + 1}")
+            wait_for(f"record {n + 1} of {n + 1} after confirming point {n}", lambda: page() == (n + 1, n + 1))
             if ui.enabled(set_button):
                 raise StepFailed(f"入力決定 stays enabled after confirming point {n}")
-            self.clicked.append(at)
+            clicked.append(at)
+        if not (clicked[1][0] < clicked[0][0] and clicked[1][1] > clicked[0][1]):
+            raise StepFailed(f"the second click, right of and below the first, was placed at {clicked[1]}, "
+                             f"the first at {clicked[0]}")
 
         # The third point by typing: a click into the latitude degrees box
         # lets the boxes advance by themselves as each fills up.
@@ -545,19 +627,28 @@ class Run:
         if [ui.text(b) for b in boxes] != typed:
             raise StepFailed(f"the boxes show {[ui.text(b) for b in boxes]}, typed {typed}")
         ui.press(set_button)
-        wait_for("the page label to read 4/4 after confirming the typed point", lambda: ui.text(page) == "4/4")
+        wait_for("record 4 of 4 after confirming the typed point", lambda: page() == (4, 4))
+        if row() != (0, 0) or ui.text(description) != "" or ui.text(item1) != "":
+            raise StepFailed(f"the new blank record 4 shows {[ui.text(b) for b in boxes]}, "
+                             f"{ui.text(description)!r}, {ui.text(item1)!r}")
 
-        # Page back: the typed point is record 3, the first click record 1.
-        bar = ui.need("hsbPData", cmd)
+        # Page back with the scroll bar's left arrow: the typed point is
+        # record 3, the clicked ones records 2 and 1.
         bx, by, bw, bh = ui.extents(bar)
         left_arrow = (bx + bh // 2, by + bh // 2)
-        expected = {3: parse_boxes(typed), 2: self.clicked[1], 1: self.clicked[0]}
+        expected = {3: (parse_boxes(typed), ""), 2: (clicked[1], ""), 1: (clicked[0], "P1")}
         for k in (3, 2, 1):
             ui.click_at(*left_arrow)
-            wait_for(f"the page label to read {k}/4", lambda: ui.text(page) == f"{k}/4")
-            wait_for(f"record {k} to show its position {expected[k]}", lambda: row() == expected[k])
+            wait_for(f"record {k} of 4", lambda: page() == (k, 4))
+            place, text = expected[k]
+            wait_for(f"record {k} to show its position {place} and description {text!r}",
+                     lambda: row() == place and ui.text(description) == text)
+        if ui.text(item1) != "12.5":
+            raise StepFailed(f"record 1 shows item 1 as {ui.text(item1)!r}, typed 12.5")
         if ui.enabled(set_button):
             raise StepFailed("入力決定 is enabled after paging")
+        for note in sorted(notes):
+            log(f"      note: {note}")
 
     # the end: 終了(&X) ends the program
     def step_quit(self):
@@ -660,6 +751,11 @@ def main():
                         log(f"      not run after it: {', '.join(rest)}")
                     break
                 log(f"FAIL  {title}: {e}")
+                try:
+                    ui.dump(os.path.join(workdir, "tree.txt"))
+                    log("      the accessibility tree at the failure: tree.txt in the work folder")
+                except Exception:
+                    pass
                 status = 1
                 break
             else:
