@@ -29,8 +29,9 @@ import time
 
 SKIP = 77
 
-# Steps that need parts of the program still being built are switched off
-# here; --steps or TUNDRIX_E2E_STEPS chooses others.
+# The steps run by default. "points" needs the editor in the data entry window
+# and the map window: add it here once they are in. --steps or
+# TUNDRIX_E2E_STEPS chooses others.
 DEFAULT_STEPS = ["select", "windows", "minimise"]
 ALL_STEPS = ["select", "windows", "minimise", "points"]
 
@@ -44,6 +45,7 @@ KNOWN_FAULTS = {
 }
 
 SCREEN = "1280x1024x24"
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 WAIT = 10.0          # the longest wait for one thing to show in the tree
 START_WAIT = 25.0    # start-up: title window (3 s), then the selection window
 STAY = 2.0           # how long restored windows must stay up
@@ -196,9 +198,6 @@ def start_desktop(procs, env):
                               Gio.DBusCallFlags.NONE, 2000, None)
         return reply.unpack()[0]
     wait_for("the accessibility bus", owned)
-
-
-AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
 # ---------------------------------------------------------------------------
