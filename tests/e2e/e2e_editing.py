@@ -39,10 +39,7 @@ ALL_STEPS = ["select", "windows", "minimise", "points"]
 # reported as an expected failure and the steps after it do not run (the
 # program is then in no state to go on). TUNDRIX_E2E_STRICT=1 makes them plain
 # failures.
-KNOWN_FAULTS = {
-    "minimise": "minimising the main window hides every window and restoring it "
-                "flips straight back to minimised under a window manager",
-}
+KNOWN_FAULTS: dict[str, str] = {}
 
 SCREEN = "1280x1024x24"
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
