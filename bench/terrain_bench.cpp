@@ -1,10 +1,13 @@
 // Terrain loading and mesh look-up.
 //
-//   build/bench/terrain_bench            (or build/bin/terrain_bench)
+//   build/bin/terrain_bench
 //
-// BM_LoadSheets loads the bundled sheets (data/terrain) when they exist,
-// else 15 synthetic sheets of similar size; BM_ReadBytes merely reads the
-// same files, so the ratio of the two is the cost of parsing.
+// Two sets of sheets: the bundled ones (data/terrain) and 15 large generated
+// sheets of about 10 MB in all (written once to a scratch folder).
+// BM_LoadSheets loads a set; BM_ReadBytes merely reads the same files, so the
+// ratio of the two is the cost of parsing. After the Google Benchmark runs,
+// the program times loading against reading in interleaved rounds and prints
+// the CPU-time medians side by side with their ratio.
 // BM_FindTerrainMeshGrid looks up every cell of the full-extent grid, as
 // every view change does.
 
@@ -14,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "interleaved.h"
 
 #include "geo/terrain.h"
 #include "view/view_range.h"
@@ -31,9 +36,10 @@ void Put32(std::string& b, std::int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((std::uint32_t(v) >> (8 * i)) & 0xFF));
 }
 
-// 64 meshes per sheet, each with 40 lines of 60 vertices.
-fs::path SheetFolder() {
-    if (fs::exists(fs::path(TUNDRIX_TERRAIN_DIR) / "6441.dat")) return TUNDRIX_TERRAIN_DIR;
+fs::path BundledFolder() { return TUNDRIX_TERRAIN_DIR; }
+
+// 64 meshes per sheet, each with 40 lines of 60 vertices: about 10 MB.
+fs::path LargeFolder() {
     const fs::path dir = fs::temp_directory_path() / "tundrix-bench-sheets";
     fs::create_directories(dir);
     std::mt19937 rng(7);
@@ -74,37 +80,48 @@ std::array<bool, kSheetCount> AllSheets() {
     return s;
 }
 
-void BM_LoadSheets(benchmark::State& state) {
-    const auto dir = SheetFolder();
+fs::path Folder(const benchmark::State& state) { return state.range(0) == 0 ? BundledFolder() : LargeFolder(); }
+
+std::size_t LoadAll(const fs::path& dir) {
+    auto r = LoadTerrainSheets(AllSheets(), dir);
+    return static_cast<std::size_t>(r.model.MeshCount());
+}
+
+std::size_t ReadAll(const fs::path& dir) {
+    std::size_t bytes = 0;
+    for (const auto& s : SheetTable()) {
+        std::ifstream in(dir / s.file, std::ios::binary);
+        std::string data(fs::file_size(dir / s.file), '\0');
+        in.read(data.data(), static_cast<std::streamsize>(data.size()));
+        bytes += data.size();
+        benchmark::DoNotOptimize(data.data());
+    }
+    return bytes;
+}
+
+std::size_t FolderBytes(const fs::path& dir) {
     std::size_t bytes = 0;
     for (const auto& s : SheetTable()) bytes += fs::file_size(dir / s.file);
-    for (auto _ : state) {
-        auto r = LoadTerrainSheets(AllSheets(), dir);
-        benchmark::DoNotOptimize(r.model.MeshCount());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    return bytes;
 }
-BENCHMARK(BM_LoadSheets)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the bundled sheets; 1: the large generated set.
+void BM_LoadSheets(benchmark::State& state) {
+    const auto dir = Folder(state);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadAll(dir));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FolderBytes(dir)));
+}
+BENCHMARK(BM_LoadSheets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBytes(benchmark::State& state) {
-    const auto dir = SheetFolder();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (const auto& s : SheetTable()) {
-            std::ifstream in(dir / s.file, std::ios::binary);
-            std::string data(fs::file_size(dir / s.file), '\0');
-            in.read(data.data(), static_cast<std::streamsize>(data.size()));
-            bytes += data.size();
-            benchmark::DoNotOptimize(data.data());
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    const auto dir = Folder(state);
+    for (auto _ : state) benchmark::DoNotOptimize(ReadAll(dir));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FolderBytes(dir)));
 }
-BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FindTerrainMeshGrid(benchmark::State& state) {
-    const auto r = LoadTerrainSheets(AllSheets(), SheetFolder());
+    const auto r = LoadTerrainSheets(AllSheets(), BundledFolder());
     ViewRange view;
     ComputeFullExtent(view, r.model);
     for (auto _ : state) {
@@ -117,4 +134,17 @@ BENCHMARK(BM_FindTerrainMeshGrid)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const bool sideBySide = !tundrix::bench::TakeFlag(argc, argv, "--no-side-by-side");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!sideBySide) return 0;
+    for (const auto& [name, dir] : {std::pair{"bundled sheets", BundledFolder()}, std::pair{"large sheets", LargeFolder()}}) {
+        char title[160];
+        std::snprintf(title, sizeof title, "terrain load, %s, %.2f MB", name, FolderBytes(dir) / 1e6);
+        tundrix::bench::PrintSideBySide(title, {{"LoadTerrainSheets", [&] { benchmark::DoNotOptimize(LoadAll(dir)); }},
+                                                {"reading the bytes", [&] { benchmark::DoNotOptimize(ReadAll(dir)); }}});
+    }
+    return 0;
+}

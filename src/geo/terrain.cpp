@@ -1,8 +1,10 @@
 #include "geo/terrain.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "geo/coordinates.h"
 
@@ -25,99 +27,171 @@ int SheetIndexOfSquare(std::string_view firstLevel) {
     return 0;
 }
 
-void TerrainModel::Append(TerrainMesh mesh) {
-    mesh.code = FixedCode(mesh.code);
-    meshes_.push_back(std::move(mesh));
-    // try_emplace keeps the first record of a code: the one loaded first wins.
-    byCode_.try_emplace(meshes_.back().code, static_cast<int>(meshes_.size()));
+// What one load's meshes view: the sheet files' bytes as read (the nodes and
+// vertices are used where they lie) and the lines and layers built from them.
+struct TerrainModel::Arrays {
+    std::unique_ptr<std::byte[]> bytes;
+    std::vector<std::vector<TerrainLine>> lines;    // per file, or per mesh appended
+    std::vector<std::vector<TerrainLayer>> layers;  // likewise
+};
+
+namespace {
+
+// The six code bytes as one number, for the code index.
+std::uint64_t CodeKey(std::string_view code) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 6; ++i) key |= std::uint64_t(static_cast<unsigned char>(code[i])) << (8 * i);
+    return key;
+}
+
+std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+void TerrainModel::Index(std::size_t from) {
+    std::size_t capacity = slotMesh_.size();
+    if (capacity < 2 * meshes_.size()) {
+        capacity = std::max<std::size_t>(capacity, 64);
+        while (capacity < 2 * meshes_.size()) capacity *= 2;
+        slotCode_.assign(capacity, 0);
+        slotMesh_.assign(capacity, 0);
+        from = 0;
+    }
+    const std::size_t mask = capacity - 1;
+    for (std::size_t i = from; i < meshes_.size(); ++i) {
+        const std::uint64_t key = CodeKey(meshes_[i].code);
+        std::size_t slot = SlotOf(key, mask);
+        while (slotMesh_[slot] != 0 && slotCode_[slot] != key) slot = (slot + 1) & mask;
+        // The first record of a code keeps its slot: the one loaded first wins.
+        if (slotMesh_[slot] != 0) continue;
+        slotCode_[slot] = key;
+        slotMesh_[slot] = static_cast<std::int32_t>(i + 1);
+    }
+}
+
+void TerrainModel::Append(const TerrainMesh& mesh) {
+    auto arrays = std::make_shared<Arrays>();
+    std::size_t points = 0, lineCount = 0;
+    for (const auto& layer : mesh.layers) {
+        points += layer.nodes.size();
+        for (const auto& line : layer.lines) points += static_cast<std::size_t>(line.vertexCount);
+        lineCount += layer.lines.size();
+    }
+    arrays->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, points) * sizeof(NormXY));
+    auto* point = reinterpret_cast<NormXY*>(arrays->bytes.get());
+    auto& lines = arrays->lines.emplace_back();
+    auto& layers = arrays->layers.emplace_back();
+    lines.reserve(lineCount);
+    layers.reserve(mesh.layers.size());
+    const auto copy = [&](std::span<const NormXY> from) {
+        NormXY* at = point;
+        point = std::copy(from.begin(), from.end(), point);
+        return at;
+    };
+    for (const auto& layer : mesh.layers) {
+        const NormXY* nodes = copy(layer.nodes);
+        const TerrainLine* first = lines.data() + lines.size();
+        for (TerrainLine line : layer.lines) {
+            line.vertices = copy(layer.VerticesOf(line));
+            lines.push_back(line);
+        }
+        layers.push_back({{nodes, layer.nodes.size()}, {first, layer.lines.size()}});
+    }
+    meshes_.push_back({FixedCode(mesh.code), layers});
+    arrays_.push_back(std::move(arrays));
+    Index(meshes_.size() - 1);
 }
 
 void TerrainModel::Clear() {
+    arrays_.clear();
     meshes_.clear();
-    byCode_.clear();
+    slotCode_.clear();
+    slotMesh_.clear();
 }
 
 int TerrainModel::FindTerrainMesh(std::string_view code) const {
-    std::string key = code.size() == 6 ? std::string(code) : FixedCode(code);
-    const auto it = byCode_.find(key);
-    return it == byCode_.end() ? 0 : it->second;
+    if (slotMesh_.empty()) return 0;
+    const std::uint64_t key = code.size() == 6 ? CodeKey(code) : CodeKey(FixedCode(code));
+    const std::size_t mask = slotMesh_.size() - 1;
+    for (std::size_t slot = SlotOf(key, mask); slotMesh_[slot] != 0; slot = (slot + 1) & mask)
+        if (slotCode_[slot] == key) return slotMesh_[slot];
+    return 0;
 }
 
 namespace {
 
+// Reads little-endian numbers from bytes; every read is checked by the
+// caller with Has() first.
 class ByteReader {
 public:
-    explicit ByteReader(std::span<const std::uint8_t> b) : bytes_(b) {}
+    ByteReader(const std::byte* data, std::size_t size) : bytes_(reinterpret_cast<const std::uint8_t*>(data)), size_(size) {}
     std::uint64_t Offset() const { return pos_; }
-    bool AtEnd() const { return pos_ >= bytes_.size(); }
-    std::uint64_t Remaining() const { return bytes_.size() - pos_; }
-    bool Has(std::uint64_t n) const { return Remaining() >= n; }
+    bool AtEnd() const { return pos_ >= size_; }
+    bool Has(std::uint64_t n) const { return size_ - pos_ >= n; }
+    void Skip(std::uint64_t n) { pos_ += n; }
+    const std::uint8_t* Here() const { return bytes_ + pos_; }
     std::int16_t I16() {
-        std::int16_t v = static_cast<std::int16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+        std::uint16_t v;
+        std::memcpy(&v, bytes_ + pos_, 2);
+        if constexpr (std::endian::native == std::endian::big) v = static_cast<std::uint16_t>(v >> 8 | v << 8);
         pos_ += 2;
-        return v;
+        return static_cast<std::int16_t>(v);
     }
     std::int32_t I32() {
-        std::uint32_t v = std::uint32_t(bytes_[pos_]) | (std::uint32_t(bytes_[pos_ + 1]) << 8) |
-                          (std::uint32_t(bytes_[pos_ + 2]) << 16) | (std::uint32_t(bytes_[pos_ + 3]) << 24);
+        std::uint32_t v;
+        std::memcpy(&v, bytes_ + pos_, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
         pos_ += 4;
         return static_cast<std::int32_t>(v);
     }
-    NormXY XY() {
-        NormXY p;
-        p.x = I16();
-        p.y = I16();
-        return p;
-    }
-    std::string Text(std::size_t n) {
-        std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
-        pos_ += n;
-        return s;
-    }
 
 private:
-    std::span<const std::uint8_t> bytes_;
+    const std::uint8_t* bytes_;
+    std::size_t size_;
     std::uint64_t pos_ = 0;
 };
 
-}  // namespace
+struct SheetCounts {
+    std::size_t meshes = 0, layers = 0, lines = 0;
+};
 
-bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMesh>& out, SheetProblem& problem) {
-    ByteReader r(bytes);
-    std::vector<TerrainMesh> meshes;
+// The first pass: checks every count and node index against the bytes and
+// counts what the arrays must hold.
+bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& counts, SheetProblem& problem) {
+    ByteReader r(bytes, size);
     auto fail = [&](std::uint64_t offset, std::string what) {
         problem.kind = SheetProblemKind::Damaged;
         problem.offset = offset;
         problem.what = std::move(what);
         return false;
     };
+    SheetCounts c;
     while (!r.AtEnd()) {
         const auto recordStart = r.Offset();
         if (!r.Has(8)) return fail(recordStart, "record header cut short");
-        TerrainMesh mesh;
-        mesh.code = FixedCode(r.Text(6));
+        r.Skip(6);
         const auto layerCount = r.I16();
         if (layerCount < 0) return fail(recordStart + 6, "negative layer count");
-        mesh.layers.resize(static_cast<std::size_t>(layerCount));
-        for (auto& layer : mesh.layers) {
+        ++c.meshes;
+        c.layers += static_cast<std::size_t>(layerCount);
+        for (std::int16_t l = 0; l < layerCount; ++l) {
             const auto layerStart = r.Offset();
             if (!r.Has(8)) return fail(layerStart, "layer header cut short");
             const auto nodeCount = r.I32();
             const auto lineCount = r.I32();
             if (nodeCount < 0 || lineCount < 0) return fail(layerStart, "negative node or line count");
-            if (!r.Has(std::uint64_t(nodeCount) * 4))
-                return fail(r.Offset(), "node table shorter than its count");
-            layer.nodes.resize(static_cast<std::size_t>(nodeCount));
-            for (auto& n : layer.nodes) n = r.XY();
-            // Every line needs at least its 16-byte header: reject an absurd
-            // count before reserving for it.
+            if (!r.Has(std::uint64_t(nodeCount) * 4)) return fail(r.Offset(), "node table shorter than its count");
+            r.Skip(std::uint64_t(nodeCount) * 4);
+            // Every line needs at least its 16-byte header.
             if (!r.Has(std::uint64_t(lineCount) * 16)) return fail(r.Offset(), "line list shorter than its count");
-            layer.lines.reserve(static_cast<std::size_t>(lineCount));
+            c.lines += static_cast<std::size_t>(lineCount);
             for (std::int32_t i = 0; i < lineCount; ++i) {
                 const auto lineStart = r.Offset();
                 if (!r.Has(16)) return fail(lineStart, "line header cut short");
-                TerrainLine line;
-                line.kind = r.I32();
+                r.Skip(4);
                 const auto startNode = r.I32();
                 const auto endNode = r.I32();
                 const auto vertexCount = r.I32();
@@ -130,84 +204,188 @@ bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMes
                 if (vertexCount < 0) return fail(lineStart + 12, "negative vertex count");
                 if (!r.Has(std::uint64_t(vertexCount) * 4))
                     return fail(r.Offset(), "vertex list shorter than its count");
-                line.start = layer.nodes[static_cast<std::size_t>(startNode - 1)];
-                line.end = layer.nodes[static_cast<std::size_t>(endNode - 1)];
-                line.firstVertex = static_cast<std::uint32_t>(layer.vertices.size());
-                line.vertexCount = vertexCount;
-                layer.vertices.resize(layer.vertices.size() + static_cast<std::size_t>(vertexCount));
-                NormXY* dst = layer.vertices.data() + line.firstVertex;
-                for (std::int32_t v = 0; v < vertexCount; ++v) dst[v] = r.XY();
-                layer.lines.push_back(line);
+                r.Skip(std::uint64_t(vertexCount) * 4);
             }
-            layer.vertices.shrink_to_fit();
         }
-        meshes.push_back(std::move(mesh));
     }
-    out.insert(out.end(), std::make_move_iterator(meshes.begin()), std::make_move_iterator(meshes.end()));
+    counts = c;
+    return true;
+}
+
+// The (X, Y) pairs at `at`, made native: on a big-endian machine their bytes
+// are swapped where they lie.
+const NormXY* PointsAt(std::byte* at, std::size_t count) {
+    auto* p = reinterpret_cast<NormXY*>(at);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < count; ++i) {
+            p[i].x = static_cast<std::int16_t>(std::uint16_t(p[i].x) >> 8 | std::uint16_t(p[i].x) << 8);
+            p[i].y = static_cast<std::int16_t>(std::uint16_t(p[i].y) >> 8 | std::uint16_t(p[i].y) << 8);
+        }
+    }
+    return p;
+}
+
+// The second pass, over bytes the first has checked: fills `lines` and
+// `layers`, which hold exactly what was counted, and appends the meshes that
+// view them.
+void FillSheet(std::byte* bytes, std::size_t size, TerrainLine* line, TerrainLayer* layer,
+               std::vector<TerrainMesh>& meshes) {
+    ByteReader r(bytes, size);
+    while (!r.AtEnd()) {
+        TerrainMesh& mesh = meshes.emplace_back();
+        mesh.code.assign(reinterpret_cast<const char*>(r.Here()), 6);
+        r.Skip(6);
+        const auto layerCount = static_cast<std::size_t>(r.I16());
+        mesh.layers = {layer, layerCount};
+        for (std::size_t l = 0; l < layerCount; ++l, ++layer) {
+            const auto nodeCount = static_cast<std::size_t>(r.I32());
+            const auto lineCount = static_cast<std::size_t>(r.I32());
+            const NormXY* nodes = PointsAt(bytes + r.Offset(), nodeCount);
+            r.Skip(nodeCount * 4);
+            *layer = {{nodes, nodeCount}, {line, lineCount}};
+            for (std::size_t i = 0; i < lineCount; ++i, ++line) {
+                line->kind = r.I32();
+                line->start = nodes[static_cast<std::size_t>(r.I32() - 1)];
+                line->end = nodes[static_cast<std::size_t>(r.I32() - 1)];
+                line->vertexCount = r.I32();
+                line->vertices = PointsAt(bytes + r.Offset(), static_cast<std::size_t>(line->vertexCount));
+                r.Skip(std::uint64_t(line->vertexCount) * 4);
+            }
+        }
+    }
+}
+
+// Sheet files laid end to end in one block, each starting on a multiple of 8
+// so that its (X, Y) pairs are aligned.
+std::size_t Padded(std::size_t size) { return (size + 7) / 8 * 8; }
+
+}  // namespace
+
+// Appends to a model the meshes of sheet files that lie in one block of
+// bytes, file by file: each is counted and then filled at once, while its
+// bytes are still in the cache.
+struct TerrainModel::Builder {
+    struct Slice {
+        std::size_t offset = 0, size = 0;
+    };
+
+    // A block of `bytes` for the files, owned by `model` from the start.
+    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()) {
+        auto a = std::make_shared<Arrays>();
+        a->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, bytes));
+        arrays = a.get();
+        model.arrays_.push_back(std::move(a));
+    }
+    // Enters the meshes appended into the code index.
+    void Finish() { model.Index(from); }
+    std::byte* Bytes() { return arrays->bytes.get(); }
+
+    // Appends the meshes of the file at `slice`; false, with the problem and
+    // nothing appended, when it is damaged or would take the model past
+    // kMaxTerrainMeshes meshes.
+    bool Add(Slice slice, SheetProblem& problem) {
+        std::byte* bytes = Bytes() + slice.offset;
+        SheetCounts c;
+        if (!CountSheet(bytes, slice.size, c, problem)) return false;
+        if (model.meshes_.size() + c.meshes > static_cast<std::size_t>(kMaxTerrainMeshes)) {
+            problem.kind = SheetProblemKind::TooManyMeshes;
+            problem.what = "more meshes than the terrain model holds";
+            return false;
+        }
+        // Value-initialised, then overwritten: both stay in the cache.
+        auto& lines = arrays->lines.emplace_back(c.lines);
+        auto& layers = arrays->layers.emplace_back(c.layers);
+        FillSheet(bytes, slice.size, lines.data(), layers.data(), model.meshes_);
+        return true;
+    }
+
+    TerrainModel& model;
+    std::size_t from;
+    Arrays* arrays;
+};
+
+bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem) {
+    TerrainModel::Builder builder(model, bytes.size());
+    if (!bytes.empty()) std::memcpy(builder.Bytes(), bytes.data(), bytes.size());
+    if (!builder.Add({0, bytes.size()}, problem)) return false;
+    builder.Finish();
     return true;
 }
 
 TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selection,
                                     const std::filesystem::path& folder) {
-    TerrainLoadResult result;
-    std::vector<std::uint8_t> bytes;
-    for (const auto& sheet : SheetTable()) {
-        if (!selection[static_cast<std::size_t>(sheet.index - 1)]) continue;
+    // All selected files are read into one block and parsed there: their
+    // nodes and vertices are never copied.
+    struct Sheet {
+        std::ifstream in;
         SheetProblem problem;
-        problem.file = sheet.file;
-        const auto path = folder / sheet.file;
+        bool failed = false;
+        TerrainModel::Builder::Slice slice;
+    };
+    std::vector<Sheet> sheets;
+    const auto fail = [](Sheet& s, SheetProblemKind kind, std::string what) {
+        s.failed = true;
+        s.problem.kind = kind;
+        s.problem.what = std::move(what);
+    };
+    for (const auto& info : SheetTable()) {
+        if (!selection[static_cast<std::size_t>(info.index - 1)]) continue;
+        Sheet& s = sheets.emplace_back();
+        s.problem.file = info.file;
+        const auto path = folder / info.file;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
             const bool exists = std::filesystem::exists(path, ec);
-            problem.kind = exists ? SheetProblemKind::NotAFile : SheetProblemKind::Missing;
-            problem.what = exists ? "not a regular file" : "cannot open the file";
-            result.problems.push_back(problem);
+            fail(s, exists ? SheetProblemKind::NotAFile : SheetProblemKind::Missing,
+                 exists ? "not a regular file" : "cannot open the file");
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            problem.kind = SheetProblemKind::Missing;
-            problem.what = "cannot open the file";
-            result.problems.push_back(problem);
+        s.in.open(path, std::ios::binary);
+        if (!s.in) {
+            fail(s, SheetProblemKind::Missing, "cannot open the file");
             continue;
         }
-        in.seekg(0, std::ios::end);
-        const auto size = in.tellg();
-        in.seekg(0, std::ios::beg);
+        s.in.seekg(0, std::ios::end);
+        const auto size = s.in.tellg();
+        s.in.seekg(0, std::ios::beg);
         if (size < 0) {
-            problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "cannot read the file";
-            result.problems.push_back(problem);
+            fail(s, SheetProblemKind::Unreadable, "cannot read the file");
             continue;
+        }
+        s.slice.size = static_cast<std::size_t>(size);
+    }
+    // One block for every file; a file too large to hold is left out.
+    TerrainLoadResult result;
+    std::optional<TerrainModel::Builder> builder;
+    while (!builder) {
+        std::size_t total = 0;
+        Sheet* largest = nullptr;
+        for (Sheet& s : sheets) {
+            if (s.failed) continue;
+            s.slice.offset = total;
+            total += Padded(s.slice.size);
+            if (!largest || s.slice.size > largest->slice.size) largest = &s;
         }
         try {
-            bytes.resize(static_cast<std::size_t>(size));
-        } catch (const std::exception&) {
-            problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "too large to read";
-            result.problems.push_back(problem);
-            continue;
+            builder.emplace(result.model, total);
+        } catch (const std::bad_alloc&) {
+            if (!largest) throw;
+            fail(*largest, SheetProblemKind::Unreadable, "too large to read");
         }
-        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-            problem.offset = static_cast<std::uint64_t>(in.gcount());
-            problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "read failed";
-            result.problems.push_back(problem);
-            continue;
-        }
-        std::vector<TerrainMesh> meshes;
-        if (!ParseSheetBytes(bytes, meshes, problem)) {
-            result.problems.push_back(problem);
-            continue;
-        }
-        if (result.model.MeshCount() + static_cast<int>(meshes.size()) > kMaxTerrainMeshes) {
-            problem.kind = SheetProblemKind::TooManyMeshes;
-            problem.what = "more meshes than the terrain model holds";
-            result.problems.push_back(problem);
-            continue;
-        }
-        for (auto& m : meshes) result.model.Append(std::move(m));
     }
+    for (Sheet& s : sheets) {
+        if (s.failed) continue;
+        const auto size = static_cast<std::streamsize>(s.slice.size);
+        if (size > 0 && !s.in.read(reinterpret_cast<char*>(builder->Bytes() + s.slice.offset), size)) {
+            s.problem.offset = static_cast<std::uint64_t>(s.in.gcount());
+            fail(s, SheetProblemKind::Unreadable, "read failed");
+            continue;
+        }
+        if (!builder->Add(s.slice, s.problem)) s.failed = true;
+    }
+    builder->Finish();
+    for (const Sheet& s : sheets)
+        if (s.failed) result.problems.push_back(s.problem);
     return result;
 }
 

@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tundrix {
@@ -40,23 +40,25 @@ struct TerrainLine {
     std::int32_t kind = 0;
     NormXY start;             // copied from the node table on load
     NormXY end;
-    std::uint32_t firstVertex = 0;  // into TerrainLayer::vertices
     std::int32_t vertexCount = 0;
+    const NormXY* vertices = nullptr;  // the intermediate vertices, in the model's arrays
 };
 
+// A layer views arrays that its model owns: valid as long as the model (or a
+// copy of it) lives. Nodes and vertices stay where the sheet file's bytes
+// were read.
 struct TerrainLayer {
-    std::vector<NormXY> nodes;
-    std::vector<TerrainLine> lines;
-    std::vector<NormXY> vertices;  // the intermediate vertices of all lines, in line order
+    std::span<const NormXY> nodes;
+    std::span<const TerrainLine> lines;
 
     std::span<const NormXY> VerticesOf(const TerrainLine& line) const {
-        return {vertices.data() + line.firstVertex, static_cast<std::size_t>(line.vertexCount)};
+        return {line.vertices, static_cast<std::size_t>(line.vertexCount)};
     }
 };
 
 struct TerrainMesh {
     std::string code;  // fixed 6 characters
-    std::vector<TerrainLayer> layers;  // layer 1 is layers[0]
+    std::span<const TerrainLayer> layers;  // layer 1 is layers[0]; views the model's arrays
 };
 
 class TerrainModel {
@@ -67,17 +69,29 @@ public:
     bool Empty() const { return meshes_.empty(); }
     const std::vector<TerrainMesh>& Meshes() const { return meshes_; }
 
-    // Appends a mesh; the first record loaded for a code stays the one found.
-    void Append(TerrainMesh mesh);
+    // Appends a mesh, copying what its layers view into the model; the first
+    // record loaded for a code stays the one found.
+    void Append(const TerrainMesh& mesh);
     void Clear();
 
     // 1-based index of the first mesh with exactly this code (a shorter code
     // is padded to 6 characters first), 0 when none is loaded.
     int FindTerrainMesh(std::string_view code) const;
 
+    // The arrays that one load's meshes view, and what builds them (both in
+    // terrain.cpp).
+    struct Arrays;
+    struct Builder;
+
 private:
+    void Index(std::size_t from);  // enters meshes from `from` (0-based) on into the code index
+
+    std::vector<std::shared_ptr<const Arrays>> arrays_;  // shared by copies of the model
     std::vector<TerrainMesh> meshes_;
-    std::unordered_map<std::string, int> byCode_;
+    // Open addressing on the six code bytes; a slot holds a 1-based mesh
+    // index, 0 when free. At most half full.
+    std::vector<std::uint64_t> slotCode_;
+    std::vector<std::int32_t> slotMesh_;
 };
 
 // The largest number of meshes the model holds (its count is 16-bit).
@@ -94,10 +108,11 @@ struct SheetProblem {
     std::string what;         // what was wrong, in English for the tool and log
 };
 
-// Parses one sheet file's bytes. On success appends its records to `out`
-// and returns true; on a fault appends nothing and fills `problem`.
-bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMesh>& out,
-                     SheetProblem& problem);
+// Parses one sheet file's bytes. On success appends its records to `model`
+// and returns true; on a fault (also when the model would hold more than
+// kMaxTerrainMeshes meshes) appends nothing and fills `problem`. A first pass
+// checks and counts, a second fills arrays of exactly the size needed.
+bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem);
 
 struct TerrainLoadResult {
     TerrainModel model;

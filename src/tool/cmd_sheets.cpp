@@ -177,10 +177,10 @@ FileReport InspectFile(const fs::path& path, const std::string& label, int sheet
         report.text = out.str();
         return report;
     }
-    std::vector<TerrainMesh> meshes;
+    TerrainModel model;
     SheetProblem problem;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-    if (!ParseSheetBytes(span, meshes, problem)) {
+    if (!ParseSheetBytes(span, model, problem)) {
         out << "  broken at byte " << problem.offset << ": " << problem.what << "\n";
         report.text = out.str();
         return report;
@@ -191,6 +191,7 @@ FileReport InspectFile(const fs::path& path, const std::string& label, int sheet
     std::int64_t layerBlocks = 0;
     std::int64_t otherSheet = 0;
     std::string lowest, highest;
+    const auto& meshes = model.Meshes();
     for (const auto& m : meshes) {
         if (lowest.empty() || m.code < lowest) lowest = m.code;
         if (highest.empty() || m.code > highest) highest = m.code;

@@ -41,9 +41,10 @@ TEST(BundledTerrain, EachFileHoldsItsOwnSquaresInCodeOrder) {
         std::ifstream in(kTerrain / sheet.file, std::ios::binary);
         ASSERT_TRUE(in) << "missing";
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<TerrainMesh> meshes;
+        TerrainModel model;
         SheetProblem problem;
-        ASSERT_TRUE(ParseSheetBytes(bytes, meshes, problem)) << "byte " << problem.offset << ": " << problem.what;
+        ASSERT_TRUE(ParseSheetBytes(bytes, model, problem)) << "byte " << problem.offset << ": " << problem.what;
+        const auto& meshes = model.Meshes();
         EXPECT_FALSE(meshes.empty());
         for (std::size_t i = 0; i < meshes.size(); ++i) {
             EXPECT_EQ(SheetOfCode(meshes[i].code), sheet.index) << meshes[i].code;

@@ -13,6 +13,7 @@ namespace {
 
 // The records of every sheet file as the loader reads them back, by code.
 struct ReadBack {
+    std::vector<TerrainModel> sheets;  // own what the meshes view
     std::map<std::string, TerrainMesh> meshes;
     std::map<std::string, int> sheetOf;
 };
@@ -22,13 +23,13 @@ ReadBack BuildAndRead(const std::vector<SourceLine>& lines, SheetBuild* out = nu
     ReadBack rb;
     for (int s = 0; s < kSheetCount; ++s) {
         const auto bytes = EncodeSheet(build.sheets[static_cast<std::size_t>(s)]);
-        std::vector<TerrainMesh> meshes;
+        TerrainModel& sheet = rb.sheets.emplace_back();
         SheetProblem problem;
-        EXPECT_TRUE(ParseSheetBytes(bytes, meshes, problem)) << problem.what << " at " << problem.offset;
-        for (auto& m : meshes) {
+        EXPECT_TRUE(ParseSheetBytes(bytes, sheet, problem)) << problem.what << " at " << problem.offset;
+        for (const auto& m : sheet.Meshes()) {
             EXPECT_EQ(rb.meshes.count(m.code), 0u) << "mesh " << m.code << " written twice";
             rb.sheetOf[m.code] = s + 1;
-            rb.meshes[m.code] = std::move(m);
+            rb.meshes[m.code] = m;
         }
     }
     if (out) *out = build;

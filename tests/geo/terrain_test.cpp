@@ -129,5 +129,29 @@ TEST(LoadTerrainSheets, MissingFileIsReportedAndReloadStartsAfresh) {
     EXPECT_EQ(second.model.FindTerrainMesh("633900"), 0);
 }
 
+// Meshes view arrays that the model owns: a copy of the model, or a mesh
+// appended to another model, must stay whole once the loaded model is gone.
+TEST(TerrainModel, CopiesAndAppendedMeshesOutliveTheLoadedModel) {
+    TempDir dir;
+    SampleSheet("623900").WriteTo(dir / "6239.dat");
+    TerrainModel copy;
+    TerrainModel appended;
+    {
+        auto r = LoadTerrainSheets(Select({1}), dir.Path());
+        ASSERT_EQ(r.model.MeshCount(), 1);
+        copy = r.model;
+        appended.Append(r.model.Mesh(1));
+    }
+    for (const TerrainModel* m : {&copy, &appended}) {
+        ASSERT_EQ(m->FindTerrainMesh("623900"), 1);
+        const TerrainLayer& layer = m->Mesh(1).layers[0];
+        ASSERT_EQ(layer.lines.size(), 2u);
+        EXPECT_EQ(layer.lines[1].start, (NormXY{5000, 5000}));
+        ASSERT_EQ(layer.VerticesOf(layer.lines[0]).size(), 2u);
+        EXPECT_EQ(layer.VerticesOf(layer.lines[0])[1], (NormXY{200, 100}));
+        EXPECT_EQ(m->Mesh(1).layers[0].nodes[2], (NormXY{9999, 0}));
+    }
+}
+
 }  // namespace
 }  // namespace tundrix

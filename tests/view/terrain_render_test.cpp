@@ -20,12 +20,10 @@ using testing::RecordingSurface;
 
 TerrainModel ModelOf(const std::vector<TestMesh>& meshes) {
     const std::string bytes = testing::SheetBytes(meshes);
-    std::vector<TerrainMesh> parsed;
-    SheetProblem problem;
-    const bool ok = ParseSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, parsed, problem);
-    EXPECT_TRUE(ok) << problem.what;
     TerrainModel model;
-    for (auto& m : parsed) model.Append(std::move(m));
+    SheetProblem problem;
+    const bool ok = ParseSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model, problem);
+    EXPECT_TRUE(ok) << problem.what;
     return model;
 }
 
