@@ -103,9 +103,11 @@ PointSet MakeRepeatedSet(int n) {
 }
 
 const std::vector<PointSet>& Sets() {
-    static const std::vector<PointSet> sets = {MakeSet(100, false), MakeSet(256, false), MakeSet(1000, false),
-                                               MakeSet(5000, false), MakeSet(256, true), MakeSet(4900, true),
-                                               MakeRepeatedSet(500), MakeRepeatedSet(2000), MakeRepeatedSet(5000)};
+    static const std::vector<PointSet> sets = {
+        MakeSet(100, false),   MakeSet(256, false),   MakeSet(1000, false),   MakeSet(5000, false),
+        MakeSet(20000, false), MakeSet(256, true),    MakeSet(1024, true),    MakeSet(4900, true),
+        MakeSet(19600, true),  MakeRepeatedSet(500),  MakeRepeatedSet(2000),  MakeRepeatedSet(5000),
+        MakeRepeatedSet(20000)};
     return sets;
 }
 

@@ -80,13 +80,11 @@ std::optional<ContourResult> RunContour(int itemPosition, std::string_view setVa
     std::vector<EvalPoint> points = EvaluationPoints(data, static_cast<std::size_t>(itemPosition));
     if (!UsableCount(points.size(), log)) return std::nullopt;
 
-    const std::vector<GeoPoint> places = PlacesOf(points);
-    contour::Grid grid(places);
-    contour::Network network = contour::BuildNetwork(places, grid);
+    contour::Network network = contour::BuildNetwork(PlacesOf(points));
     contour::Crossings found = contour::FindCrossings(points, network.edges, *setValue);
     std::vector<ContourSegment> segments = contour::LinkCrossings(points, network, found);
     segments = contour::DropRepeatedSegments(segments, found.places);
-    segments = contour::DropSegmentsLeavingTheirTriangle(segments, found, network, grid);
+    segments = contour::DropSegmentsLeavingTheirTriangle(segments, found, network);
 
     ContourResult result;
     result.crossings = std::move(found.places);

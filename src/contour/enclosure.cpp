@@ -9,59 +9,19 @@
 namespace tundrix::contour {
 
 GrowingNetwork::GrowingNetwork(const std::vector<GeoPoint>& points, Grid& g)
-    : pts(points), grid(g), placeOf(points.size()), adjacency(points.size()) {
-    std::vector<std::int32_t> order(pts.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto key = [&](std::int32_t i) { return std::pair(pts[i].longitude, pts[i].latitude); };
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
-    std::int32_t place = -1;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || key(order[i]) != key(order[i - 1])) ++place;
-        placeOf[order[i]] = place;
-    }
-    placeCount.assign(static_cast<std::size_t>(place + 1), 0);
-    for (const auto p : placeOf) ++placeCount[static_cast<std::size_t>(p)];
-}
-
-bool GrowingNetwork::PlacesJoined(std::int32_t j, std::int32_t a, std::int32_t b) const {
-    std::vector<std::int32_t> atA, atB;
-    for (const auto x : adjacency[j]) {
-        if (placeOf[x] == placeOf[a]) atA.push_back(x);
-        if (placeOf[x] == placeOf[b]) atB.push_back(x);
-    }
-    for (const auto x : atA)
-        for (const auto y : atB)
-            if (Adjacent(x, y)) return true;
-    return false;
-}
+    : pts(points), grid(g), adjacency(points.size()) {}
 
 namespace {
 
-using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of j, anticlockwise
 
-// The neighbours of j that bound directions, one per place, in order of angle
-// round j (anticlockwise from east).
-std::vector<std::int32_t> NeighbourPlacesByAngle(const GrowingNetwork& net, std::int32_t j) {
+// The neighbours of j in order of angle round j (anticlockwise from east).
+// Places are distinct, and two neighbours on one ray cannot both be joined
+// to j: their edges would overlap.
+void NeighboursByAngle(const GrowingNetwork& net, std::int32_t j, std::vector<std::int32_t>& around) {
     const auto& pts = net.pts;
-    const GeoPoint c = pts[j];
-    // One neighbour per place: copies of a survey point at one place give
-    // edges of one direction, which bound no gap between them (taken as
-    // two, they once read as a half-plane and closed j too early). A
-    // neighbour at j's own place bounds nothing. Two neighbours on one
-    // ray at different places cannot both be joined to j: their edges
-    // would overlap.
-    std::vector<std::int32_t> around;
-    for (const auto k : net.adjacency[j])
-        if (!(pts[k] == c)) around.push_back(k);
-    const auto placeLess = [&](std::int32_t a, std::int32_t b) {
-        return std::pair(pts[a].longitude, pts[a].latitude) < std::pair(pts[b].longitude, pts[b].latitude);
-    };
-    std::sort(around.begin(), around.end(), [&](std::int32_t a, std::int32_t b) {
-        return placeLess(a, b) || (!placeLess(b, a) && a < b);  // lowest index stands for its place
-    });
-    around.erase(std::unique(around.begin(), around.end(),
-                             [&](std::int32_t a, std::int32_t b) { return pts[a] == pts[b]; }),
-                 around.end());
+    const GeoPoint c = pts[static_cast<std::size_t>(j)];
+    const auto& adjacent = net.adjacency[static_cast<std::size_t>(j)];
+    around.assign(adjacent.begin(), adjacent.end());
     const auto upper = [&](std::int32_t k) {
         const auto dy = pts[k].latitude - std::int64_t(c.latitude);
         return dy > 0 || (dy == 0 && pts[k].longitude > c.longitude);
@@ -71,19 +31,17 @@ std::vector<std::int32_t> NeighbourPlacesByAngle(const GrowingNetwork& net, std:
         if (ua != ub) return ua;
         return OrientationSign(c, pts[a], pts[b]) > 0;
     });
-    return around;
 }
 
 // The gaps between neighbouring edges of j that no triangle closes.
-std::vector<Gap> OpenGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<std::int32_t>& around) {
-    const GeoPoint c = net.pts[j];
-    std::vector<Gap> open;
+void OpenGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<std::int32_t>& around, std::vector<Gap>& open) {
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    open.clear();
     for (std::size_t i = 0; i < around.size(); ++i) {
         const std::int32_t a = around[i], b = around[(i + 1) % around.size()];
-        if (around.size() >= 2 && OrientationSign(c, net.pts[a], net.pts[b]) > 0 && net.PlacesJoined(j, a, b)) continue;
+        if (around.size() >= 2 && OrientationSign(c, net.pts[a], net.pts[b]) > 0 && net.Adjacent(a, b)) continue;
         open.emplace_back(a, b);
     }
-    return open;
 }
 
 // Whether p lies strictly inside the gap from a to b round c (with a single
@@ -187,9 +145,9 @@ Shadows CastShadows(GrowingNetwork& net, std::int32_t j, int rings) {
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
     for (int y = std::max(0, cy - rings); y <= std::min(grid.Ny() - 1, cy + rings); ++y)
         for (int x = std::max(0, cx - rings); x <= std::min(grid.Nx() - 1, cx + rings); ++x)
-            for (const std::int32_t g : grid.EdgesIn(static_cast<std::size_t>(y) * grid.Nx() + x)) {
-                if (!net.visits.FirstVisit(g)) continue;
-                const GeoPoint p = net.segments[static_cast<std::size_t>(g)].a, q = net.segments[static_cast<std::size_t>(g)].b;
+            for (const GridEdge& edge : grid.EdgesIn(static_cast<std::size_t>(y) * grid.Nx() + x)) {
+                if (!net.visits.FirstVisit(edge.e)) continue;
+                const GeoPoint p = edge.a, q = edge.b;
                 if (p == c || q == c) {
                     const GeoPoint other = p == c ? q : p;
                     addArc(dir(other), dir(other));
@@ -232,13 +190,14 @@ bool CoverEveryDirection(std::vector<Arc>& arcs) {
 
 }  // namespace
 
-std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j) {
-    const std::vector<std::int32_t> around = NeighbourPlacesByAngle(net, j);
+std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, EnclosureScratch& scratch) {
+    auto& around = scratch.around;
+    NeighboursByAngle(net, j, around);
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
-    const std::vector<Gap> open = OpenGaps(net, j, around);
-    if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
-    return std::sqrt(FarthestSquared(net.pts[j], net.pts, around));
+    OpenGaps(net, j, around, scratch.open);
+    if (!scratch.open.empty() && AnyPointInGaps(net, j, scratch.open, around.size() == 1)) return std::nullopt;
+    return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }
 
 std::optional<double> ShadowRadius(GrowingNetwork& net, std::int32_t j, int rings) {

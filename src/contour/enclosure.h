@@ -5,45 +5,49 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "contour/network.h"
 #include "contour/point_grid.h"
+#include "geo/coordinates.h"
 
 namespace tundrix::contour {
 
-// A key for two numbers taken in either order.
-inline std::uint64_t UnorderedKey(std::int32_t a, std::int32_t b) {
-    if (a > b) std::swap(a, b);
-    return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
-}
-
 // The network while it grows, as the builder keeps it and the enclosure
-// tests read it. Points are numbered from 0 here.
+// tests read it. Points are distinct places, numbered from 0 here; edge e
+// joins ends[e].
 struct GrowingNetwork {
-    // Numbers the places of `points` (equal places share a number).
     GrowingNetwork(const std::vector<GeoPoint>& points, Grid& grid);
 
-    bool Adjacent(std::int32_t a, std::int32_t b) const { return joined.count(UnorderedKey(a, b)) != 0; }
-    // Whether some neighbour of j at a's place is joined to some neighbour of
-    // j at b's place: a triangle with j closes the gap between the two.
-    bool PlacesJoined(std::int32_t j, std::int32_t a, std::int32_t b) const;
+    // Whether a and b are joined: a look along the shorter neighbour list.
+    bool Adjacent(std::int32_t a, std::int32_t b) const {
+        const auto& la = adjacency[static_cast<std::size_t>(a)];
+        const auto& lb = adjacency[static_cast<std::size_t>(b)];
+        const auto& list = la.size() <= lb.size() ? la : lb;
+        const std::int32_t other = la.size() <= lb.size() ? b : a;
+        for (const std::int32_t x : list)
+            if (x == other) return true;
+        return false;
+    }
 
     const std::vector<GeoPoint>& pts;
-    Grid& grid;                                        // lists the segments
-    std::vector<std::int32_t> placeOf;                 // points numbered by place
-    std::vector<std::int32_t> placeCount;              // points at each place
+    Grid& grid;                                        // lists the edges
     std::vector<std::vector<std::int32_t>> adjacency;  // neighbours of each point
-    std::unordered_set<std::uint64_t> joined;          // edges by their two points
-    std::vector<NetworkSegment> segments;              // each pair of places joined so far, once
-    SegmentVisits visits;                              // for walks over the grid's segments
+    std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+    SegmentVisits visits;                              // for walks over the grid's edges
+};
+
+using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point, anticlockwise
+
+// Room for EnclosureRadius, kept from call to call.
+struct EnclosureScratch {
+    std::vector<std::int32_t> around;
+    std::vector<Gap> open;
 };
 
 // The distance from j beyond which every pair crosses one of j's own edges,
 // or nothing while those edges leave a gap with a point inside.
-std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j);
+std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, EnclosureScratch& scratch);
 
 // A second proof of enclosure, for points whose own edges leave a gap: the
 // edges within `rings` grid cells of j cast shadows as seen from j (closed

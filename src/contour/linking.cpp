@@ -28,70 +28,34 @@ AtPoints GatherAtPoints(std::size_t pointCount, const std::vector<PointPair>& ed
     return at;
 }
 
-// The edges at one point, by network segment (pair of places): copies of a
-// point give edges with the same two ends, and a test cannot tell them apart.
-class EdgesAtPoint {
-public:
-    EdgesAtPoint(const Network& network, const Crossings& found)
-        : network_(network), found_(found), slotOf_(network.segments.size(), -1) {}
-
-    void Gather(const std::vector<std::int32_t>& edgesAtPoint) {
-        for (const auto& x : around_) slotOf_[static_cast<std::size_t>(x.segment)] = -1;
-        around_.clear();
-        for (const std::int32_t e : edgesAtPoint) {
-            const std::int32_t g = network_.segmentOf[static_cast<std::size_t>(e)];
-            auto& slot = slotOf_[static_cast<std::size_t>(g)];
-            if (slot < 0) {
-                slot = static_cast<std::int32_t>(around_.size());
-                around_.push_back({g, 0});
-            }
-            ++around_[static_cast<std::size_t>(slot)].edges;
-        }
-    }
-
-    // Whether an edge at the point, other than the two crossings' own edges,
-    // lies between crossings k and l. A crossing strictly inside its edge lies
-    // on every other edge between the same places, so such an edge always
-    // blocks it.
-    bool Separates(std::int32_t k, std::int32_t l) const {
-        const std::int32_t ek = EdgeOf(k), el = EdgeOf(l);
-        if ((Inside(k) && Others(SegmentOf(ek), ek, el) > 0) || (Inside(l) && Others(SegmentOf(el), ek, el) > 0))
-            return true;
-        for (const auto& x : around_) {
-            if (Others(x.segment, ek, el) <= 0) continue;
-            const auto& segment = network_.segments[static_cast<std::size_t>(x.segment)];
-            if (SegmentsCrossExact(found_.exact[static_cast<std::size_t>(k)], found_.exact[static_cast<std::size_t>(l)],
-                                   ExactPlace::Whole(segment.a), ExactPlace::Whole(segment.b)))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    struct SegmentAtPoint {
-        std::int32_t segment;
-        std::int32_t edges;  // edges at the point that it stands for
-    };
-
-    std::int32_t EdgeOf(std::int32_t c) const { return found_.edgeOf[static_cast<std::size_t>(c)]; }
-    std::int32_t SegmentOf(std::int32_t e) const { return network_.segmentOf[static_cast<std::size_t>(e)]; }
-    bool Inside(std::int32_t c) const {
-        const double f = found_.places[static_cast<std::size_t>(c)].fraction;
-        return f > 0.0 && f < 1.0;
-    }
-    // The edges at the point between the places of g, other than edges ek and el.
-    std::int32_t Others(std::int32_t g, std::int32_t ek, std::int32_t el) const {
-        std::int32_t count = around_[static_cast<std::size_t>(slotOf_[static_cast<std::size_t>(g)])].edges;
-        if (SegmentOf(ek) == g) --count;
-        if (el != ek && SegmentOf(el) == g) --count;
-        return count;
-    }
-
-    const Network& network_;
-    const Crossings& found_;
-    std::vector<std::int32_t> slotOf_;  // per network segment: its place in around_, or −1
-    std::vector<SegmentAtPoint> around_;
+// The whole places of a network edge's ends.
+struct EdgeEnds {
+    ExactPlace a, b;
 };
+
+std::vector<EdgeEnds> EndsOf(const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
+    std::vector<EdgeEnds> ends;
+    ends.reserve(edges.size());
+    for (const auto& e : edges)
+        ends.push_back({ExactPlace::Whole(points[static_cast<std::size_t>(e.first - 1)].Place()),
+                        ExactPlace::Whole(points[static_cast<std::size_t>(e.second - 1)].Place())});
+    return ends;
+}
+
+// Whether an edge at the point, other than the two crossings' own edges,
+// lies between crossings k and l.
+bool Separated(std::int32_t k, std::int32_t l, const std::vector<std::int32_t>& edgesAtPoint, const Crossings& found,
+               const std::vector<EdgeEnds>& ends) {
+    const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
+    const ExactPlace& p = found.exact[static_cast<std::size_t>(k)];
+    const ExactPlace& q = found.exact[static_cast<std::size_t>(l)];
+    for (const std::int32_t e : edgesAtPoint) {
+        if (e == ek || e == el) continue;
+        const EdgeEnds& edge = ends[static_cast<std::size_t>(e)];
+        if (SegmentsCrossExact(p, q, edge.a, edge.b)) return true;
+    }
+    return false;
+}
 
 struct PlaceKey {
     std::int32_t ax, ay, bx, by;
@@ -112,32 +76,19 @@ PlaceKey EndsKey(const ContourCrossing& f, const ContourCrossing& t) {
                    : PlaceKey{t.longitude, t.latitude, f.longitude, f.latitude};
 }
 
-// How many of the edges that network segment g stands for are the edges of
-// the segment's own two crossings.
-int OwnEdgesOn(std::int32_t g, std::size_t fi, std::size_t ti, const Crossings& found, const Network& network) {
-    const std::int32_t ownF = found.edgeOf[fi], ownT = found.edgeOf[ti];
-    int own = network.segmentOf[static_cast<std::size_t>(ownF)] == g ? 1 : 0;
-    if (ownT != ownF && network.segmentOf[static_cast<std::size_t>(ownT)] == g) ++own;
-    return own;
-}
-
-// Whether the segment crosses an edge other than its own two. The grid holds
-// each pair of places once: all the edges it stands for cross the segment
-// alike, and only the segment's own edges are left out.
-bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const Network& network, const Grid& grid,
-                       SegmentVisits& visits) {
+// Whether the segment crosses an edge other than its own two. An edge listed
+// in two cells of the walk is tested twice, with the same answer.
+bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const Grid& grid) {
     const auto fi = static_cast<std::size_t>(sg.from - 1), ti = static_cast<std::size_t>(sg.to - 1);
+    const std::int32_t ownF = found.edgeOf[fi], ownT = found.edgeOf[ti];
     const ExactPlace& p = found.exact[fi];
     const ExactPlace& q = found.exact[ti];
-    visits.NewWalk();
     bool crosses = false;
     grid.ForCellsAlong(p.ApproxX(), p.ApproxY(), q.ApproxX(), q.ApproxY(), [&](std::size_t cell) {
         if (crosses) return;
-        for (const std::int32_t g : grid.EdgesIn(cell)) {
-            if (!visits.FirstVisit(g)) continue;
-            const auto& segment = network.segments[static_cast<std::size_t>(g)];
-            if (segment.edges <= OwnEdgesOn(g, fi, ti, found, network)) continue;
-            if (SegmentsCrossExact(p, q, ExactPlace::Whole(segment.a), ExactPlace::Whole(segment.b))) {
+        for (const GridEdge& edge : grid.EdgesIn(cell)) {
+            if (edge.e == ownF || edge.e == ownT) continue;
+            if (SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b))) {
                 crosses = true;
                 return;
             }
@@ -151,12 +102,11 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const N
 std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, const Network& network,
                                           const Crossings& found) {
     const AtPoints at = GatherAtPoints(points.size(), network.edges, found.places);
+    const std::vector<EdgeEnds> ends = EndsOf(points, network.edges);
     std::vector<ContourSegment> segments;
-    EdgesAtPoint around(network, found);
     for (std::size_t j = 0; j < points.size(); ++j) {
         const auto& list = at.crossings[j];
         if (list.size() < 2) continue;
-        around.Gather(at.edges[j]);
         const ExactPlace centre = ExactPlace::Whole(points[j].Place());
         const auto vertex = static_cast<std::int32_t>(j + 1);
         for (std::size_t a = 0; a < list.size(); ++a) {
@@ -166,7 +116,7 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                if (!around.Separates(k, l)) segments.push_back({k + 1, l + 1, vertex});
+                if (!Separated(k, l, at.edges[j], found, ends)) segments.push_back({k + 1, l + 1, vertex});
             }
         }
     }
@@ -189,14 +139,11 @@ std::vector<ContourSegment> DropRepeatedSegments(const std::vector<ContourSegmen
 }
 
 std::vector<ContourSegment> DropSegmentsLeavingTheirTriangle(const std::vector<ContourSegment>& segments,
-                                                             const Crossings& found, const Network& network,
-                                                             const Grid& grid) {
-    SegmentVisits visits;
-    visits.Resize(network.segments.size());
+                                                             const Crossings& found, const Network& network) {
     std::vector<ContourSegment> kept;
     kept.reserve(segments.size());
     for (const auto& sg : segments)
-        if (!LeavesItsTriangle(sg, found, network, grid, visits)) kept.push_back(sg);
+        if (!LeavesItsTriangle(sg, found, network.grid)) kept.push_back(sg);
     return kept;
 }
 

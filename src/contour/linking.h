@@ -23,10 +23,8 @@ std::vector<ContourSegment> DropRepeatedSegments(const std::vector<ContourSegmen
                                                  const std::vector<ContourCrossing>& crossings);
 
 // The segments that stay inside their triangle: a segment that crosses a
-// network edge other than its own two has left it. `grid` lists the
-// network's segments.
+// network edge other than its own two has left it.
 std::vector<ContourSegment> DropSegmentsLeavingTheirTriangle(const std::vector<ContourSegment>& segments,
-                                                             const Crossings& found, const Network& network,
-                                                             const Grid& grid);
+                                                             const Crossings& found, const Network& network);
 
 }  // namespace tundrix::contour

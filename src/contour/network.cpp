@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "base/rounding.h"
 #include "contour/enclosure.h"
 #include "contour/exact_place.h"
-#include "base/rounding.h"
 
 namespace tundrix::contour {
 namespace {
@@ -25,96 +23,100 @@ std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
 // tie went.
 std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std::floor(radius + 0.5)); }
 
-// The greedy network, pass by pass: every point in turn takes its shortest
-// free pair that crosses no edge taken so far (equal lengths: the lower point
-// number). A pair that is taken or crosses an edge stays so for good, so each
-// point walks its pairs in order of (length, number) once, fetching them ring
-// by ring from the grid; it stops when the edges around it enclose it, since
-// every pair beyond the enclosure then crosses one of them.
+// The greedy network on distinct places, pass by pass: every place in turn
+// takes its shortest free pair that crosses no edge taken so far (equal
+// lengths: the lower number). A pair that is taken or crosses an edge stays
+// so for good, so each place walks its pairs in order of (length, number)
+// once, fetching them ring by ring from the grid; it stops when the edges
+// around it enclose it, since every pair beyond the enclosure then crosses
+// one of them. An enclosure, once found, holds for good too: it is looked
+// for again only when the place's own edges or the edges between its
+// neighbours have changed, and only to narrow it.
 //
-// Crossing tests depend on places only: the grid holds each pair of places
-// once, and a pair of places found to cross the network is remembered (the
-// network only grows), so copies of a point at one place cost one test.
+// Places are held in the grid's cell order, so that the data of neighbours
+// in the plane lie together; `rank` gives each place's rank by number, which
+// decides the order of the passes and every tie.
 class NetworkBuilder {
 public:
-    NetworkBuilder(const std::vector<GeoPoint>& pts, Grid& grid) : net_(pts, grid), streams_(pts.size()) {}
+    NetworkBuilder(const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& rank, Grid& grid)
+        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {}
 
-    Network Build() {
-        const auto n = static_cast<std::int32_t>(net_.pts.size());
+    // Edges between places (the lower rank first), in the order taken.
+    std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
+        std::vector<std::int32_t> byRank(rank_.size());
+        for (std::size_t i = 0; i < rank_.size(); ++i) byRank[static_cast<std::size_t>(rank_[i])] = static_cast<std::int32_t>(i);
         for (;;) {
             bool added = false;
-            for (std::int32_t j = 0; j < n; ++j) {
+            for (const std::int32_t j : byRank) {
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
-                AddEdge(std::min(j, k), std::max(j, k));
+                if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k);
+                else AddEdge(k, j);
                 added = true;
             }
             if (!added) break;
         }
-        return {std::move(edges_), std::move(segmentOf_), std::move(net_.segments)};
+        return std::move(net_.ends);
     }
 
 private:
     struct Candidate {
         std::int64_t distance;
+        std::int32_t rank;
         std::int32_t k;
     };
-    // The pairs of one point, fetched ring by ring in order of (length, number).
+    // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
         std::vector<Candidate> buffer;
         std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
-        // EnclosureRadius as of a network of checkedAtEdges edges.
-        std::size_t checkedAtEdges = static_cast<std::size_t>(-1);
-        std::optional<double> radius;
-        int shadowLevel = 0;                  // shadow tests tried at checkedAtEdges
-        std::size_t examined = 0;             // pairs tested against the network
+        std::optional<double> radius;  // the narrowest enclosure found so far
+        std::uint32_t checkedVersion = ~0u;
+        std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
+        std::size_t examined = 0;            // pairs tested against the network
         std::int64_t farthestNeighbour = 0;  // rounded
     };
 
-    // Takes the pair a–b (a < b) into the network, and its pair of places
-    // into the grid when it is new.
+    void Narrow(Stream& s, const std::optional<double>& radius) {
+        if (radius && (!s.radius || *radius < *s.radius)) s.radius = radius;
+    }
+
+    // Takes the pair a–b (a of lower rank) into the network. The enclosure of a, of b
+    // and of every place joined to both may have changed.
     void AddEdge(std::int32_t a, std::int32_t b) {
         const auto& pts = net_.pts;
-        edges_.push_back({a + 1, b + 1, RoundedDistance(pts[a], pts[b])});
-        net_.adjacency[a].push_back(b);
-        net_.adjacency[b].push_back(a);
-        net_.joined.insert(UnorderedKey(a, b));
-        const std::int64_t length = edges_.back().distance;
-        streams_[a].farthestNeighbour = std::max(streams_[a].farthestNeighbour, length);
-        streams_[b].farthestNeighbour = std::max(streams_[b].farthestNeighbour, length);
-        const auto [it, fresh] = segmentIndex_.emplace(UnorderedKey(net_.placeOf[a], net_.placeOf[b]),
-                                                       static_cast<std::int32_t>(net_.segments.size()));
-        if (fresh) {
-            net_.segments.push_back({pts[a], pts[b], 0});
-            net_.grid.AddEdge(it->second, pts[a], pts[b]);
-            net_.visits.Add();
-        }
-        ++net_.segments[static_cast<std::size_t>(it->second)].edges;
-        segmentOf_.push_back(it->second);
+        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(a)])
+            if (net_.Adjacent(x, b)) ++version_[static_cast<std::size_t>(x)];
+        ++version_[static_cast<std::size_t>(a)];
+        ++version_[static_cast<std::size_t>(b)];
+        const auto e = static_cast<std::int32_t>(net_.ends.size());
+        net_.ends.emplace_back(a, b);
+        net_.adjacency[static_cast<std::size_t>(a)].push_back(b);
+        net_.adjacency[static_cast<std::size_t>(b)].push_back(a);
+        const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        auto& sa = streams_[static_cast<std::size_t>(a)];
+        auto& sb = streams_[static_cast<std::size_t>(b)];
+        sa.farthestNeighbour = std::max(sa.farthestNeighbour, length);
+        sb.farthestNeighbour = std::max(sb.farthestNeighbour, length);
+        net_.grid.AddEdge(e, pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        net_.visits.Add();
     }
 
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
-        const std::uint64_t places = UnorderedKey(net_.placeOf[j], net_.placeOf[k]);
-        if (crossingPlaces_.count(places)) return true;
-        const GeoPoint a = net_.pts[j], b = net_.pts[k];
-        net_.visits.NewWalk();
+        // An edge listed in two cells of the walk is tested twice: cheaper
+        // than marking it, and the answer is the same.
+        const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
         bool crosses = false;
         net_.grid.ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             if (crosses) return;
-            for (const std::int32_t g : net_.grid.EdgesIn(cell)) {
-                if (!net_.visits.FirstVisit(g)) continue;
-                const auto& segment = net_.segments[static_cast<std::size_t>(g)];
-                if (SegmentsCross(a, b, segment.a, segment.b)) {
+            for (const GridEdge& edge : net_.grid.EdgesIn(cell)) {
+                if (SegmentsCross(a, b, edge.a, edge.b)) {
                     crosses = true;
                     return;
                 }
             }
         });
-        // Only pairs of places that other points share are worth remembering.
-        if (crosses && (net_.placeCount[net_.placeOf[j]] > 1 || net_.placeCount[net_.placeOf[k]] > 1))
-            crossingPlaces_.insert(places);
         return crosses;
     }
 
@@ -124,7 +126,7 @@ private:
         const Grid& grid = net_.grid;
         s.buffer.clear();
         s.pos = 0;
-        const GeoPoint p = net_.pts[j];
+        const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
         const int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
@@ -132,31 +134,28 @@ private:
             for (int cx = cx1; cx <= cx2; ++cx)
                 for (const std::int32_t k : grid.PointsIn(cx, cy)) {
                     if (k == j) continue;
-                    const std::int64_t d = RoundedDistance(p, net_.pts[k]);
-                    if (d > s.committed && d <= target) s.buffer.push_back({d, k});
+                    const std::int64_t d = RoundedDistance(p, net_.pts[static_cast<std::size_t>(k)]);
+                    if (d > s.committed && d <= target) s.buffer.push_back({d, rank_[static_cast<std::size_t>(k)], k});
                 }
-        // Equal lengths: the lower point number first, as the passes take them.
+        // Equal lengths: the lower number first, as the passes take them.
         std::sort(s.buffer.begin(), s.buffer.end(), [](const Candidate& x, const Candidate& y) {
-            return x.distance != y.distance ? x.distance < y.distance : x.k < y.k;
+            return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
         });
         s.committed = target;
     }
 
-    // The enclosure radius, worked out again only after the network has grown;
-    // the shadow test joins in for a point that has tested many pairs in vain.
+    // The narrowest enclosure known; the shadow test joins in for a place
+    // that has tested many pairs in vain, once each time the network has
+    // grown.
     const std::optional<double>& Radius(std::int32_t j, Stream& s) {
-        if (s.checkedAtEdges != edges_.size()) {
-            s.checkedAtEdges = edges_.size();
-            s.radius = EnclosureRadius(net_, j);
-            s.shadowLevel = 0;
+        const std::uint32_t version = version_[static_cast<std::size_t>(j)];
+        if (s.checkedVersion != version) {
+            s.checkedVersion = version;
+            Narrow(s, EnclosureRadius(net_, j, scratch_));
         }
-        if (!s.radius && s.shadowLevel == 0 && s.examined >= 48) {
-            s.shadowLevel = 1;
-            s.radius = ShadowRadius(net_, j, 3);
-        }
-        if (!s.radius && s.shadowLevel == 1 && s.examined >= 1000) {
-            s.shadowLevel = 2;
-            s.radius = ShadowRadius(net_, j, 12);
+        if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
+            s.shadowAtEdges = net_.ends.size();
+            Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 3));
         }
         return s.radius;
     }
@@ -196,7 +195,7 @@ private:
 
     // The pair j takes in this pass, or −1 when j takes none now or later.
     std::int32_t BestCandidate(std::int32_t j) {
-        Stream& s = streams_[j];
+        Stream& s = streams_[static_cast<std::size_t>(j)];
         if (s.done) return -1;
         for (;;) {
             if (s.pos == s.buffer.size()) {
@@ -221,15 +220,47 @@ private:
     }
 
     GrowingNetwork net_;
+    const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
-    std::vector<PointPair> edges_;
-    std::vector<std::int32_t> segmentOf_;
-    std::unordered_map<std::uint64_t, std::int32_t> segmentIndex_;  // by the two places
-    std::unordered_set<std::uint64_t> crossingPlaces_;              // pairs of places that cross the network
+    std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
+    EnclosureScratch scratch_;
 };
 
 }  // namespace
 
-Network BuildNetwork(const std::vector<GeoPoint>& places, Grid& grid) { return NetworkBuilder(places, grid).Build(); }
+Network BuildNetwork(const std::vector<GeoPoint>& places) {
+    // The first point at each place carries it; the others take no part.
+    std::vector<std::int32_t> order(places.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    const auto key = [&](std::int32_t i) { return std::pair(places[i].longitude, places[i].latitude); };
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+    std::vector<bool> first(places.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || key(order[i]) != key(order[i - 1])) first[static_cast<std::size_t>(order[i])] = true;
+    std::vector<GeoPoint> distinct;
+    std::vector<std::int32_t> number;  // the evaluation point that carries each distinct place
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (first[i]) {
+            distinct.push_back(places[i]);
+            number.push_back(static_cast<std::int32_t>(i + 1));
+        }
+    // The places in cell order, each with its rank by number.
+    const std::vector<std::int32_t> cellOrder = Grid(distinct).CellOrder();
+    std::vector<GeoPoint> placed(distinct.size());
+    std::vector<std::int32_t> rank(distinct.size());
+    for (std::size_t i = 0; i < cellOrder.size(); ++i) {
+        placed[i] = distinct[static_cast<std::size_t>(cellOrder[i])];
+        rank[i] = cellOrder[i];
+    }
+    Network network(placed);
+    const auto ends = NetworkBuilder(placed, rank, network.grid).Build();
+    network.edges.reserve(ends.size());
+    for (const auto& [a, b] : ends) {
+        network.edges.push_back({number[static_cast<std::size_t>(rank[static_cast<std::size_t>(a)])],
+                                 number[static_cast<std::size_t>(rank[static_cast<std::size_t>(b)])],
+                                 RoundedDistance(placed[static_cast<std::size_t>(a)], placed[static_cast<std::size_t>(b)])});
+    }
+    return network;
+}
 
 }  // namespace tundrix::contour

@@ -2,6 +2,11 @@
 // The second stage of a contour run: the network of evaluation points, built
 // greedily (every point in turn takes its shortest free pair that crosses no
 // edge taken so far, pass after pass, until a pass adds nothing).
+//
+// A point at the place of an earlier one (a survey station measured again)
+// takes no part: no pair with it at one end is ever a candidate. The network
+// joins the distinct places, each carried by its first point, so copies
+// neither change it nor make it grow.
 
 #include <cstdint>
 #include <vector>
@@ -12,23 +17,17 @@
 
 namespace tundrix::contour {
 
-// A pair of places joined by the network, with the number of network edges
-// it stands for: copies of survey points at one place give edges with the
-// same two ends, and every test on the places gives them the same answer.
-struct NetworkSegment {
-    GeoPoint a, b;
-    std::int32_t edges = 0;
-};
-
 struct Network {
-    std::vector<PointPair> edges;          // in the order taken
-    std::vector<std::int32_t> segmentOf;   // network segment of each edge
-    std::vector<NetworkSegment> segments;  // each pair of places once
+    explicit Network(const std::vector<GeoPoint>& distinctPlaces) : grid(distinctPlaces) {}
+
+    std::vector<PointPair> edges;  // in the order taken, by evaluation point number
+    // A grid over the distinct places that lists every edge (by its index in
+    // `edges`), for the tests of the later stages.
+    Grid grid;
 };
 
-// The network of the points at `places` (evaluation point i + 1 at
-// places[i]; at least one). Lists every network segment in `grid`, which
-// must have been made over the same places.
-Network BuildNetwork(const std::vector<GeoPoint>& places, Grid& grid);
+// The network of the evaluation points at `places` (evaluation point i + 1 at
+// places[i]; at least one).
+Network BuildNetwork(const std::vector<GeoPoint>& places);
 
 }  // namespace tundrix::contour

@@ -14,14 +14,20 @@ Grid::Grid(const std::vector<GeoPoint>& pts) {
     y0_ = minY;
     // Square cells, ⌈√(n/2)⌉ along the longer side: about two points to a
     // cell when the points fill a square.
-    const double cells = std::max(1.0, std::ceil(std::sqrt(double(pts.size()) / 2.0)));
+    const double side = std::max(1.0, std::ceil(std::sqrt(double(pts.size()) / 2.0)));
     const std::int64_t extent = std::max<std::int64_t>(maxX - minX, maxY - minY) + 1;
-    cell_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(double(extent) / cells)));
+    cell_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(double(extent) / side)));
     nx_ = static_cast<int>((maxX - minX) / cell_) + 1;
     ny_ = static_cast<int>((maxY - minY) / cell_) + 1;
-    points_.resize(static_cast<std::size_t>(nx_) * ny_);
-    edges_.resize(points_.size());
-    for (std::size_t i = 0; i < pts.size(); ++i) points_[CellOf(pts[i])].push_back(static_cast<std::int32_t>(i));
+    const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    edges_.resize(cells);
+    // The points by cell, counted first and then placed.
+    start_.assign(cells + 1, 0);
+    for (const auto& p : pts) ++start_[CellOf(p) + 1];
+    for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    ids_.resize(pts.size());
+    std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < pts.size(); ++i) ids_[next[CellOf(pts[i])]++] = static_cast<std::int32_t>(i);
     diagonal_ = std::hypot(double(maxX - minX), double(maxY - minY));
 }
 

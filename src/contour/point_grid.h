@@ -7,16 +7,23 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geo/coordinates.h"
 
 namespace tundrix::contour {
 
-// Points sit in the cell that holds them; a segment of the network (one entry
-// for all edges between the same two places) is listed in every cell it may
-// touch (cells widened by one unit, so that two segments with a common point
-// always share a cell).
+// An edge as a cell lists it: its number and the places of its ends, so that
+// a test against it reads nothing else.
+struct GridEdge {
+    std::int32_t e;
+    GeoPoint a, b;
+};
+
+// Points sit in the cell that holds them; an edge of the network is listed in
+// every cell it may touch (cells widened by one unit, so that two edges with
+// a common point always share a cell).
 class Grid {
 public:
     // `places` must not be empty.
@@ -31,8 +38,15 @@ public:
     int Ny() const { return ny_; }
     std::int64_t CellSize() const { return cell_; }
     double Diagonal() const { return diagonal_; }  // of the points' bounding box
-    const std::vector<std::int32_t>& PointsIn(int cx, int cy) const { return points_[static_cast<std::size_t>(cy) * nx_ + cx]; }
-    const std::vector<std::int32_t>& EdgesIn(std::size_t cell) const { return edges_[cell]; }
+    // The points in a cell, in increasing order.
+    std::span<const std::int32_t> PointsIn(int cx, int cy) const {
+        const auto c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
+        return {ids_.data() + start_[c], start_[c + 1] - start_[c]};
+    }
+    // Every point, cell by cell (row by row from the south, west to east in a
+    // row): neighbours in the plane lie close together in this order.
+    const std::vector<std::int32_t>& CellOrder() const { return ids_; }
+    const std::vector<GridEdge>& EdgesIn(std::size_t cell) const { return edges_[cell]; }
 
     // Calls f(cell index) for every cell the segment a–b may touch: column by
     // column, the rows that the segment's stretch over that column (widened by
@@ -57,24 +71,25 @@ public:
         }
     }
 
-    // Lists network segment e (from a to b) in every cell it may touch.
+    // Lists network edge e (from a to b) in every cell it may touch.
     void AddEdge(std::int32_t e, GeoPoint a, GeoPoint b) {
-        ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { edges_[c].push_back(e); });
+        ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { edges_[c].push_back({e, a, b}); });
     }
 
 private:
     std::int64_t x0_ = 0, y0_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
     double diagonal_ = 0;
-    std::vector<std::vector<std::int32_t>> points_;
-    std::vector<std::vector<std::int32_t>> edges_;
+    std::vector<std::size_t> start_;  // per cell, where its points begin in ids_
+    std::vector<std::int32_t> ids_;
+    std::vector<std::vector<GridEdge>> edges_;
 };
 
-// Marks each network segment once per walk over grid cells: a segment is
-// listed in every cell it may touch, and one walk must test it only once.
+// Marks each network edge once per walk over grid cells: an edge is listed
+// in every cell it may touch, and some walks must take it only once.
 class SegmentVisits {
 public:
-    void Add() { stamp_.push_back(0); }                // one more segment
+    void Add() { stamp_.push_back(0); }                // one more edge
     void Resize(std::size_t count) { stamp_.assign(count, 0); }
     void NewWalk() { ++now_; }
     bool FirstVisit(std::int32_t g) {
@@ -85,7 +100,7 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> stamp_;  // per network segment: the walk that last met it
+    std::vector<std::uint32_t> stamp_;  // per network edge: the walk that last met it
     std::uint32_t now_ = 0;
 };
 

@@ -2,8 +2,9 @@
 // A slow, literal transcription of the "実行" steps (pair list, pairIndex and
 // pairCrosses tables, greedy passes over every pair, crossings, linking
 // around each point, repeated and leaving segments), with whole-place tests
-// for the network and exact places for the segment tests. It exists only to
-// check the fast engine and is meant for a few dozen points.
+// for the network and exact places for the segment tests, and points at the
+// place of an earlier point left out of the network. It exists only to check
+// the fast engine and is meant for a few dozen points.
 
 #include <cmath>
 #include <vector>
@@ -48,7 +49,12 @@ inline SlowResult SlowContour(const std::vector<EvalPoint>& ep, double s) {
             pairCrosses[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = c;
         }
     }
-    // Step 9.
+    // Step 9. A point at the place of an earlier one takes no part: no pair
+    // with it at one end is a candidate.
+    std::vector<bool> copy(static_cast<std::size_t>(n + 1), false);
+    for (int k = 1; k <= n; ++k)
+        for (int e = 1; e < k && !copy[static_cast<std::size_t>(k)]; ++e)
+            if (P(e) == P(k)) copy[static_cast<std::size_t>(k)] = true;
     SlowResult r;
     std::vector<bool> taken(static_cast<std::size_t>(m + 1), false);
     std::vector<int> netPairs;
@@ -57,7 +63,7 @@ inline SlowResult SlowContour(const std::vector<EvalPoint>& ep, double s) {
         for (int j = 1; j <= n; ++j) {
             int best = 0;
             for (int k = 1; k <= n; ++k) {
-                if (k == j) continue;
+                if (k == j || copy[static_cast<std::size_t>(j)] || copy[static_cast<std::size_t>(k)]) continue;
                 const int sIdx = pairIndex[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
                 if (taken[static_cast<std::size_t>(sIdx)] || pairs[sIdx].distance == -1) continue;
                 if (best != 0 && !(pairs[sIdx].distance < pairs[best].distance)) continue;
