@@ -14,34 +14,10 @@ GrowingNetwork::GrowingNetwork(const std::vector<GeoPoint>& points, Grid& g)
 namespace {
 
 
-// The neighbours of j in order of angle round j (anticlockwise from east).
-// Places are distinct, and two neighbours on one ray cannot both be joined
-// to j: their edges would overlap.
-void NeighboursByAngle(const GrowingNetwork& net, std::int32_t j, std::vector<std::int32_t>& around) {
-    const auto& pts = net.pts;
-    const GeoPoint c = pts[static_cast<std::size_t>(j)];
-    const auto& adjacent = net.adjacency[static_cast<std::size_t>(j)];
-    around.assign(adjacent.begin(), adjacent.end());
-    const auto upper = [&](std::int32_t k) {
-        const auto dy = pts[k].latitude - std::int64_t(c.latitude);
-        return dy > 0 || (dy == 0 && pts[k].longitude > c.longitude);
-    };
-    std::sort(around.begin(), around.end(), [&](std::int32_t a, std::int32_t b) {
-        const bool ua = upper(a), ub = upper(b);
-        if (ua != ub) return ua;
-        return OrientationSign(c, pts[a], pts[b]) > 0;
-    });
-}
-
-// The gaps between neighbouring edges of j that no triangle closes.
-void OpenGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<std::int32_t>& around, std::vector<Gap>& open) {
-    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
-    open.clear();
-    for (std::size_t i = 0; i < around.size(); ++i) {
-        const std::int32_t a = around[i], b = around[(i + 1) % around.size()];
-        if (around.size() >= 2 && OrientationSign(c, net.pts[a], net.pts[b]) > 0 && net.Adjacent(a, b)) continue;
-        open.emplace_back(a, b);
-    }
+// Whether direction p from c lies in the upper half-turn (east included).
+bool Upper(GeoPoint c, GeoPoint p) {
+    const auto dy = p.latitude - std::int64_t(c.latitude);
+    return dy > 0 || (dy == 0 && p.longitude > c.longitude);
 }
 
 // Whether p lies strictly inside the gap from a to b round c (with a single
@@ -190,13 +166,55 @@ bool CoverEveryDirection(std::vector<Arc>& arcs) {
 
 }  // namespace
 
-std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, EnclosureScratch& scratch) {
-    auto& around = scratch.around;
-    NeighboursByAngle(net, j, around);
+void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
+    const auto& pts = net.pts;
+    const GeoPoint c = pts[static_cast<std::size_t>(j)];
+    const auto& adjacent = net.adjacency[static_cast<std::size_t>(j)];
+    // Places are distinct, and two neighbours on one ray cannot both be
+    // joined to j: their edges would overlap.
+    fan.around.assign(adjacent.begin(), adjacent.end());
+    std::sort(fan.around.begin(), fan.around.end(), [&](std::int32_t a, std::int32_t b) {
+        const bool ua = Upper(c, pts[a]), ub = Upper(c, pts[b]);
+        if (ua != ub) return ua;
+        return OrientationSign(c, pts[a], pts[b]) > 0;
+    });
+    const std::size_t n = fan.around.size();
+    fan.closed.assign(n, false);
+    for (std::size_t i = 0; n >= 2 && i < n; ++i) {
+        const std::int32_t a = fan.around[i], b = fan.around[(i + 1) % n];
+        fan.closed[i] = OrientationSign(c, pts[a], pts[b]) > 0 && net.Adjacent(a, b);
+    }
+}
+
+bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
+    const std::size_t n = fan.around.size();
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    for (std::size_t i = 0; i < n; ++i) {
+        const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
+        const int ak = OrientationSign(c, a, k);
+        // On the ray of an edge of j: the pair runs along that edge.
+        if (ak == 0 && (std::int64_t(a.longitude) - c.longitude) * (std::int64_t(k.longitude) - c.longitude) +
+                               (std::int64_t(a.latitude) - c.latitude) * (std::int64_t(k.latitude) - c.latitude) >
+                           0)
+            return true;
+        if (!fan.closed[i] || ak <= 0) continue;
+        // Strictly inside the triangle's angle and beyond its third side:
+        // the pair crosses that side.
+        const GeoPoint b = net.pts[static_cast<std::size_t>(fan.around[(i + 1) % n])];
+        if (OrientationSign(c, k, b) > 0 && OrientationSign(a, b, k) < 0) return true;
+    }
+    return false;
+}
+
+std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
+                                      std::vector<Gap>& open) {
+    const auto& around = fan.around;
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
-    OpenGaps(net, j, around, scratch.open);
-    if (!scratch.open.empty() && AnyPointInGaps(net, j, scratch.open, around.size() == 1)) return std::nullopt;
+    open.clear();
+    for (std::size_t i = 0; i < around.size(); ++i)
+        if (!fan.closed[i]) open.emplace_back(around[i], around[(i + 1) % around.size()]);
+    if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }
 

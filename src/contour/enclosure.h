@@ -39,15 +39,26 @@ struct GrowingNetwork {
 
 using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point, anticlockwise
 
-// Room for EnclosureRadius, kept from call to call.
-struct EnclosureScratch {
+// The edges round a point in order of angle (anticlockwise from east), and
+// which gaps between neighbouring edges a triangle of the network closes
+// (closed[i]: the gap from around[i] to the next).
+struct Fan {
     std::vector<std::int32_t> around;
-    std::vector<Gap> open;
+    std::vector<bool> closed;
 };
 
+void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
+
+// Whether the pair from j to the place k surely crosses the network by the
+// fan of j: it runs along an edge of j, or through the far side of a
+// triangle of the fan. The edges of a fan stay, so a fan built before the
+// network grew still proves it. False proves nothing.
+bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k);
+
 // The distance from j beyond which every pair crosses one of j's own edges,
-// or nothing while those edges leave a gap with a point inside.
-std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, EnclosureScratch& scratch);
+// or nothing while those edges leave a gap with a point inside. `fan` must
+// be j's fan as the network is now; `open` is room for the open gaps.
+std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::vector<Gap>& open);
 
 // A second proof of enclosure, for points whose own edges leave a gap: the
 // edges within `rings` grid cells of j cast shadows as seen from j (closed

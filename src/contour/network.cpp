@@ -72,7 +72,9 @@ private:
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
         std::optional<double> radius;  // the narrowest enclosure found so far
-        std::uint32_t checkedVersion = ~0u;
+        Fan fan;                       // as of fanVersion
+        std::uint32_t fanVersion = ~0u;
+        std::uint32_t radiusVersion = ~0u;  // the fan's version when its enclosure was last looked for
         std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
         std::size_t examined = 0;            // pairs tested against the network
         std::int64_t farthestNeighbour = 0;  // rounded
@@ -144,14 +146,32 @@ private:
         s.committed = target;
     }
 
+    // Builds j's fan again when it may have changed.
+    void UpdateFan(std::int32_t j, Stream& s) {
+        const std::uint32_t version = version_[static_cast<std::size_t>(j)];
+        if (s.fanVersion == version) return;
+        s.fanVersion = version;
+        BuildFan(net_, j, s.fan);
+    }
+
+    // Whether the pair j–k crosses the network: first by the fans of its
+    // two ends, which need no search, then along the grid.
+    bool Blocked(std::int32_t j, std::int32_t k) {
+        Stream& s = streams_[static_cast<std::size_t>(j)];
+        UpdateFan(j, s);
+        const GeoPoint pj = net_.pts[static_cast<std::size_t>(j)], pk = net_.pts[static_cast<std::size_t>(k)];
+        return BlockedByFan(net_, j, s.fan, pk) || BlockedByFan(net_, k, streams_[static_cast<std::size_t>(k)].fan, pj) ||
+               CrossesNetwork(j, k);
+    }
+
     // The narrowest enclosure known; the shadow test joins in for a place
     // that has tested many pairs in vain, once each time the network has
     // grown.
     const std::optional<double>& Radius(std::int32_t j, Stream& s) {
-        const std::uint32_t version = version_[static_cast<std::size_t>(j)];
-        if (s.checkedVersion != version) {
-            s.checkedVersion = version;
-            Narrow(s, EnclosureRadius(net_, j, scratch_));
+        UpdateFan(j, s);
+        if (s.radiusVersion != s.fanVersion) {
+            s.radiusVersion = s.fanVersion;
+            Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
         if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
             s.shadowAtEdges = net_.ends.size();
@@ -211,7 +231,7 @@ private:
                 return -1;
             }
             ++s.examined;
-            if (net_.Adjacent(j, cand.k) || CrossesNetwork(j, cand.k)) {
+            if (net_.Adjacent(j, cand.k) || Blocked(j, cand.k)) {
                 ++s.pos;
                 continue;
             }
@@ -223,7 +243,7 @@ private:
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
-    EnclosureScratch scratch_;
+    std::vector<Gap> open_;  // room for EnclosureRadius
 };
 
 }  // namespace
