@@ -2,10 +2,15 @@
 // smooth-curve drawing, with the time per run and the peak heap memory of one
 // run (counter peak_bytes).
 //
-//   build/bench/contour_bench                      run the benchmarks
-//   build/bench/contour_bench --dump-points DIR    write the point sets as
-//       DIR/<name>.txt ("x y value" per line, first line the set value) and exit;
-//       bench/contour_vs_matplotlib.py uses this to time matplotlib on the same points.
+//   build/bin/contour_bench                      run the benchmarks
+//   build/bin/contour_bench --dump-points DIR    write the point sets as
+//       DIR/<name>.txt ("x y value" per line, first line the set value) and exit
+//   build/bin/contour_bench --time FILE REPEATS  run the engine REPEATS times on
+//       a point set written so, and print the CPU seconds of one run (the
+//       survey is copied before each run, outside the time)
+//
+// bench/contour_vs_matplotlib.py uses the last two to time the engine and
+// matplotlib on the same points, side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -28,10 +34,12 @@
 #include "view/drawing_surface.h"
 #include "view/view_range.h"
 
-// Heap accounting for the peak_bytes counter.
+// Heap accounting for the peak_bytes counter (off for --time).
 namespace {
 std::atomic<std::int64_t> g_current{0}, g_peak{0};
+std::atomic<bool> g_accounting{true};
 void Note(std::int64_t delta) {
+    if (!g_accounting.load(std::memory_order_relaxed)) return;
     const auto now = g_current.fetch_add(delta) + delta;
     auto peak = g_peak.load();
     while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
@@ -42,12 +50,12 @@ void Note(std::int64_t delta) {
 void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
-    Note(static_cast<std::int64_t>(malloc_usable_size(p)));
+    if (g_accounting.load(std::memory_order_relaxed)) Note(static_cast<std::int64_t>(malloc_usable_size(p)));
     return p;
 }
 void operator delete(void* p) noexcept {
     if (!p) return;
-    Note(-static_cast<std::int64_t>(malloc_usable_size(p)));
+    if (g_accounting.load(std::memory_order_relaxed)) Note(-static_cast<std::int64_t>(malloc_usable_size(p)));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
@@ -85,11 +93,12 @@ PointSet MakeSet(int n, bool grid) {
 
 // n survey points on an 11 × 11 grid of places: every place holds n / 121
 // copies (point i at place i mod 121), each with a value of its own, as when
-// a survey is measured again and again at the same stations.
+// a survey is measured again and again at the same stations. n = 121 gives
+// the places alone, each with the value of its first copy.
 PointSet MakeRepeatedSet(int n) {
     constexpr int kSide = 11;
     PointSet s;
-    s.name = "repeated_" + std::to_string(n) + "_on_121";
+    s.name = n == 121 ? "places_121" : "repeated_" + std::to_string(n) + "_on_121";
     std::mt19937 rng(static_cast<std::uint32_t>(n * 104729));
     std::normal_distribution<double> noise(0, 2);
     for (int i = 0; i < n; ++i) {
@@ -106,16 +115,16 @@ const std::vector<PointSet>& Sets() {
     static const std::vector<PointSet> sets = {
         MakeSet(100, false),   MakeSet(256, false),   MakeSet(1000, false),   MakeSet(5000, false),
         MakeSet(20000, false), MakeSet(256, true),    MakeSet(1024, true),    MakeSet(4900, true),
-        MakeSet(19600, true),  MakeRepeatedSet(500),  MakeRepeatedSet(2000),  MakeRepeatedSet(5000),
-        MakeRepeatedSet(20000)};
+        MakeSet(19600, true),  MakeRepeatedSet(121),  MakeRepeatedSet(500),   MakeRepeatedSet(2000),
+        MakeRepeatedSet(5000), MakeRepeatedSet(20000)};
     return sets;
 }
 
-SurveyData SurveyOf(const PointSet& set) {
+SurveyData SurveyOf(const std::vector<EvalPoint>& points) {
     SurveyData d;
     InitialiseSurvey(d);
     std::vector<SurveyPoint> records;
-    for (const auto& p : set.points) {
+    for (const auto& p : points) {
         SurveyPoint r;
         r.position.meshCode = "644140";
         r.position.longitude = kLon + p.longitude;
@@ -132,7 +141,7 @@ SurveyData SurveyOf(const PointSet& set) {
 
 void BM_Contour(benchmark::State& state, std::size_t index) {
     const PointSet& set = Sets()[index];
-    const SurveyData data = SurveyOf(set);
+    const SurveyData data = SurveyOf(set.points);
     char value[40];
     std::snprintf(value, sizeof value, "%.17g", set.setValue);
     ViewRange view;
@@ -211,11 +220,40 @@ int DumpPoints(const std::filesystem::path& dir) {
     return 0;
 }
 
+// Runs the engine `repeats` times on the point set in `path` and prints the
+// CPU seconds of one run.
+int TimeRuns(const char* path, int repeats) {
+    g_accounting = false;
+    std::ifstream f(path);
+    std::string setValue;
+    std::vector<EvalPoint> points;
+    EvalPoint p;
+    if (!(f >> setValue)) return 2;
+    while (f >> p.longitude >> p.latitude >> p.value) points.push_back(p);
+    const SurveyData data = SurveyOf(points);
+    ViewRange view;
+    view.lowerLeftCode = "644140";
+    view.upperRightCode = "644140";
+    double seconds = 0;
+    std::int64_t lines = 0;
+    for (int i = 0; i < repeats; ++i) {
+        SurveyData out = data;
+        const std::clock_t t0 = std::clock();
+        std::optional<ContourResult> result = RunContour(0, setValue, out, [](const std::string&) {});
+        lines += result ? OutputContourLines(*result, out, view) : 0;
+        seconds += double(std::clock() - t0) / CLOCKS_PER_SEC;
+    }
+    std::printf("%.9f %lld\n", seconds / std::max(1, repeats), static_cast<long long>(lines / std::max(1, repeats)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--dump-points") == 0) return DumpPoints(argv[i + 1]);
+    for (int i = 1; i + 2 < argc; ++i)
+        if (std::strcmp(argv[i], "--time") == 0) return TimeRuns(argv[i + 1], std::atoi(argv[i + 2]));
     for (std::size_t i = 0; i < Sets().size(); ++i)
         benchmark::RegisterBenchmark(("BM_Contour/" + Sets()[i].name).c_str(), BM_Contour, i)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCurve", BM_DrawCurve)->Arg(10)->Arg(100)->Arg(1559)->Unit(benchmark::kMicrosecond);

@@ -3,70 +3,124 @@
 
 How to run (from the repository root, after building contour_bench):
 
-    /usr/bin/python3 bench/contour_vs_matplotlib.py [build/bin/contour_bench]
+    /usr/bin/python3 bench/contour_vs_matplotlib.py [build/bin/contour_bench] [--rounds N]
 
 (Debian's own python3, which has python3-matplotlib; a python3 from elsewhere
 first on PATH may lack it.)
 
 The benchmark program writes its point sets (the same deterministic generator
-its benchmarks use) to a scratch folder with --dump-points; this script times
-matplotlib's Delaunay triangulation plus tricontour at the same set value on
-each set (best of several runs), runs the engine's benchmarks for their times,
-and prints both with the ratio engine / matplotlib.
-Needs Debian's python3-matplotlib.
+its benchmarks use) to a scratch folder with --dump-points. On each set the two
+sides then run in turn, round after round: the engine ("実行" and
+"ライン出力", timed inside its own process with --time, start-up and reading
+left out) and matplotlib's bare generator: Delaunay triangulation (qhull) and
+the contour generator at the same set value, without any Axes or drawing.
+Both are timed by CPU time, and the table shows the medians of the rounds
+with their ratio, engine / matplotlib. Below it: the growth of each side with
+the number of points (the slope of log time over log points, from 256 to
+20,000), and the sets of repeated places against the same places without
+their copies.
 """
 
-import json
+import math
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-import matplotlib
+import numpy as np
+from matplotlib import _tri
+import matplotlib.tri as mtri
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import matplotlib.tri as mtri  # noqa: E402
-import numpy as np  # noqa: E402
+RANDOM = ["random_256", "random_1000", "random_5000", "random_20000"]
+GRID = ["grid_256", "grid_1024", "grid_4900", "grid_19600"]
+REPEATED = ["places_121", "repeated_500_on_121", "repeated_2000_on_121", "repeated_5000_on_121",
+            "repeated_20000_on_121"]
+SETS = RANDOM + GRID + REPEATED
+ROUND_SECONDS = 0.05  # each timing repeats its run for about this long
 
 
 def load(path):
     with open(path) as f:
         level = float(f.readline())
         data = np.loadtxt(f)
-    return data[:, 0], data[:, 1], data[:, 2], level
+    return data[:, 0].copy(), data[:, 1].copy(), data[:, 2].copy(), level
 
 
-def time_matplotlib(x, y, z, level, repeats):
-    fig, ax = plt.subplots()
-    best = float("inf")
+def matplotlib_once(x, y, z, level):
+    tri = mtri.Triangulation(x, y)  # Delaunay (qhull)
+    generator = _tri.TriContourGenerator(tri.get_cpp_triangulation(), z)
+    return generator.create_contour(level)
+
+
+def time_matplotlib(points, repeats):
+    x, y, z, level = points
+    start = time.process_time()
     for _ in range(repeats):
-        start = time.perf_counter()
-        tri = mtri.Triangulation(x, y)  # Delaunay (qhull)
-        ax.tricontour(tri, z, levels=[level])
-        best = min(best, time.perf_counter() - start)
-        ax.cla()
-    plt.close(fig)
-    return best * 1000.0
+        matplotlib_once(x, y, z, level)
+    return (time.process_time() - start) / repeats
+
+
+def time_engine(bench, path, repeats):
+    out = subprocess.run([bench, "--time", path, str(repeats)], check=True, capture_output=True, text=True).stdout
+    return float(out.split()[0])
+
+
+def repeats_for(seconds_once):
+    return max(1, math.ceil(ROUND_SECONDS / max(seconds_once, 1e-6)))
+
+
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+def slope(names, times):
+    """Least-squares slope of log(time) over log(points)."""
+    xs = [math.log(int(n.split("_")[1])) for n in names]
+    ys = [math.log(times[n]) for n in names]
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    return sum((a - mx) * (b - my) for a, b in zip(xs, ys)) / sum((a - mx) ** 2 for a in xs)
 
 
 def main():
-    bench = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build", "bin", "contour_bench")
+    args = sys.argv[1:]
+    rounds = 7
+    if "--rounds" in args:
+        i = args.index("--rounds")
+        rounds = int(args[i + 1])
+        del args[i:i + 2]
+    bench = args[0] if args else os.path.join("build", "bin", "contour_bench")
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([bench, "--dump-points", tmp], check=True)
-        out = subprocess.run(
-            [bench, "--benchmark_filter=BM_Contour", "--benchmark_format=json"],
-            check=True, capture_output=True, text=True).stdout
-        ours = {b["name"].split("/", 1)[1]: b for b in json.loads(out)["benchmarks"]}
-        print(f"{'set':<12} {'engine ms':>10} {'peak MB':>8} {'matplotlib ms':>14} {'ratio':>7}")
-        for name in ["random_100", "random_256", "random_1000", "random_5000", "grid_256", "grid_4900"]:
-            x, y, z, level = load(os.path.join(tmp, name + ".txt"))
-            mpl = time_matplotlib(x, y, z, level, repeats=5 if len(x) > 1000 else 20)
-            b = ours[name]
-            unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
-            engine = b["real_time"] * unit
-            print(f"{name:<12} {engine:>10.2f} {b['peak_bytes'] / 1e6:>8.2f} {mpl:>14.2f} {engine / mpl:>7.2f}")
+        paths = {name: os.path.join(tmp, name + ".txt") for name in SETS}
+        points = {name: load(paths[name]) for name in SETS}
+        # One run of each side first, to choose how often a timing repeats it.
+        engine_repeats, mpl_repeats = {}, {}
+        for name in SETS:
+            engine_repeats[name] = repeats_for(time_engine(bench, paths[name], 1))
+            mpl_repeats[name] = repeats_for(time_matplotlib(points[name], 1))
+        engine = {name: [] for name in SETS}
+        mpl = {name: [] for name in SETS}
+        for _ in range(rounds):
+            for name in SETS:
+                engine[name].append(time_engine(bench, paths[name], engine_repeats[name]))
+                mpl[name].append(time_matplotlib(points[name], mpl_repeats[name]))
+    e = {name: median(engine[name]) for name in SETS}
+    m = {name: median(mpl[name]) for name in SETS}
+    print(f"CPU-time medians of {rounds} interleaved rounds; matplotlib: Delaunay + contour generator, no Axes")
+    print(f"{'set':<24} {'engine ms':>10} {'matplotlib ms':>14} {'ratio':>7}")
+    for name in SETS:
+        print(f"{name:<24} {e[name] * 1e3:>10.2f} {m[name] * 1e3:>14.2f} {e[name] / m[name]:>7.2f}")
+    print()
+    for label, names in (("random", RANDOM), ("grid", GRID)):
+        print(f"growth exponent, {label} 256 to 20,000: engine {slope(names, e):.2f}, matplotlib {slope(names, m):.2f}")
+    print()
+    base = e["places_121"]
+    print(f"repeated places against the 121 places alone ({base * 1e3:.2f} ms):")
+    for name in REPEATED[1:]:
+        print(f"  {name:<24} {e[name] / base:>6.2f} x")
 
 
 if __name__ == "__main__":

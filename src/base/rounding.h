@@ -9,7 +9,14 @@
 
 namespace tundrix {
 
-inline std::int64_t RoundEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+inline std::int64_t RoundEven(double v) {
+    // Below 2^52 an addition of 2^52 rounds to a whole number just as
+    // nearbyint does, without a call; each sign keeps its own direction.
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    if (v >= 0 && v < kWhole) return static_cast<std::int64_t>((v + kWhole) - kWhole);
+    if (v < 0 && v > -kWhole) return static_cast<std::int64_t>((v - kWhole) + kWhole);
+    return static_cast<std::int64_t>(std::nearbyint(v));
+}
 inline std::int64_t RoundEven(float v) { return static_cast<std::int64_t>(std::nearbyintf(v)); }
 
 // Floor division and the matching non-negative remainder, for mesh stepping.

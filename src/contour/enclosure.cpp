@@ -37,25 +37,124 @@ bool InGap(GeoPoint c, GeoPoint a, GeoPoint b, GeoPoint p, bool single) {
     return !(OrientationSign(c, b, p) >= 0 && OrientationSign(c, p, a) >= 0);
 }
 
+// A closed half-plane: the points on or left of the line through o in
+// direction d.
+struct HalfPlane {
+    double ox, oy, dx, dy;
+    double Side(double x, double y) const { return dx * (y - oy) - dy * (x - ox); }
+};
+
+HalfPlane LeftOf(GeoPoint c, GeoPoint towards) {
+    return {double(c.longitude), double(c.latitude), double(towards.longitude) - c.longitude,
+            double(towards.latitude) - c.latitude};
+}
+HalfPlane RightOf(GeoPoint c, GeoPoint towards) {
+    HalfPlane h = LeftOf(c, towards);
+    h.dx = -h.dx;
+    h.dy = -h.dy;
+    return h;
+}
+
+// The box around the part of `box` in every half-plane (an empty box when
+// none is), by cutting the box as a polygon.
+Grid::Box Cut(const Grid::Box& box, std::initializer_list<HalfPlane> planes, bool& empty) {
+    std::vector<std::pair<double, double>> poly = {{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}};
+    std::vector<std::pair<double, double>> next;
+    for (const HalfPlane& h : planes) {
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const auto [px, py] = poly[i];
+            const auto [qx, qy] = poly[(i + 1) % poly.size()];
+            const double sp = h.Side(px, py), sq = h.Side(qx, qy);
+            if (sp >= 0) next.emplace_back(px, py);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                next.emplace_back(px + (qx - px) * t, py + (qy - py) * t);
+            }
+        }
+        poly.swap(next);
+    }
+    empty = poly.empty();
+    Grid::Box out{box.x2, box.y2, box.x1, box.y1};
+    for (const auto& [x, y] : poly) {
+        out.x1 = std::min(out.x1, x);
+        out.y1 = std::min(out.y1, y);
+        out.x2 = std::max(out.x2, x);
+        out.y2 = std::max(out.y2, y);
+    }
+    return out;
+}
+
+// The cells that a point inside an open gap of j may lie in: a range of
+// columns and rows (first > last when there is none), one cell wider on every
+// side than the cut box, so that rounding in the cut never loses a cell.
+struct CellRange {
+    int x1, y1, x2, y2;
+};
+
+CellRange CellsOfGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<Gap>& open, bool single) {
+    const Grid& grid = net.grid;
+    const Grid::Box all = grid.Bounds();
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    Grid::Box reach{all.x2, all.y2, all.x1, all.y1};
+    const auto add = [&](const Grid::Box& b, bool empty) {
+        if (empty) return;
+        reach = {std::min(reach.x1, b.x1), std::min(reach.y1, b.y1), std::max(reach.x2, b.x2), std::max(reach.y2, b.y2)};
+    };
+    for (const auto& [ia, ib] : open) {
+        const GeoPoint a = net.pts[static_cast<std::size_t>(ia)], b = net.pts[static_cast<std::size_t>(ib)];
+        bool empty = false;
+        if (single) {
+            add(all, false);
+            break;
+        }
+        const int ab = OrientationSign(c, a, b);
+        if (ab > 0) {
+            const auto box = Cut(all, {LeftOf(c, a), RightOf(c, b)}, empty);
+            add(box, empty);
+        } else if (ab == 0) {
+            const auto box = Cut(all, {LeftOf(c, a)}, empty);
+            add(box, empty);
+        } else {
+            // Wider than a half-turn: right of the way to b, or left of the way to a.
+            const auto right = Cut(all, {RightOf(c, b)}, empty);
+            add(right, empty);
+            const auto left = Cut(all, {LeftOf(c, a)}, empty);
+            add(left, empty);
+        }
+    }
+    if (reach.x1 > reach.x2) return {1, 1, 0, 0};
+    return {std::max(0, grid.CellX(reach.x1) - 1), std::max(0, grid.CellY(reach.y1) - 1),
+            std::min(grid.Nx() - 1, grid.CellX(reach.x2) + 1), std::min(grid.Ny() - 1, grid.CellY(reach.y2) + 1)};
+}
+
 // Whether any point lies inside an open gap of j. The scan runs ring by ring
-// outwards from j's cell and stops at the first such point.
+// outwards from j's cell, over the cells the gaps can reach, and stops at the
+// first such point.
 bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<Gap>& open, bool single) {
     const Grid& grid = net.grid;
-    const GeoPoint c = net.pts[j];
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    const CellRange cells = CellsOfGaps(net, j, open, single);
+    if (cells.x1 > cells.x2 || cells.y1 > cells.y2) return false;
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
-    const int rings = std::max(grid.Nx(), grid.Ny());
-    for (int r = 0; r <= rings; ++r) {
-        for (int y = cy - r; y <= cy + r; ++y) {
-            if (y < 0 || y >= grid.Ny()) continue;
-            const bool edgeRow = (y == cy - r || y == cy + r);
-            for (int x = cx - r; x <= cx + r; x += (edgeRow ? 1 : 2 * r)) {
-                if (x >= 0 && x < grid.Nx()) {
-                    for (const std::int32_t k : grid.PointsIn(x, y)) {
-                        for (const auto& [a, b] : open)
-                            if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
-                    }
-                }
-                if (r == 0) break;
+    const int rings = std::max({std::abs(cx - cells.x1), std::abs(cx - cells.x2), std::abs(cy - cells.y1),
+                                std::abs(cy - cells.y2)});
+    const auto scan = [&](int x, int y) {
+        if (x < cells.x1 || x > cells.x2 || y < cells.y1 || y > cells.y2) return false;
+        for (const std::int32_t k : grid.PointsIn(x, y))
+            for (const auto& [a, b] : open)
+                if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
+        return false;
+    };
+    if (scan(cx, cy)) return true;
+    for (int r = 1; r <= rings; ++r) {
+        // The ring's rows and columns, cut to the range.
+        for (int y = std::max(cy - r, cells.y1); y <= std::min(cy + r, cells.y2); ++y) {
+            if (y == cy - r || y == cy + r) {
+                for (int x = std::max(cx - r, cells.x1); x <= std::min(cx + r, cells.x2); ++x)
+                    if (scan(x, y)) return true;
+            } else if (scan(cx - r, y) || scan(cx + r, y)) {
+                return true;
             }
         }
     }

@@ -266,7 +266,7 @@ bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactP
     return SegmentsCrossWith(p1, p2, p3, p4, ExactOps{});
 }
 
-int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r) {
+int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r) {
     return Sign128(Cross(i128(q.longitude) - p.longitude, i128(q.latitude) - p.latitude,
                          i128(r.longitude) - p.longitude, i128(r.latitude) - p.latitude));
 }

@@ -53,6 +53,20 @@ bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactP
 // one intersection test. The products fit in 128 bits for any 32-bit
 // coordinates.
 bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
-int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r);
+
+int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r);
+inline int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r) {
+    const std::int64_t ax = std::int64_t(q.longitude) - p.longitude, ay = std::int64_t(q.latitude) - p.latitude;
+    const std::int64_t bx = std::int64_t(r.longitude) - p.longitude, by = std::int64_t(r.latitude) - p.latitude;
+    // Differences below 2^31 keep both products and their difference within
+    // 64 bits; wider ones take 128.
+    constexpr std::int64_t kLimit = std::int64_t(1) << 31;
+    if (ax > -kLimit && ax < kLimit && ay > -kLimit && ay < kLimit && bx > -kLimit && bx < kLimit && by > -kLimit &&
+        by < kLimit) {
+        const std::int64_t c = ax * by - ay * bx;
+        return c > 0 ? 1 : (c < 0 ? -1 : 0);
+    }
+    return OrientationSignWide(p, q, r);
+}
 
 }  // namespace tundrix

@@ -43,17 +43,22 @@ public:
 
     // Edges between places (the lower rank first), in the order taken.
     std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
-        std::vector<std::int32_t> byRank(rank_.size());
-        for (std::size_t i = 0; i < rank_.size(); ++i) byRank[static_cast<std::size_t>(rank_[i])] = static_cast<std::int32_t>(i);
+        // The places still looking for pairs, by rank; one that takes none
+        // now takes none later and leaves the list.
+        std::vector<std::int32_t> active(rank_.size());
+        for (std::size_t i = 0; i < rank_.size(); ++i) active[static_cast<std::size_t>(rank_[i])] = static_cast<std::int32_t>(i);
         for (;;) {
             bool added = false;
-            for (const std::int32_t j : byRank) {
+            std::size_t kept = 0;
+            for (const std::int32_t j : active) {
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
+                active[kept++] = j;
                 if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k);
                 else AddEdge(k, j);
                 added = true;
             }
+            active.resize(kept);
             if (!added) break;
         }
         return std::move(net_.ends);
@@ -89,7 +94,8 @@ private:
     void AddEdge(std::int32_t a, std::int32_t b) {
         const auto& pts = net_.pts;
         for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(a)])
-            if (net_.Adjacent(x, b)) ++version_[static_cast<std::size_t>(x)];
+            for (const std::int32_t y : net_.adjacency[static_cast<std::size_t>(b)])
+                if (x == y) ++version_[static_cast<std::size_t>(x)];
         ++version_[static_cast<std::size_t>(a)];
         ++version_[static_cast<std::size_t>(b)];
         const auto e = static_cast<std::int32_t>(net_.ends.size());
@@ -146,6 +152,13 @@ private:
         s.committed = target;
     }
 
+    // Whether k is a neighbour of j, by j's own list.
+    bool Joined(std::int32_t j, std::int32_t k) const {
+        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(j)])
+            if (x == k) return true;
+        return false;
+    }
+
     // Builds j's fan again when it may have changed.
     void UpdateFan(std::int32_t j, Stream& s) {
         const std::uint32_t version = version_[static_cast<std::size_t>(j)];
@@ -154,14 +167,12 @@ private:
         BuildFan(net_, j, s.fan);
     }
 
-    // Whether the pair j–k crosses the network: first by the fans of its
-    // two ends, which need no search, then along the grid.
+    // Whether the pair j–k crosses the network: first by j's fan, which
+    // needs no search, then along the grid.
     bool Blocked(std::int32_t j, std::int32_t k) {
         Stream& s = streams_[static_cast<std::size_t>(j)];
         UpdateFan(j, s);
-        const GeoPoint pj = net_.pts[static_cast<std::size_t>(j)], pk = net_.pts[static_cast<std::size_t>(k)];
-        return BlockedByFan(net_, j, s.fan, pk) || BlockedByFan(net_, k, streams_[static_cast<std::size_t>(k)].fan, pj) ||
-               CrossesNetwork(j, k);
+        return BlockedByFan(net_, j, s.fan, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
     }
 
     // The narrowest enclosure known; the shadow test joins in for a place
@@ -231,7 +242,7 @@ private:
                 return -1;
             }
             ++s.examined;
-            if (net_.Adjacent(j, cand.k) || Blocked(j, cand.k)) {
+            if (Joined(j, cand.k) || Blocked(j, cand.k)) {
                 ++s.pos;
                 continue;
             }

@@ -34,6 +34,13 @@ public:
     std::size_t CellOf(GeoPoint p) const {
         return static_cast<std::size_t>(CellY(p.latitude)) * nx_ + static_cast<std::size_t>(CellX(p.longitude));
     }
+    // The area the cells cover: every point lies in it.
+    struct Box {
+        double x1, y1, x2, y2;
+    };
+    Box Bounds() const {
+        return {double(x0_), double(y0_), double(x0_) + double(nx_) * double(cell_), double(y0_) + double(ny_) * double(cell_)};
+    }
     int Nx() const { return nx_; }
     int Ny() const { return ny_; }
     std::int64_t CellSize() const { return cell_; }
