@@ -241,9 +241,49 @@ struct WholeOps {
 
 }  // namespace
 
+namespace {
+
+// A place in floating point with a bound on its error: every predicate first
+// decides from these when the answer is clear by more than the bound, and
+// goes to the exact sum only when it is not.
+struct Approx {
+    double x, y, ex, ey;
+};
+
+constexpr double kUlp = 0x1p-52;  // twice the unit roundoff: each bound below is generous
+
+Approx ApproxOf(const ExactPlace& p) {
+    // bx, dx are exact doubles (far below 2^53); dx·c and the difference
+    // round once each.
+    const double dxc = double(p.dx) * p.c, dyc = double(p.dy) * p.c;
+    const double x = double(p.bx) - dxc, y = double(p.by) - dyc;
+    return {x, y, (std::fabs(dxc) + std::fabs(x)) * kUlp, (std::fabs(dyc) + std::fabs(y)) * kUlp};
+}
+
+// The sign of a − b when the difference is clear of both errors, else 2.
+int ClearSign(double a, double ea, double b, double eb) {
+    const double d = a - b;
+    const double bound = ea + eb + std::fabs(d) * kUlp;
+    return d > bound ? 1 : (d < -bound ? -1 : 2);
+}
+
+}  // namespace
+
 int OrientationSign(const ExactPlace& p, const ExactPlace& q, const ExactPlace& r) {
     if (p.IsWhole() && q.IsWhole() && r.IsWhole()) {
         return Sign128(Cross(i128(q.bx) - p.bx, i128(q.by) - p.by, i128(r.bx) - p.bx, i128(r.by) - p.by));
+    }
+    {
+        const Approx a = ApproxOf(p), b = ApproxOf(q), c = ApproxOf(r);
+        const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - a.x, by = c.y - a.y;
+        const double eax = b.ex + a.ex + std::fabs(ax) * kUlp, eay = b.ey + a.ey + std::fabs(ay) * kUlp;
+        const double ebx = c.ex + a.ex + std::fabs(bx) * kUlp, eby = c.ey + a.ey + std::fabs(by) * kUlp;
+        const double p1 = ax * by, p2 = ay * bx;
+        const double det = p1 - p2;
+        const double bound = std::fabs(ax) * eby + std::fabs(by) * eax + eax * eby + std::fabs(ay) * ebx +
+                             std::fabs(bx) * eay + eay * ebx + (std::fabs(p1) + std::fabs(p2)) * 2 * kUlp;
+        if (det > bound) return 1;
+        if (det < -bound) return -1;
     }
     // orient(p, q, r) = cross(q, r) + cross(r, p) + cross(p, q); p, q, r use
     // factor bits 0, 1, 2.
@@ -255,14 +295,25 @@ int OrientationSign(const ExactPlace& p, const ExactPlace& q, const ExactPlace& 
 }
 
 int ComparePlaces(const ExactPlace& p, const ExactPlace& q) {
-    const int x = CompareCoordinate(p.bx, p.dx, p.c, q.bx, q.dx, q.c);
+    const Approx a = ApproxOf(p), b = ApproxOf(q);
+    int x = ClearSign(a.x, a.ex, b.x, b.ex);
+    if (x == 2) x = CompareCoordinate(p.bx, p.dx, p.c, q.bx, q.dx, q.c);
     if (x != 0) return x;
-    return CompareCoordinate(p.by, p.dy, p.c, q.by, q.dy, q.c);
+    const int y = ClearSign(a.y, a.ey, b.y, b.ey);
+    return y != 2 ? y : CompareCoordinate(p.by, p.dy, p.c, q.by, q.dy, q.c);
 }
 
 bool SamePlace(const ExactPlace& p, const ExactPlace& q) { return ComparePlaces(p, q) == 0; }
 
 bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactPlace& p3, const ExactPlace& p4) {
+    // Boxes clearly apart: no common point.
+    const Approx a = ApproxOf(p1), b = ApproxOf(p2), c = ApproxOf(p3), d = ApproxOf(p4);
+    const auto apart = [](double lo1, double hi1, double lo2, double hi2) { return hi1 < lo2 || hi2 < lo1; };
+    if (apart(std::min(a.x - a.ex, b.x - b.ex), std::max(a.x + a.ex, b.x + b.ex), std::min(c.x - c.ex, d.x - d.ex),
+              std::max(c.x + c.ex, d.x + d.ex)) ||
+        apart(std::min(a.y - a.ey, b.y - b.ey), std::max(a.y + a.ey, b.y + b.ey), std::min(c.y - c.ey, d.y - d.ey),
+              std::max(c.y + c.ey, d.y + d.ey)))
+        return false;
     return SegmentsCrossWith(p1, p2, p3, p4, ExactOps{});
 }
 
