@@ -1,6 +1,7 @@
 #include "contour/linking.h"
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 
 #include "contour/exact_place.h"
@@ -8,25 +9,32 @@
 namespace tundrix::contour {
 namespace {
 
-// The edges and the crossings at every point, in network and crossing order.
-struct AtPoints {
-    std::vector<std::vector<std::int32_t>> edges;
-    std::vector<std::vector<std::int32_t>> crossings;
-};
+// Numbers listed by point (each twice, under both ends of its edge), in
+// their own order: the lists of all points in one array.
+class ByPoint {
+public:
+    template <typename Ends>
+    ByPoint(std::size_t pointCount, std::size_t count, const Ends& ends) : start_(pointCount + 1, 0), items_(2 * count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [a, b] = ends(i);
+            ++start_[static_cast<std::size_t>(a)];
+            ++start_[static_cast<std::size_t>(b)];
+        }
+        for (std::size_t p = 1; p <= pointCount; ++p) start_[p] += start_[p - 1];
+        // Filled from the back, so each list keeps the order of the numbers.
+        for (std::size_t i = count; i-- > 0;) {
+            const auto [a, b] = ends(i);
+            items_[--start_[static_cast<std::size_t>(b)]] = static_cast<std::int32_t>(i);
+            items_[--start_[static_cast<std::size_t>(a)]] = static_cast<std::int32_t>(i);
+        }
+    }
+    // The list of point j (from 0).
+    std::span<const std::int32_t> Of(std::size_t j) const { return {items_.data() + start_[j], start_[j + 1] - start_[j]}; }
 
-AtPoints GatherAtPoints(std::size_t pointCount, const std::vector<PointPair>& edges,
-                        const std::vector<ContourCrossing>& crossings) {
-    AtPoints at{std::vector<std::vector<std::int32_t>>(pointCount), std::vector<std::vector<std::int32_t>>(pointCount)};
-    for (std::size_t e = 0; e < edges.size(); ++e) {
-        at.edges[static_cast<std::size_t>(edges[e].first - 1)].push_back(static_cast<std::int32_t>(e));
-        at.edges[static_cast<std::size_t>(edges[e].second - 1)].push_back(static_cast<std::int32_t>(e));
-    }
-    for (std::size_t i = 0; i < crossings.size(); ++i) {
-        at.crossings[static_cast<std::size_t>(crossings[i].pointA - 1)].push_back(static_cast<std::int32_t>(i));
-        at.crossings[static_cast<std::size_t>(crossings[i].pointB - 1)].push_back(static_cast<std::int32_t>(i));
-    }
-    return at;
-}
+private:
+    std::vector<std::size_t> start_;
+    std::vector<std::int32_t> items_;
+};
 
 // The whole places of a network edge's ends.
 struct EdgeEnds {
@@ -44,7 +52,7 @@ std::vector<EdgeEnds> EndsOf(const std::vector<EvalPoint>& points, const std::ve
 
 // Whether an edge at the point, other than the two crossings' own edges,
 // lies between crossings k and l.
-bool Separated(std::int32_t k, std::int32_t l, const std::vector<std::int32_t>& edgesAtPoint, const Crossings& found,
+bool Separated(std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint, const Crossings& found,
                const std::vector<EdgeEnds>& ends) {
     const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
     const ExactPlace& p = found.exact[static_cast<std::size_t>(k)];
@@ -101,11 +109,18 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
 
 std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, const Network& network,
                                           const Crossings& found) {
-    const AtPoints at = GatherAtPoints(points.size(), network.edges, found.places);
-    const std::vector<EdgeEnds> ends = EndsOf(points, network.edges);
+    const auto& edges = network.edges;
+    const auto& crossings = found.places;
+    const ByPoint edgesAt(points.size(), edges.size(), [&](std::size_t e) {
+        return std::pair(edges[e].first - 1, edges[e].second - 1);
+    });
+    const ByPoint crossingsAt(points.size(), crossings.size(), [&](std::size_t i) {
+        return std::pair(crossings[i].pointA - 1, crossings[i].pointB - 1);
+    });
+    const std::vector<EdgeEnds> ends = EndsOf(points, edges);
     std::vector<ContourSegment> segments;
     for (std::size_t j = 0; j < points.size(); ++j) {
-        const auto& list = at.crossings[j];
+        const auto list = crossingsAt.Of(j);
         if (list.size() < 2) continue;
         const ExactPlace centre = ExactPlace::Whole(points[j].Place());
         const auto vertex = static_cast<std::int32_t>(j + 1);
@@ -116,7 +131,7 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                if (!Separated(k, l, at.edges[j], found, ends)) segments.push_back({k + 1, l + 1, vertex});
+                if (!Separated(k, l, edgesAt.Of(j), found, ends)) segments.push_back({k + 1, l + 1, vertex});
             }
         }
     }

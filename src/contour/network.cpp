@@ -257,17 +257,31 @@ private:
     std::vector<Gap> open_;  // room for EnclosureRadius
 };
 
+// Whether each point is the first at its place (open addressing on the place).
+std::vector<bool> FirstAtEachPlace(const std::vector<GeoPoint>& places) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * places.size()) capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<std::int32_t> slot(capacity, -1);
+    std::vector<bool> first(places.size(), false);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const GeoPoint p = places[i];
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(p.longitude)) << 32) | std::uint32_t(p.latitude);
+        std::size_t h = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slot[h] >= 0 && !(places[static_cast<std::size_t>(slot[h])] == p)) h = (h + 1) & mask;
+        if (slot[h] < 0) {
+            slot[h] = static_cast<std::int32_t>(i);
+            first[i] = true;
+        }
+    }
+    return first;
+}
+
 }  // namespace
 
 Network BuildNetwork(const std::vector<GeoPoint>& places) {
     // The first point at each place carries it; the others take no part.
-    std::vector<std::int32_t> order(places.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
-    const auto key = [&](std::int32_t i) { return std::pair(places[i].longitude, places[i].latitude); };
-    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
-    std::vector<bool> first(places.size(), false);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (i == 0 || key(order[i]) != key(order[i - 1])) first[static_cast<std::size_t>(order[i])] = true;
+    const std::vector<bool> first = FirstAtEachPlace(places);
     std::vector<GeoPoint> distinct;
     std::vector<std::int32_t> number;  // the evaluation point that carries each distinct place
     for (std::size_t i = 0; i < places.size(); ++i)
