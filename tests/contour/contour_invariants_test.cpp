@@ -12,6 +12,7 @@
 #include "contour/contour_support.h"
 #include "contour/exact_place.h"
 #include "contour/slow_contour.h"
+#include "view/view_range.h"
 
 namespace tundrix {
 namespace {
@@ -97,19 +98,21 @@ void ExpectCrossingsMeetTheValue(const Case& c) {
 
 using EdgeKey = std::pair<std::int32_t, std::int32_t>;
 
-bool AnyTwoAtOnePlace(const Case& c) {
+// Whether each point (from 1) lies at the place of an earlier point.
+std::vector<bool> LaterCopies(const Case& c) {
+    std::vector<bool> copy(c.points.size() + 1, false);
     std::set<std::pair<std::int32_t, std::int32_t>> seen;
-    for (const auto& p : c.points)
-        if (!seen.insert({p.longitude, p.latitude}).second) return true;
-    return false;
+    for (std::size_t q = 1; q <= c.points.size(); ++q)
+        copy[q] = !seen.insert({c.points[q - 1].longitude, c.points[q - 1].latitude}).second;
+    return copy;
 }
 
 // Contours every empty triangle of the network on its own: with no value at
 // the set value, a triangle holds one segment between its two crossed edges.
-// (Points at one place share their edges' places, so their triangles overlap:
-// such sets are left to the comparison with the slow transcription.)
+// A point at the place of an earlier one takes no part in the network, so
+// triangles are those of the first point at each place.
 void ExpectPerTriangleSegments(const Case& c) {
-    if (AnyTwoAtOnePlace(c)) return;
+    const std::vector<bool> laterCopy = LaterCopies(c);
     const auto n = static_cast<std::int32_t>(c.points.size());
     std::set<EdgeKey> edges;
     std::vector<std::set<std::int32_t>> adj(static_cast<std::size_t>(n + 1));
@@ -132,6 +135,7 @@ void ExpectPerTriangleSegments(const Case& c) {
                 if (o == 0) continue;
                 bool empty = true;
                 for (std::int32_t q = 1; q <= n && empty; ++q) {
+                    if (laterCopy[static_cast<std::size_t>(q)]) continue;
                     if (q == a || q == b || q == t || P(c, q) == P(c, a) || P(c, q) == P(c, b) || P(c, q) == P(c, t)) continue;
                     const int o1 = OrientationSign(P(c, a), P(c, b), P(c, q)) * o;
                     const int o2 = OrientationSign(P(c, b), P(c, t), P(c, q)) * o;
@@ -229,6 +233,7 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
         c.result = std::move(*run);
         c.points = c.result.points;
         ExpectSameAsSlow(c);
+        ExpectPerTriangleSegments(c);
         if (HasFatalFailure()) return;
     }
     // The reviewer's case: 3-5 belongs to the network, and one segment is drawn.
@@ -277,6 +282,63 @@ TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
             ExpectNoCrossingEdges(c);
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// Survey stations measured again and again: every later copy of a place
+// once took the neighbours of the first, its identical edges blocked every
+// segment, and 5,000 points on 121 places gave no line at all (and took
+// seconds). Copies take no part now: the network is a triangulation of the
+// 121 places and the lines are those of the places alone, each with the
+// value of its first point.
+TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
+    constexpr int kSide = 11, kPoints = 5000;
+    std::mt19937 rng(121);
+    std::normal_distribution<double> noise(0, 2);
+    std::vector<int> placeOf(kPoints);
+    for (int i = 0; i < kPoints; ++i) placeOf[static_cast<std::size_t>(i)] = i % (kSide * kSide);
+    std::shuffle(placeOf.begin(), placeOf.end(), rng);  // first copies anywhere in the list
+    std::vector<test::PlacedValue> all, alone;
+    std::set<int> seen;
+    for (const int place : placeOf) {
+        const int x = (place % kSide) * 600, y = (place / kSide) * 600;
+        const double v = 50 + 30 * std::sin(x / 900.0) * std::cos(y / 1100.0) + noise(rng);
+        all.push_back({x, y, test::NumberText(v)});
+        if (seen.insert(place).second) alone.push_back(all.back());
+    }
+    ASSERT_EQ(alone.size(), 121u);
+    std::vector<std::string> log;
+    SurveyData withCopies = test::SurveyOf(all), placesAlone = test::SurveyOf(alone);
+    auto copies = RunContour(0, "50.5", withCopies, [&](const std::string& m) { log.push_back(m); });
+    auto places = RunContour(0, "50.5", placesAlone, [](const std::string&) {});
+    ASSERT_TRUE(copies && places);
+    EXPECT_EQ(log[1], "評価ﾎﾟｲﾝﾄ数 5000");  // the copies still count
+    // 121 places, 40 of them on the hull (collinear ones included): 3n − 3 − h.
+    EXPECT_EQ(copies->network.size(), 320u);
+    EXPECT_EQ(places->network.size(), 320u);
+    EXPECT_EQ(copies->crossings.size(), places->crossings.size());
+    ASSERT_GT(copies->segmentCount(), 0);
+    EXPECT_EQ(copies->segmentCount(), places->segmentCount());
+    Case c;
+    c.setValue = 50.5;
+    c.result = *copies;
+    c.points = c.result.points;
+    ExpectPerTriangleSegments(c);
+    const ViewRange view = [] {
+        ViewRange v;
+        v.lowerLeftCode = v.upperRightCode = "644140";
+        return v;
+    }();
+    const int lines = OutputContourLines(*copies, withCopies, view);
+    ASSERT_EQ(lines, OutputContourLines(*places, placesAlone, view));
+    ASSERT_GT(lines, 0);
+    for (int i = 1; i <= lines; ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        const SurveyLine& a = withCopies.lines.At(i);
+        const SurveyLine& b = placesAlone.lines.At(i);
+        EXPECT_EQ(a.start.Geo(), b.start.Geo());
+        EXPECT_EQ(a.end.Geo(), b.end.Geo());
+        EXPECT_EQ(a.relayPoints, b.relayPoints);
     }
 }
 
