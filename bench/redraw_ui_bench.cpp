@@ -1,8 +1,9 @@
-// The full redraw at the full extent of every bundled sheet at the large
-// window size, against QPainter drawing the very same vertices as plain
-// polylines on an image of the same size.
-//
-// Sheets come from the bundled terrain folder, or from TUNDRIX_BENCH_SHEETS.
+// The full redraw at the full extent of every sheet at the large window size,
+// against QPainter drawing the very same vertices as plain polylines on an
+// image of the same size. Two sets of sheets: the bundled ones (or those in
+// TUNDRIX_BENCH_SHEETS) and the large generated set (large_sheets.h). After
+// the Google Benchmark runs, the program times the two in interleaved rounds
+// and prints the CPU-time medians side by side with their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +11,11 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+
+#include "interleaved.h"
+#include "large_sheets.h"
 
 #include "geo/terrain.h"
 #include "view/gui/painter_surface.h"
@@ -73,78 +75,76 @@ struct Scene {
     bool ok = false;
 };
 
-Scene& TheScene() {
-    static Scene scene = [] {
-        Scene s;
+Scene MakeScene(const std::string& folder) {
+    Scene s;
+    std::array<bool, kSheetCount> all;
+    all.fill(true);
+    auto loaded = LoadTerrainSheets(all, folder);
+    s.terrain = std::move(loaded.model);
+    if (s.terrain.Empty() || !ComputeFullExtent(s.view, s.terrain)) return s;
+    UpdateViewDerived(s.view, s.terrain);
+    const MapWidth w = ComputeMapWidth(s.view, MapSizeOf(MapSize::Large).pictureHeight, 15.0);
+    s.pixels = QSize(w.pictureWidth, MapSizeOf(MapSize::Large).pictureHeight);
+    MapCanvas canvas;
+    BindCanvas(canvas, s.view);
+    PolylineCollector collector(s.pixels, canvas.side);
+    // Reuse the render walk; only its terrain lines are kept.
+    RenderTerrain(s.terrain, s.view, canvas, collector);
+    s.polylines = std::move(collector.lines);
+    s.vertices = collector.vertices;
+    s.ok = true;
+    return s;
+}
+
+// 0: the bundled sheets (or TUNDRIX_BENCH_SHEETS); 1: the large generated set.
+Scene& TheScene(int which) {
+    static Scene bundled = [] {
         const char* env = std::getenv("TUNDRIX_BENCH_SHEETS");
-        const std::string folder = env ? env : TUNDRIX_TERRAIN_DIR;
-        std::array<bool, kSheetCount> all;
-        all.fill(true);
-        auto loaded = LoadTerrainSheets(all, folder);
-        s.terrain = std::move(loaded.model);
-        if (s.terrain.Empty() || !ComputeFullExtent(s.view, s.terrain)) return s;
-        UpdateViewDerived(s.view, s.terrain);
-        const MapWidth w = ComputeMapWidth(s.view, MapSizeOf(MapSize::Large).pictureHeight, 15.0);
-        s.pixels = QSize(w.pictureWidth, MapSizeOf(MapSize::Large).pictureHeight);
-        MapCanvas canvas;
-        BindCanvas(canvas, s.view);
-        PolylineCollector collector(s.pixels, canvas.side);
-        // Reuse the render walk; only its terrain lines are kept.
-        RenderTerrain(s.terrain, s.view, canvas, collector);
-        s.polylines = std::move(collector.lines);
-        s.vertices = collector.vertices;
-        s.ok = true;
-        return s;
+        return MakeScene(env ? env : TUNDRIX_TERRAIN_DIR);
     }();
-    return scene;
+    static Scene large = MakeScene(bench::LargeSheetFolder().string());
+    return which == 0 ? bundled : large;
+}
+
+void Redraw(Scene& scene, PainterSurface& surface, MapCanvas& canvas) {
+    BindCanvas(canvas, scene.view);
+    RenderTerrain(scene.terrain, scene.view, canvas, surface);
+    benchmark::DoNotOptimize(surface.Image().constBits());
+}
+
+void PlainPolylines(const Scene& scene, QImage& image) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 0));
+    for (const QPolygonF& line : scene.polylines) p.drawPolyline(line);
+    p.end();
+    benchmark::DoNotOptimize(image.constBits());
 }
 
 void BM_RedrawMap(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(static_cast<int>(state.range(0)));
     if (!scene.ok) {
         state.SkipWithError("no terrain sheets found");
         return;
     }
     PainterSurface surface(scene.pixels);
     MapCanvas canvas;
-    for (auto _ : state) {
-        BindCanvas(canvas, scene.view);
-        RenderTerrain(scene.terrain, scene.view, canvas, surface);
-        benchmark::DoNotOptimize(surface.Image().constBits());
-    }
+    for (auto _ : state) Redraw(scene, surface, canvas);
     state.counters["vertices"] = static_cast<double>(scene.vertices);
 }
-BENCHMARK(BM_RedrawMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPolylines(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(static_cast<int>(state.range(0)));
     if (!scene.ok) {
         state.SkipWithError("no terrain sheets found");
         return;
     }
     QImage image(scene.pixels, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setPen(QPen(Qt::black, 0));
-        for (const QPolygonF& line : scene.polylines) p.drawPolyline(line);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    for (auto _ : state) PlainPolylines(scene, image);
     state.counters["vertices"] = static_cast<double>(scene.vertices);
 }
-BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond);
-
-double MedianMs(const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+BENCHMARK(BM_PlainPolylines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tundrix
@@ -153,34 +153,28 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     tundrix::InstallFontSubstitutes();
+    const bool sideBySide = !tundrix::bench::TakeFlag(argc, argv, "--no-side-by-side");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!sideBySide) return 0;
 
     using namespace tundrix;
-    Scene& scene = TheScene();
-    if (!scene.ok) {
-        std::printf("no terrain sheets found: nothing measured\n");
-        return 0;
+    for (int which = 0; which < 2; ++which) {
+        Scene& scene = TheScene(which);
+        if (!scene.ok) {
+            std::printf("no terrain sheets found: nothing measured\n");
+            continue;
+        }
+        PainterSurface surface(scene.pixels);
+        MapCanvas canvas;
+        QImage image(scene.pixels, QImage::Format_RGB32);
+        char title[200];
+        std::snprintf(title, sizeof title, "full redraw, %s: %d meshes, %zu vertices, picture %d x %d",
+                      which == 0 ? "bundled sheets" : "large sheets", scene.terrain.MeshCount(), scene.vertices,
+                      scene.pixels.width(), scene.pixels.height());
+        bench::PrintSideBySide(title, {{"RedrawMap's terrain", [&] { Redraw(scene, surface, canvas); }},
+                                       {"plain QPainter polylines", [&] { PlainPolylines(scene, image); }}});
     }
-    PainterSurface surface(scene.pixels);
-    MapCanvas canvas;
-    const double redraw = MedianMs([&] {
-        BindCanvas(canvas, scene.view);
-        RenderTerrain(scene.terrain, scene.view, canvas, surface);
-        (void)surface.Image();
-    });
-    QImage image(scene.pixels, QImage::Format_RGB32);
-    const double plain = MedianMs([&] {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setPen(QPen(Qt::black, 0));
-        for (const QPolygonF& line : scene.polylines) p.drawPolyline(line);
-    });
-    std::printf("\n%d meshes, %zu vertices, picture %d x %d\n", scene.terrain.MeshCount(), scene.vertices,
-                scene.pixels.width(), scene.pixels.height());
-    std::printf("RedrawMap          %8.2f ms (median of 15)\n", redraw);
-    std::printf("plain polylines    %8.2f ms (median of 15)\n", plain);
-    std::printf("ratio              %8.2f\n", plain > 0 ? redraw / plain : 0.0);
     return 0;
 }

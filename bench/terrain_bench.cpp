@@ -3,7 +3,7 @@
 //   build/bin/terrain_bench
 //
 // Two sets of sheets: the bundled ones (data/terrain) and 15 large generated
-// sheets of about 10 MB in all (written once to a scratch folder).
+// sheets of about 10 MB in all (large_sheets.h).
 // BM_LoadSheets loads a set; BM_ReadBytes merely reads the same files, so the
 // ratio of the two is the cost of parsing. After the Google Benchmark runs,
 // the program times loading against reading in interleaved rounds and prints
@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "interleaved.h"
+#include "large_sheets.h"
 
 #include "geo/terrain.h"
 #include "view/view_range.h"
@@ -28,51 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tundrix;
 
-void Put16(std::string& b, int v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& b, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((std::uint32_t(v) >> (8 * i)) & 0xFF));
-}
-
 fs::path BundledFolder() { return TUNDRIX_TERRAIN_DIR; }
-
-// 64 meshes per sheet, each with 40 lines of 60 vertices: about 10 MB.
-fs::path LargeFolder() {
-    const fs::path dir = fs::temp_directory_path() / "tundrix-bench-sheets";
-    fs::create_directories(dir);
-    std::mt19937 rng(7);
-    for (const auto& s : SheetTable()) {
-        const fs::path p = dir / s.file;
-        if (fs::exists(p)) continue;
-        std::string b;
-        const std::string square = std::string(s.file).substr(0, 4);
-        for (int q = 0; q < 8; ++q)
-            for (int v = 0; v < 8; ++v) {
-                b += square + std::to_string(q) + std::to_string(v);
-                Put16(b, 1);
-                Put32(b, 80);
-                Put32(b, 40);
-                for (int n = 0; n < 80; ++n) {
-                    Put16(b, static_cast<int>(rng() % 10000));
-                    Put16(b, static_cast<int>(rng() % 10000));
-                }
-                for (int l = 0; l < 40; ++l) {
-                    Put32(b, 2);
-                    Put32(b, 2 * l + 1);
-                    Put32(b, 2 * l + 2);
-                    Put32(b, 60);
-                    for (int k = 0; k < 60; ++k) {
-                        Put16(b, static_cast<int>(rng() % 10000));
-                        Put16(b, static_cast<int>(rng() % 10000));
-                    }
-                }
-            }
-        std::ofstream(p, std::ios::binary) << b;
-    }
-    return dir;
-}
+fs::path LargeFolder() { return tundrix::bench::LargeSheetFolder(); }
 
 std::array<bool, kSheetCount> AllSheets() {
     std::array<bool, kSheetCount> s;
