@@ -1,6 +1,7 @@
 #include "contour/enclosure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -56,27 +57,32 @@ HalfPlane RightOf(GeoPoint c, GeoPoint towards) {
 }
 
 // The box around the part of `box` in every half-plane (an empty box when
-// none is), by cutting the box as a polygon.
+// none is), by cutting the box as a polygon: four corners, and each cut adds
+// at most one.
 Grid::Box Cut(const Grid::Box& box, std::initializer_list<HalfPlane> planes, bool& empty) {
-    std::vector<std::pair<double, double>> poly = {{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}};
-    std::vector<std::pair<double, double>> next;
+    struct Polygon {
+        std::array<std::pair<double, double>, 8> at;
+        std::size_t size = 0;
+    };
+    Polygon poly{{{{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}}}, 4};
     for (const HalfPlane& h : planes) {
-        next.clear();
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            const auto [px, py] = poly[i];
-            const auto [qx, qy] = poly[(i + 1) % poly.size()];
+        Polygon next;
+        for (std::size_t i = 0; i < poly.size; ++i) {
+            const auto [px, py] = poly.at[i];
+            const auto [qx, qy] = poly.at[(i + 1) % poly.size];
             const double sp = h.Side(px, py), sq = h.Side(qx, qy);
-            if (sp >= 0) next.emplace_back(px, py);
+            if (sp >= 0) next.at[next.size++] = {px, py};
             if ((sp >= 0) != (sq >= 0)) {
                 const double t = sp / (sp - sq);
-                next.emplace_back(px + (qx - px) * t, py + (qy - py) * t);
+                next.at[next.size++] = {px + (qx - px) * t, py + (qy - py) * t};
             }
         }
-        poly.swap(next);
+        poly = next;
     }
-    empty = poly.empty();
+    empty = poly.size == 0;
     Grid::Box out{box.x2, box.y2, box.x1, box.y1};
-    for (const auto& [x, y] : poly) {
+    for (std::size_t i = 0; i < poly.size; ++i) {
+        const auto [x, y] = poly.at[i];
         out.x1 = std::min(out.x1, x);
         out.y1 = std::min(out.y1, y);
         out.x2 = std::max(out.x2, x);
@@ -265,6 +271,16 @@ bool CoverEveryDirection(std::vector<Arc>& arcs) {
 
 }  // namespace
 
+namespace {
+
+// Vectors below this bound make every product below of two differences fit
+// in 64 bits with room to spare.
+constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
+
+bool Narrow(std::int64_t x, std::int64_t y) { return x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow; }
+
+}  // namespace
+
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const auto& pts = net.pts;
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
@@ -279,23 +295,42 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     });
     const std::size_t n = fan.around.size();
     fan.closed.assign(n, false);
-    for (std::size_t i = 0; n >= 2 && i < n; ++i) {
-        const std::int32_t a = fan.around[i], b = fan.around[(i + 1) % n];
-        fan.closed[i] = OrientationSign(c, pts[a], pts[b]) > 0 && net.Adjacent(a, b);
+    fan.narrow = true;
+    fan.dx.resize(n);
+    fan.dy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
+        fan.dx[i] = std::int64_t(a.longitude) - c.longitude;
+        fan.dy[i] = std::int64_t(a.latitude) - c.latitude;
+        fan.narrow = fan.narrow && Narrow(fan.dx[i], fan.dy[i]);
+        if (n < 2) continue;
+        const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
+        fan.closed[i] = OrientationSign(c, a, pts[static_cast<std::size_t>(ib)]) > 0 && net.Adjacent(ia, ib);
     }
 }
 
 bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
     const std::size_t n = fan.around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
+    if (fan.narrow && Narrow(kx, ky)) {
+        // The same tests as below, on vectors from j in 64 bits.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t ax = fan.dx[i], ay = fan.dy[i];
+            const std::int64_t ak = ax * ky - ay * kx;
+            if (ak == 0 && ax * kx + ay * ky > 0) return true;
+            if (!fan.closed[i] || ak <= 0) continue;
+            const std::size_t next = (i + 1) % n;
+            const std::int64_t bx = fan.dx[next], by = fan.dy[next];
+            if (kx * by - ky * bx > 0 && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0) return true;
+        }
+        return false;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
         const int ak = OrientationSign(c, a, k);
         // On the ray of an edge of j: the pair runs along that edge.
-        if (ak == 0 && (std::int64_t(a.longitude) - c.longitude) * (std::int64_t(k.longitude) - c.longitude) +
-                               (std::int64_t(a.latitude) - c.latitude) * (std::int64_t(k.latitude) - c.latitude) >
-                           0)
-            return true;
+        if (ak == 0 && __int128(fan.dx[i]) * kx + __int128(fan.dy[i]) * ky > 0) return true;
         if (!fan.closed[i] || ak <= 0) continue;
         // Strictly inside the triangle's angle and beyond its third side:
         // the pair crosses that side.

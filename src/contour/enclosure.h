@@ -45,6 +45,8 @@ using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point
 struct Fan {
     std::vector<std::int32_t> around;
     std::vector<bool> closed;
+    std::vector<std::int64_t> dx, dy;  // each neighbour as a vector from the point
+    bool narrow = true;                // every such vector small enough for 64-bit products
 };
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);

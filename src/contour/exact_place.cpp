@@ -322,13 +322,7 @@ int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r) {
                          i128(r.longitude) - p.longitude, i128(r.latitude) - p.latitude));
 }
 
-bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4) {
-    // Boxes apart: no common point.
-    if (std::max(p1.longitude, p2.longitude) < std::min(p3.longitude, p4.longitude) ||
-        std::max(p3.longitude, p4.longitude) < std::min(p1.longitude, p2.longitude) ||
-        std::max(p1.latitude, p2.latitude) < std::min(p3.latitude, p4.latitude) ||
-        std::max(p3.latitude, p4.latitude) < std::min(p1.latitude, p2.latitude))
-        return false;
+bool SegmentsCrossNear(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4) {
     return SegmentsCrossWith(p1, p2, p3, p4, WholeOps{});
 }
 

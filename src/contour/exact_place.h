@@ -13,6 +13,7 @@
 // tiny factors (k runs up to 1074), while the fallback is rare enough that a
 // plain multi-word integer costs nothing measurable.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "geo/coordinates.h"
@@ -52,7 +53,16 @@ bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactP
 // The same rules on whole places (segment p1–p2 against p3–p4): the network's
 // one intersection test. The products fit in 128 bits for any 32-bit
 // coordinates.
-bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
+bool SegmentsCrossNear(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
+inline bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4) {
+    // Boxes apart: no common point. Most pairs tested end here.
+    if (std::max(p1.longitude, p2.longitude) < std::min(p3.longitude, p4.longitude) ||
+        std::max(p3.longitude, p4.longitude) < std::min(p1.longitude, p2.longitude) ||
+        std::max(p1.latitude, p2.latitude) < std::min(p3.latitude, p4.latitude) ||
+        std::max(p3.latitude, p4.latitude) < std::min(p1.latitude, p2.latitude))
+        return false;
+    return SegmentsCrossNear(p1, p2, p3, p4);
+}
 
 int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r);
 inline int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r) {

@@ -113,12 +113,14 @@ private:
 
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
         // An edge listed in two cells of the walk is tested twice: cheaper
-        // than marking it, and the answer is the same.
+        // than marking it, and the answer is the same. An edge at j can only
+        // run along the pair, which j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
         bool crosses = false;
         net_.grid.ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             if (crosses) return;
             for (const GridEdge& edge : net_.grid.EdgesIn(cell)) {
+                if (edge.a == a || edge.b == a) continue;
                 if (SegmentsCross(a, b, edge.a, edge.b)) {
                     crosses = true;
                     return;
@@ -138,11 +140,18 @@ private:
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
         const int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
+        // Squared lengths outside these bounds round surely outside
+        // (committed, target]; only the others need the root.
+        const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
+        const double farthest = (double(target) + 1) * (double(target) + 1);
         for (int cy = cy1; cy <= cy2; ++cy)
             for (int cx = cx1; cx <= cx2; ++cx)
                 for (const std::int32_t k : grid.PointsIn(cx, cy)) {
-                    if (k == j) continue;
-                    const std::int64_t d = RoundedDistance(p, net_.pts[static_cast<std::size_t>(k)]);
+                    const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
+                    const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
+                    const double squared = dx * dx + dy * dy;
+                    if (k == j || squared < nearest || squared > farthest) continue;
+                    const std::int64_t d = RoundedDistance(p, q);
                     if (d > s.committed && d <= target) s.buffer.push_back({d, rank_[static_cast<std::size_t>(k)], k});
                 }
         // Equal lengths: the lower number first, as the passes take them.
@@ -168,7 +177,7 @@ private:
     }
 
     // Whether the pair j–k crosses the network: first by j's fan, which
-    // needs no search, then along the grid.
+    // needs no search, then along the grid. The fan must be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
         Stream& s = streams_[static_cast<std::size_t>(j)];
         UpdateFan(j, s);
