@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "geo/ui/frmStart.h"
+#include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
 #include "base/ui/platform.h"
 #include "survey/ui/frmCmd.h"
@@ -30,6 +31,12 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
+    const auto print = [this] {
+        if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
+    };
+    connect(mnuPrint, &QAction::triggered, this, print);
+    connect(ImgPrint, &ImageButton::released, this, print);
     MarkMode(EditMode::Area);
     MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
