@@ -4,13 +4,13 @@
 // drawn, and the message box "プリンタ設定" when the printer fails.
 
 #include <QFont>
+#include <QWidget>
 
 namespace tundrix {
 
 struct AppState;
 class Platform;
 class QtPrinter;
-class QWidget;
 
 // Prints the current view on the default print queue. True when the page
 // went to the printer; otherwise the reason was shown and the program goes
