@@ -299,6 +299,13 @@ protected:
         if (main) main->ShutDown();
     }
 
+    // Ctrl+P on the main window, as the user presses it.
+    void PressCtrlP() {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QTest::keyClick(main.get(), Qt::Key_P, Qt::ControlModifier);
+    }
+
     // The message boxes shown so far are all the printer's.
     void ExpectPrinterMessages(int count) {
         EXPECT_EQ(platform.messages.size(), count);
@@ -323,7 +330,7 @@ TEST_F(PrintWindow, WithNoPrinterTheMenuItemAndThePictureShowTheMessageAndThePro
     ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
     EXPECT_EQ(main->mnuPrint->text(), QStringLiteral("印刷(&P)..."));
     EXPECT_EQ(main->mnuPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    main->mnuPrint->trigger();
+    PressCtrlP();
     ExpectPrinterMessages(1);
     // The tool bar's picture prints when the button is released over it.
     QTest::mousePress(main->ImgPrint, Qt::LeftButton);
@@ -361,9 +368,10 @@ TEST_F(PrintWindow, CtrlPSendsThePageToTheDefaultQueue) {
     const QByteArray queue = qgetenv("TUNDRIX_PRINT_QUEUE");
     if (queue.isEmpty()) GTEST_SKIP() << "runs from tests/print/cups_queue.sh, against a print server of its own";
     ASSERT_EQ(QPrinterInfo::defaultPrinter().printerName(), QString::fromUtf8(queue));
-    main->activateWindow();
-    QTest::keyClick(main.get(), Qt::Key_P, Qt::ControlModifier);
+    const int busy = platform.busyCount;
+    PressCtrlP();
     ExpectPrinterMessages(0);
+    EXPECT_EQ(platform.busyCount, busy + 1);  // the page was drawn
     ExpectThePictureDrawsOn();
 }
 
