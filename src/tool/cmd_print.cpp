@@ -31,7 +31,8 @@ const char* kUsage =
     "folder of tundrix-tool), all 15 unless --select names sheet indexes 1..15.\n"
     "The view is the display range of the area file, else that of the project\n"
     "file, else the full extent of the loaded sheets. A printer failure is\n"
-    "reported as the program's message box would show it, and no file is left.\n";
+    "reported as the program's message box would show it; OUT.pdf is replaced\n"
+    "only by a complete page.\n";
 
 bool ParseSheetList(const std::string& text, std::array<bool, kSheetCount>& selection) {
     selection.fill(false);
@@ -169,7 +170,7 @@ int RunPrint(const std::vector<std::string>& args) {
         if (ec) fault = "cannot write " + out + ": " + ec.message();
     }
     if (fault) {
-        std::filesystem::remove(part, ec);
+        if (std::filesystem::is_regular_file(part, ec)) std::filesystem::remove(part, ec);
         PrintError("print", std::string(kPrinterMessageTitle) + ": " + *fault);
         return kExitFailed;
     }
