@@ -7,15 +7,18 @@
 namespace tundrix {
 
 PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont) {
-    BindCanvas(state.canvas, state.view);
-    if (PrinterFault fault = SetUpPrinter(state.view, state.canvas, printer, paper, pictureFont)) return fault;
+    // The page gets a canvas bound to the view of its own: binding resets the
+    // area square and pointer fields, which the map window still shows.
+    MapCanvas canvas = state.canvas;
+    BindCanvas(canvas, state.view);
+    if (PrinterFault fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont)) return fault;
 
-    RenderTerrain(state.terrain, state.view, state.canvas, paper);
-    DrawLines(paper, state.survey, state.view, state.canvas);
-    DrawPoints(paper, state.survey, state.view, state.canvas);
-    DrawTexts(paper, state.survey, state.view, state.canvas);
+    RenderTerrain(state.terrain, state.view, canvas, paper);
+    DrawLines(paper, state.survey, state.view, canvas);
+    DrawPoints(paper, state.survey, state.view, canvas);
+    DrawTexts(paper, state.survey, state.view, canvas);
     // Again, so that no overlay covers it on paper.
-    DrawNorthArrow(state.canvas, paper);
+    DrawNorthArrow(canvas, paper);
 
     if (PrinterFault fault = printer.DrawingFault()) {
         printer.AbandonDocument();

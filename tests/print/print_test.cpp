@@ -198,8 +198,15 @@ TEST_F(PrintCommand, DrawsTheFramedTerrainTheOverlaysAndTheArrowAgainOnALandscap
     RecordingSurface paper(true);
     RecordingSurface picture;
     FakePrinter printer(paper);
+    // The map window's area square, which printing leaves as it is.
+    BindCanvas(state.canvas, state.view);
+    CentredHalfSquare(state.canvas, state.view);
+    const MapCanvas onScreen = state.canvas;
+    ASSERT_NE(onScreen.selSide, MapCanvas{}.selSide);
     const PrinterFault fault = PrintMap(state, printer, paper, "IPAPGothic");
     EXPECT_FALSE(fault);
+    EXPECT_EQ(state.canvas.selX1, onScreen.selX1);
+    EXPECT_EQ(state.canvas.selSide, onScreen.selSide);
 
     const std::string barLabel = ScaleTable()[static_cast<std::size_t>(ScaleRowForWidth(ViewWidthMetres(state.view)))].label;
     const std::vector<std::string> expected = {
@@ -221,7 +228,7 @@ TEST_F(PrintCommand, DrawsTheFramedTerrainTheOverlaysAndTheArrowAgainOnALandscap
 
     // The user scale of the layout for this page: the square centred, as
     // wide as S says.
-    const PrintLayout layout = ComputePrintLayout(state.view, state.canvas.side, printer.page);
+    const PrintLayout layout = ComputePrintLayout(state.view, 10000, printer.page);
     const DrawOp& scale = paper.ops.front();
     EXPECT_DOUBLE_EQ(scale.x1, layout.scaleLeft);
     EXPECT_DOUBLE_EQ(scale.y1, 0);
