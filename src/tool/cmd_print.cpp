@@ -9,7 +9,6 @@
 
 #include "app/app_state.h"
 #include "app/print.h"
-#include "base/number_text.h"
 #include "files/file_commands.h"
 #include "geo/terrain.h"
 #include "print/gui/qt_printer.h"
@@ -34,41 +33,14 @@ const char* kUsage =
     "reported as the program's message box would show it; OUT.pdf is replaced\n"
     "only by a complete page.\n";
 
+// Sheet indexes 1..15, comma-separated; at least one.
 bool ParseSheetList(const std::string& text, std::array<bool, kSheetCount>& selection) {
+    std::vector<int> indexes;
+    if (!ParseNumberList(text, indexes) || indexes.empty()) return false;
     selection.fill(false);
-    std::stringstream in(text);
-    std::string item;
-    bool any = false;
-    while (std::getline(in, item, ',')) {
-        const auto n = ParseInt32(item);
-        if (!n || *n < 1 || *n > kSheetCount || item.find('.') != std::string::npos) return false;
-        selection[static_cast<std::size_t>(*n - 1)] = true;
-        any = true;
-    }
-    return any;
-}
-
-std::string FaultText(const std::string& path, const FileResult& r) {
-    return path + (r.faultLine > 0 ? ":" + std::to_string(r.faultLine) : std::string()) + ": " + r.error;
-}
-
-// A view read from a file can be drawn only with offsets inside their meshes
-// and codes of six digits, which a file may not hold.
-bool DrawableView(const ViewRange& view, const std::string& path, std::string& error) {
-    for (const std::int16_t offset : {view.lowerLeftX, view.lowerLeftY, view.upperRightX, view.upperRightY}) {
-        if (offset < 0 || offset > 9999) {
-            error = path + ": an offset outside 0..9999";
-            return false;
-        }
-    }
-    const auto isMeshCode = [](const std::string& c) {
-        for (char ch : c)
-            if (ch < '0' || ch > '9') return false;
-        return c.size() == 6 && c[4] <= '7' && c[5] <= '7';
-    };
-    if (!isMeshCode(view.lowerLeftCode) || !isMeshCode(view.upperRightCode) || view.span <= 0) {
-        error = path + ": the display range is not a range of six-digit mesh codes";
-        return false;
+    for (const int n : indexes) {
+        if (n < 1 || n > kSheetCount) return false;
+        selection[static_cast<std::size_t>(n - 1)] = true;
     }
     return true;
 }
@@ -123,32 +95,17 @@ int RunPrint(const std::vector<std::string>& args) {
     }
     state.terrain = std::move(loaded.model);
 
-    std::string error;
     bool viewRead = false;
     if (!project.empty()) {
         const FileResult r = OpenProjectFile(project, state.survey, state.view);
         if (!r.ok) {
-            PrintError("print", FaultText(project, r));
-            return kExitUsage;
-        }
-        if (!DrawableView(state.view, project, error)) {
-            PrintError("print", error);
+            PrintError("print", FailureText(project, r));
             return kExitUsage;
         }
         viewRead = true;
     }
     if (!area.empty()) {
-        ViewRange view;
-        const FileResult r = OpenAreaFile(area, view);
-        if (!r.ok) {
-            PrintError("print", FaultText(area, r));
-            return kExitUsage;
-        }
-        if (!DrawableView(view, area, error)) {
-            PrintError("print", error);
-            return kExitUsage;
-        }
-        state.view = view;
+        if (!ReadAreaOption("print", area, state.view)) return kExitUsage;
         viewRead = true;
     }
     if (!viewRead) ComputeFullExtent(state.view, state.terrain);
