@@ -13,6 +13,8 @@ struct Outcome {
     bool redraw = false;            // the map must be drawn again (RedrawMap)
     bool refreshPointList = false;  // the point list shows the points again
     bool showRecord = false;        // the entry rows show the current record again
+    bool clearMarkers = false;      // the temporary map markers go (before the redraw)
+    bool markCurrentRecord = false; // the current record's marker is drawn again (after the redraw)
     std::optional<std::string> caption;  // a new caption for the main window
 
     Outcome& operator|=(const Outcome& o) {
@@ -20,6 +22,8 @@ struct Outcome {
         redraw = redraw || o.redraw;
         refreshPointList = refreshPointList || o.refreshPointList;
         showRecord = showRecord || o.showRecord;
+        clearMarkers = clearMarkers || o.clearMarkers;
+        markCurrentRecord = markCurrentRecord || o.markCurrentRecord;
         if (o.caption) caption = o.caption;
         return *this;
     }

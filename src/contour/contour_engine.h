@@ -31,11 +31,6 @@ using AppendResultFn = std::function<void(const std::string&)>;
 inline constexpr std::int32_t kMaxEvalPoints = 20000;
 inline constexpr const char* kTooManyPointsMessage = "評価ﾎﾟｲﾝﾄ数が多すぎます";
 
-// A decimal number (optional sign, digits with an optional fraction, an
-// optional exponent; blanks around are ignored). Empty text, other forms and
-// values beyond the range of a double fail; values below its range read as 0.
-std::optional<double> ParseNumber(std::string_view text);
-
 // "実行". itemPosition is the item list position 0..9 (−1: none chosen).
 // Writes the run's messages through `log` and returns the result, or nothing
 // when the run stops early (its messages say why). Points use the contourUse
@@ -53,9 +48,5 @@ std::optional<ContourResult> RunContour(int itemPosition, std::string_view setVa
 // Returns the number of chains. When the line collection is full, the chains
 // that no longer fit are not stored (and not counted).
 std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view);
-
-// The set value as a line description shows it: plain decimal, at most 15
-// significant digits, no decimal point for a whole number.
-std::string FormatSetValue(double value);
 
 }  // namespace tundrix

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "base/number_text.h"
 #include "contour/contour_engine.h"
 #include "view/view_range.h"
 

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/redraw.h"
 #include "base/ui/platform.h"
+#include "view/ui/map_gestures.h"
 
 namespace tundrix {
 
@@ -42,6 +43,7 @@ frmMap::frmMap(AppState& state, Platform& platform, QWidget* parent)
     setPalette(pal);
     picBack = new PicBack(this);
     picBack->move(0, 0);
+    gestures = new MapGestures(picBack);
     ApplySize(state_.mapSize);
 }
 
@@ -69,9 +71,12 @@ void frmMap::RedrawMap() {
 void frmMap::closeEvent(QCloseEvent* e) {
     if (closeAllowed_) {
         e->accept();
-    } else {
-        e->ignore();
+        return;
     }
+    // The map closes with the program only. A window manager that gives the
+    // window a close box anyway (openbox does) gets a refusal, not silence.
+    platform_.Beep();
+    e->ignore();
 }
 
 }  // namespace tundrix

@@ -12,6 +12,7 @@
 namespace tundrix {
 
 struct AppState;
+class MapGestures;
 class Platform;
 
 class PicBack : public QWidget {
@@ -40,6 +41,8 @@ public:
     frmMap(AppState& state, Platform& platform, QWidget* parent = nullptr);
 
     PicBack* picBack;
+    // The wheel and the middle-button drag over picBack.
+    MapGestures* gestures;
     // Runs at the end of every RedrawMap (the data entry window disables "入力決定").
     std::function<void()> onAfterRedraw;
     // Sets picBack and the window to a map size's table values.
