@@ -33,18 +33,6 @@ const char* kUsage =
     "reported as the program's message box would show it; OUT.pdf is replaced\n"
     "only by a complete page.\n";
 
-// Sheet indexes 1..15, comma-separated; at least one.
-bool ParseSheetList(const std::string& text, std::array<bool, kSheetCount>& selection) {
-    std::vector<int> indexes;
-    if (!ParseNumberList(text, indexes) || indexes.empty()) return false;
-    selection.fill(false);
-    for (const int n : indexes) {
-        if (n < 1 || n > kSheetCount) return false;
-        selection[static_cast<std::size_t>(n - 1)] = true;
-    }
-    return true;
-}
-
 int RunPrint(const std::vector<std::string>& args) {
     std::string sheets, area, project, out;
     std::array<bool, kSheetCount> selection;
@@ -62,7 +50,7 @@ int RunPrint(const std::vector<std::string>& args) {
         else if (a == "--area") ok = value(area);
         else if (a == "--project") ok = value(project);
         else if (a == "-o" || a == "--output") ok = value(out);
-        else if (a == "--select") ok = value(select) && ParseSheetList(select, selection);
+        else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
         else ok = false;
         if (!ok) {
             PrintError("print", "bad argument " + a + " (see --help)");
