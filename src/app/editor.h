@@ -108,6 +108,8 @@ Outcome ColorClicked(AppState& state, int index);
 Outcome PageChanged(AppState& state, int value);
 // The thumb is being dragged over `value`.
 Outcome PageDragged(AppState& state, int value);
+// The thumb was taken for a drag (Area mode has no pages to drag through).
+Outcome PageDragStarted(const AppState& state);
 
 // "データ追加", "データ挿入", "データ削除", "入力決定", "データ表示".
 Outcome AddRecordCommand(AppState& state);

@@ -310,6 +310,10 @@ Outcome PageDragged(AppState& state, int value) {
     return PageChanged(state, value);
 }
 
+Outcome PageDragStarted(const AppState& state) {
+    return state.session.editMode == EditMode::Area ? Refused() : Outcome{};
+}
+
 Outcome AddRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
     if (!AddRecord(state.survey, mode)) return Refused();

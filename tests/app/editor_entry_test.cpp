@@ -312,7 +312,8 @@ TEST_F(Collections, RefusedInAreaMode) {
     for (auto command : {AddRecordCommand, InsertRecordCommand, DeleteRecordCommand}) beeps += command(state).beep;
     beeps += ColorClicked(state, 2).beep;
     beeps += PageDragged(state, 1).beep;
-    EXPECT_EQ(beeps, 5);
+    beeps += PageDragStarted(state).beep;
+    EXPECT_EQ(beeps, 6);
     EXPECT_EQ(count(), 3);
     EXPECT_FALSE(PageChanged(state, 1).beep);  // a page change by a click: nothing
 }

@@ -11,6 +11,7 @@
 #include "geo/ui/frmStart.h"
 #include "shell/ui/frmTitle.h"
 #include "base/ui/platform.h"
+#include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
@@ -91,8 +92,8 @@ void frmSystem::BuildMenus() {
     for (std::size_t i = 0; i < 4; ++i) {
         QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
         a->setCheckable(true);
-        // Switching modes comes with the editing commands; the mark stays on the current mode.
-        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.session.editMode); });
+        const auto mode = static_cast<EditMode>(i);
+        connect(a, &QAction::triggered, this, [this, mode] { ChooseMode(mode); });
         mnuModeItems[i] = a;
     }
 
@@ -150,6 +151,14 @@ void frmSystem::BuildToolBar() {
     ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740);
     ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280);
     for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
+    const std::array<ImageButton*, 4> modes = {ImgArea, ImgLine, ImgPoint, ImgText};
+    const std::array<const char*, 4> modeNames = {"範囲選択", "ライン設置", "ポイント設置", "テキスト設置"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto mode = static_cast<EditMode>(i);
+        modes[i]->setAccessibleName(QString::fromUtf8(modeNames[i]));
+        modes[i]->setAccessibleDescription(modes[i]->objectName());
+        connect(modes[i], &ImageButton::clicked, this, [this, mode] { ChooseMode(mode); });
+    }
     const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto size = static_cast<MapSize>(i);
@@ -165,6 +174,12 @@ void frmSystem::MarkMode(EditMode mode) {
         if (mnuModeItems[i]) mnuModeItems[i]->setChecked(current);
         if (pictures[i]) pictures[i]->SetSunken(current);
     }
+}
+
+void frmSystem::ChooseMode(EditMode mode) {
+    if (editor) editor->SetMode(mode);
+    // A checkable item unchecks itself when chosen again: the marks stay on the mode.
+    MarkMode(state_.session.editMode);
 }
 
 void frmSystem::MarkSize(MapSize size) {
@@ -210,10 +225,7 @@ bool frmSystem::StartUp() {
     cmd = new frmCmd(state_, this);
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
-    connect(map->picBack, &PicBack::pointerMoved, this, [this](double sx, double sy) {
-        UpdateCursorReadout(state_.view, state_.canvas, sx, sy);
-        cmd->ShowCursor({state_.canvas.cursorLongitude, state_.canvas.cursorLatitude});
-    });
+    editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     map->move(0, frameGeometry().height());
     map->show();
     map->RedrawMap();
@@ -227,7 +239,7 @@ bool frmSystem::StartUp() {
 
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
-    cmd->ShowArea(state_.view);
+    editor->Apply(ShowArea(state_));
     return true;
 }
 

@@ -13,6 +13,7 @@
 namespace tundrix {
 
 class Platform;
+class EditorLink;
 class frmArrow;
 class frmCmd;
 class frmMap;
@@ -38,6 +39,7 @@ public:
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
+    EditorLink* editor = nullptr;
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -94,6 +96,8 @@ private:
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);
+    // A mode menu item or picture: the mode switches and the marks follow.
+    void ChooseMode(EditMode mode);
     void MarkSize(MapSize size);
     void PlaceWindowsAtStart();
     void PlaceAgainOnceFramed();
