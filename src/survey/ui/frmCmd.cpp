@@ -402,8 +402,10 @@ void frmCmd::ShowLabels(const ItemLabels& labels, std::uint32_t labelMask) {
 
 void frmCmd::MarkColor(int index) {
     for (int i = 0; i < 7; ++i) {
-        picPoinColor[static_cast<std::size_t>(i)]->setFrameStyle(i == index ? (QFrame::Box | QFrame::Plain)
-                                                                            : QFrame::NoFrame);
+        QFrame* swatch = picPoinColor[static_cast<std::size_t>(i)];
+        // A sunken border, light below and right, so that it shows on the black swatch too.
+        swatch->setFrameStyle(i == index ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+        swatch->setLineWidth(2);
     }
 }
 
