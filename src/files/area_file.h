@@ -21,4 +21,16 @@ bool writeAreaSection(TextLineWriter& out, const ViewRange& view);
 // The caller runs UpdateViewDerived.
 bool readAreaSection(TextLineReader& in, ViewRange& view, ReadFault* fault = nullptr);
 
+// The area file as "open area file" takes it: the area section, and then a
+// range the map can be bound to. Both codes must be six digits whose last two
+// (the second-level row and column) are 0 to 7, and the four offsets must lie
+// inside their meshes (0 to 9999). A range that fails these checks is not
+// taken: the read is false and the view stays as it was. Otherwise as
+// readAreaSection.
+bool readAreaFile(TextLineReader& in, ViewRange& view, ReadFault* fault = nullptr);
+
+// Whether a true read of an area file took the range: the area readers'
+// only remark is a first line other than the magic, which leaves it as it was.
+inline bool AreaRangeTaken(const ReadFault& fault) { return fault.notes.empty(); }
+
 }  // namespace tundrix

@@ -4,10 +4,6 @@
 
 #include "files/area_file.h"
 #include "files/file_commands.h"
-#include "files/line_file.h"
-#include "files/point_file.h"
-#include "files/project_file.h"
-#include "files/text_section.h"
 
 namespace tundrix {
 
@@ -39,29 +35,19 @@ const char* DataFileKindName(DataFileKind kind) {
 LoadedDataFile LoadDataFile(const std::filesystem::path& path) {
     LoadedDataFile f;
     f.kind = DataFileKindOf(path);
-    if (f.kind == DataFileKind::Unknown) {
-        f.openError = "not a data file name (.map, .ldt, .pdt, .csv, .tdt or .tdx)";
-        return f;
-    }
-    TextLineReader in(path);
-    if (!in.Ok()) {
-        f.openError = in.Error();
-        return f;
-    }
     InitialiseSurvey(f.data);
     switch (f.kind) {
         case DataFileKind::Area:
-            f.ok = readAreaSection(in, f.view, &f.fault);
-            // The area reader's only remark is a first line other than the magic.
-            f.areaTaken = f.ok && f.fault.notes.empty();
+            f.result = OpenAreaFile(path, f.view);
+            f.areaTaken = f.result.ok && AreaRangeTaken(f.result.fault);
             break;
-        case DataFileKind::Line: f.ok = readLineSection(in, f.data, -1, &f.fault); break;
-        case DataFileKind::Point:
-            f.ok = readPointSection(in, f.data, fileExtension(path.string()), -1, &f.fault);
+        case DataFileKind::Line: f.result = OpenLineFile(path, f.data); break;
+        case DataFileKind::Point: f.result = OpenPointFile(path, f.data); break;
+        case DataFileKind::Text: f.result = OpenTextFile(path, f.data); break;
+        case DataFileKind::Project: f.result = OpenProjectFile(path, f.data, f.view); break;
+        case DataFileKind::Unknown:
+            f.result.error = "not a data file name (.map, .ldt, .pdt, .csv, .tdt or .tdx)";
             break;
-        case DataFileKind::Text: f.ok = readTextSection(in, f.data, -1, &f.fault); break;
-        case DataFileKind::Project: f.ok = readProjectFile(in, f.data, f.view, &f.fault); break;
-        case DataFileKind::Unknown: break;
     }
     return f;
 }

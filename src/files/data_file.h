@@ -1,11 +1,12 @@
 #pragma once
-// Any data file read by its extension with the program's own readers, keeping
-// the whole fault record (tundrix-tool check, convert and export).
+// Any data file read by its extension with the program's own open commands,
+// keeping the whole fault record (tundrix-tool check, convert, export and
+// contour).
 
 #include <filesystem>
 #include <string>
 
-#include "files/read_fault.h"
+#include "files/file_result.h"
 #include "survey/survey_data.h"
 #include "view/view_range.h"
 
@@ -19,12 +20,12 @@ const char* DataFileKindName(DataFileKind kind);  // "area", "line", ...
 
 struct LoadedDataFile {
     DataFileKind kind = DataFileKind::Unknown;
-    bool ok = false;
-    std::string openError;  // set when the file could not be read at all
-    ReadFault fault;        // line and reason of the first fault, and remarks
-    SurveyData data;        // as the program would hold it after the read
+    // The error when the file could not be read at all (or has no data file
+    // name), else the line and reason of the first fault, and the remarks.
+    FileResult result;
+    SurveyData data;         // as the program would hold it after the read
     ViewRange view;
-    bool areaTaken = false; // an area read found the magic and took the range
+    bool areaTaken = false;  // an area read found the magic and took the range
 };
 
 LoadedDataFile LoadDataFile(const std::filesystem::path& path);

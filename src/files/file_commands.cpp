@@ -11,19 +11,17 @@ namespace tundrix {
 
 namespace {
 
-FileResult FromFault(bool ok, const ReadFault& fault) {
+// Opens the file and runs one reader on it. A file that cannot be read at
+// all leaves the open work untouched.
+template <typename Read>
+FileResult ReadWhole(const std::filesystem::path& path, Read read) {
     FileResult r;
-    r.ok = ok;
-    if (!ok) {
-        r.faultLine = fault.line;
-        r.error = fault.reason.empty() ? "the file could not be read" : fault.reason;
+    TextLineReader in(path);
+    if (!in.Ok()) {
+        r.error = in.Error();
+        return r;
     }
-    return r;
-}
-
-FileResult CannotOpen(const TextLineReader& in) {
-    FileResult r;
-    r.error = in.Error();
+    r.ok = read(in, &r.fault);
     return r;
 }
 
@@ -41,13 +39,15 @@ FileResult Finish(const std::filesystem::path& path, bool written, const TextLin
 
 }  // namespace
 
+std::string FileResult::Reason() const {
+    if (ok) return {};
+    if (!error.empty()) return error;
+    return fault.reason.empty() ? "the file could not be read" : fault.reason;
+}
+
 FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view) {
-    TextLineReader in(path);
-    // A file that cannot be read at all leaves the open work untouched.
-    if (!in.Ok()) return CannotOpen(in);
-    ReadFault fault;
-    const bool ok = readProjectFile(in, data, view, &fault);
-    return FromFault(ok, fault);
+    return ReadWhole(path,
+                     [&](TextLineReader& in, ReadFault* fault) { return readProjectFile(in, data, view, fault); });
 }
 
 FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
@@ -57,11 +57,7 @@ FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& 
 }
 
 FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view) {
-    TextLineReader in(path);
-    if (!in.Ok()) return CannotOpen(in);
-    ReadFault fault;
-    const bool ok = readAreaSection(in, view, &fault);
-    return FromFault(ok, fault);
+    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readAreaFile(in, view, fault); });
 }
 
 FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view) {
@@ -71,11 +67,7 @@ FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view
 }
 
 FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data) {
-    TextLineReader in(path);
-    if (!in.Ok()) return CannotOpen(in);
-    ReadFault fault;
-    const bool ok = readLineSection(in, data, -1, &fault);
-    return FromFault(ok, fault);
+    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readLineSection(in, data, -1, fault); });
 }
 
 FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data) {
@@ -85,11 +77,10 @@ FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& dat
 }
 
 FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
-    TextLineReader in(path);
-    if (!in.Ok()) return CannotOpen(in);
-    ReadFault fault;
-    const bool ok = readPointSection(in, data, fileExtension(path.string()), -1, &fault);
-    return FromFault(ok, fault);
+    const std::string extension = fileExtension(path.string());
+    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) {
+        return readPointSection(in, data, extension, -1, fault);
+    });
 }
 
 FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data) {
@@ -99,11 +90,7 @@ FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& da
 }
 
 FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data) {
-    TextLineReader in(path);
-    if (!in.Ok()) return CannotOpen(in);
-    ReadFault fault;
-    const bool ok = readTextSection(in, data, -1, &fault);
-    return FromFault(ok, fault);
+    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readTextSection(in, data, -1, fault); });
 }
 
 FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data) {

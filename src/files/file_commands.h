@@ -11,16 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include "files/file_result.h"
 #include "survey/survey_data.h"
 #include "view/view_range.h"
 
 namespace tundrix {
-
-struct FileResult {
-    bool ok = false;
-    int faultLine = 0;   // 1-based line of the first fault of a read; 0 when none or not a line fault
-    std::string error;   // short reason of the failure; empty on success
-};
 
 // Open: the three collections and buffers start blank, then the header and the
 // four sections are read in order up to the first that fails (the ones read
@@ -31,7 +26,8 @@ FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, 
 // the name ends in, so that the file reads back.
 FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view);
 
-// The caller runs UpdateViewDerived and redraws only when ok.
+// The caller runs UpdateViewDerived and redraws only when ok. A range the map
+// cannot be bound to is refused and leaves the view as it was (readAreaFile).
 FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view);
 FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view);
 FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data);

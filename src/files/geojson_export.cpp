@@ -10,8 +10,6 @@ namespace tundrix {
 
 namespace {
 
-std::string Json(const std::string& s) { return JsonString(s); }
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); });
@@ -27,8 +25,8 @@ std::string Feature(const std::string& geometry, const std::string& properties) 
 }
 
 std::string Common(const char* kind, const std::string& source) {
-    std::string s = "\"kind\":" + Json(kind);
-    if (!source.empty()) s += ",\"source\":" + Json(source);
+    std::string s = "\"kind\":" + JsonString(kind);
+    if (!source.empty()) s += ",\"source\":" + JsonString(source);
     return s;
 }
 
@@ -82,23 +80,23 @@ std::string ExportGeoJson(const std::vector<GeoJsonSource>& sources, const GeoJs
             std::string coords;
             for (const auto& p : options.lineVertices(l)) coords += (coords.empty() ? "" : ",") + Position(p);
             features.push_back(Feature("{\"type\":\"LineString\",\"coordinates\":[" + coords + "]}",
-                                       Common("line", src.name) + ",\"description\":" + Json(l.description) +
+                                       Common("line", src.name) + ",\"description\":" + JsonString(l.description) +
                                            ",\"colorIndex\":" + std::to_string(l.colorIndex) +
                                            ",\"relayCount\":" + std::to_string(l.relayCount())));
         }
         const auto names = ItemPropertyNames(d.itemLabels);
         for (const auto& p : d.points.Raw()) {
             if (!isPlaced(p)) continue;
-            std::string props = Common("point", src.name) + ",\"description\":" + Json(p.description) +
+            std::string props = Common("point", src.name) + ",\"description\":" + JsonString(p.description) +
                                 ",\"colorIndex\":" + std::to_string(p.colorIndex);
             for (int i = 0; i < kItemCount; ++i)
-                props += "," + Json(names[static_cast<std::size_t>(i)]) + ":" + Json(p.items[static_cast<std::size_t>(i)]);
+                props += "," + JsonString(names[static_cast<std::size_t>(i)]) + ":" + JsonString(p.items[static_cast<std::size_t>(i)]);
             features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(MapPlace(p.position)) + "}", props));
         }
         for (const auto& t : d.texts.Raw()) {
             if (!isPlaced(t)) continue;
             features.push_back(Feature("{\"type\":\"Point\",\"coordinates\":" + Position(MapPlace(t.position)) + "}",
-                                       Common("text", src.name) + ",\"text\":" + Json(t.text) +
+                                       Common("text", src.name) + ",\"text\":" + JsonString(t.text) +
                                            ",\"colorIndex\":" + std::to_string(t.colorIndex)));
         }
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/record_lines.h"
+
 namespace tundrix {
 
 const char* const kLineHeader =
@@ -100,13 +102,13 @@ bool FillLine(TextLineReader& in, const SplitResult& f, SurveyLine& l, int& rela
 }  // namespace
 
 bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
-    if (!Put(out, kLineHeader)) return false;
+    if (!out.WriteLine(kLineHeader)) return false;
     for (const auto& l : data.lines.Raw()) {
         if (!isPlaced(l)) continue;
         // The count is a 16-bit field: more relay points would wrap and be
         // lost on reading, so such a line cannot be saved.
         if (l.relayPoints.size() > static_cast<std::size_t>(kMaxRecords)) return false;
-        if (!Put(out, RecordLine(l))) return false;
+        if (!out.WriteLine(RecordLine(l))) return false;
         const int n = l.relayCount();
         for (int k = 0; n > 0 && k <= (n - 1) / kRelayPointsPerLine; ++k) {
             std::string s;
@@ -116,7 +118,7 @@ bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
                 const auto& p = l.relayPoints[static_cast<std::size_t>(i)];
                 s += std::to_string(p.longitude) + ',' + std::to_string(p.latitude);
             }
-            if (!Put(out, s)) return false;
+            if (!out.WriteLine(s)) return false;
         }
     }
     return true;
@@ -136,26 +138,14 @@ bool readLineSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
         return false;
     }
     std::vector<SurveyLine> read;
-    int remaining = linesToRead;
-    while (remaining != 0) {
-        if (!ReadSectionLine(in, text, fault)) return fail();
-        if (!text.empty()) {
-            if (static_cast<int>(read.size()) >= kMaxRecords) {
-                NoteFault(fault, in.LineNumber(), "more than 32767 lines");
-                return fail();
-            }
-            const auto f = splitFields(text, 11);
-            read.emplace_back();
-            int relayCount = 0;
-            if (!FillLine(in, f, read.back(), relayCount, fault)) return fail();
-            if (relayCount != 0) ReadRelayPoints(in, read.back(), relayCount, fault);
-        }
-        if (remaining == -1) {
-            if (in.AtEnd()) break;
-        } else {
-            --remaining;
-        }
-    }
+    const auto fill = [&](const std::string& record, SurveyLine& l) {
+        int relayCount = 0;
+        if (!FillLine(in, splitFields(record, 11), l, relayCount, fault)) return false;
+        if (relayCount != 0) ReadRelayPoints(in, l, relayCount, fault);
+        return true;
+    };
+    const bool ok = ReadRecordLines(in, linesToRead, "lines", read, fault, fill);
+    if (!ok) return fail();
     if (!read.empty()) {
         data.lines.Assign(std::move(read));
         data.currentLine = 1;

@@ -1,5 +1,7 @@
 #include "files/point_file.h"
 
+#include "files/record_lines.h"
+
 namespace tundrix {
 
 const char* const kPointHeaderStart = "位置,二次メッシュコード,正規化座標X,正規化座標Y,カラーインデックス,説明,";
@@ -84,24 +86,11 @@ ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std:
         return ReadOutcome::HeaderRefused;
     }
     for (int i = 0; i < kItemCount; ++i) data.itemLabels[static_cast<std::size_t>(i)] = header[7 + i];
-    int remaining = linesToRead;
-    while (remaining != 0) {
-        if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
-        if (!text.empty()) {
-            if (static_cast<int>(read.size()) >= kMaxRecords) {
-                NoteFault(fault, in.LineNumber(), "more than 32767 points");
-                return ReadOutcome::Failed;
-            }
-            read.emplace_back();
-            if (!FillFull(in, splitFields(text, kFullFields), read.back(), fault)) return ReadOutcome::Failed;
-        }
-        if (remaining == -1) {
-            if (in.AtEnd()) break;
-        } else {
-            --remaining;
-        }
-    }
-    return ReadOutcome::Ok;
+    const auto fill = [&](const std::string& record, SurveyPoint& p) {
+        return FillFull(in, splitFields(record, kFullFields), p, fault);
+    };
+    const bool ok = ReadRecordLines(in, linesToRead, "points", read, fault, fill);
+    return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 
 ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPoint>& read, ReadFault* fault) {
@@ -119,17 +108,13 @@ ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPo
             if (!label.empty()) data.itemLabels[static_cast<std::size_t>(i)] = label;
         }
     }
-    while (!in.AtEnd()) {
-        if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
-        if (text.empty()) continue;
-        if (static_cast<int>(read.size()) >= kMaxRecords) {
-            NoteFault(fault, in.LineNumber(), "more than 32767 points");
-            return ReadOutcome::Failed;
-        }
-        read.emplace_back();
-        if (!FillShort(in, splitFields(text, kShortFields), read.back(), fault)) return ReadOutcome::Failed;
-    }
-    return ReadOutcome::Ok;
+    // The short layout always reads to the end of the file, which may come
+    // right after the first line.
+    const auto fill = [&](const std::string& record, SurveyPoint& p) {
+        return FillShort(in, splitFields(record, kShortFields), p, fault);
+    };
+    const bool ok = in.AtEnd() || ReadRecordLines(in, -1, "points", read, fault, fill);
+    return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 
 }  // namespace
@@ -143,10 +128,10 @@ bool IsShortPointLayout(std::string_view extension) {
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
     const bool isShort = IsShortPointLayout(extension);
     const std::string labels = JoinLabels(data.itemLabels);
-    if (!Put(out, isShort ? labels : kPointHeaderStart + labels)) return false;
+    if (!out.WriteLine(isShort ? labels : kPointHeaderStart + labels)) return false;
     for (const auto& p : data.points.Raw()) {
         if (!isPlaced(p)) continue;
-        if (!Put(out, isShort ? ShortLine(p) : FullLine(p))) return false;
+        if (!out.WriteLine(isShort ? ShortLine(p) : FullLine(p))) return false;
     }
     return true;
 }

@@ -46,8 +46,8 @@ double LeadingNumber(std::string_view text) {
 }  // namespace
 
 bool writeProjectHeader(TextLineWriter& out, const SurveyData& data) {
-    return Put(out, std::string(kProjectHeaderStart) + std::to_string(PlacedCount(data.lines)) + ',' +
-                        std::to_string(PlacedCount(data.points)) + ',' + std::to_string(PlacedCount(data.texts)));
+    return out.WriteLine(std::string(kProjectHeaderStart) + std::to_string(PlacedCount(data.lines)) + ',' +
+                         std::to_string(PlacedCount(data.points)) + ',' + std::to_string(PlacedCount(data.texts)));
 }
 
 ProjectHeader readProjectHeader(TextLineReader& in, ReadFault* fault) {

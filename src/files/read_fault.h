@@ -39,7 +39,4 @@ bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, con
 bool TakeInt32(TextLineReader& in, std::string_view text, std::int32_t& out, const char* what, ReadFault* fault);
 bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault);
 
-// Writes one line; on failure notes nothing (the writer's Error() says why).
-inline bool Put(TextLineWriter& out, std::string_view line) { return out.WriteLine(line); }
-
 }  // namespace tundrix

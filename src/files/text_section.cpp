@@ -1,5 +1,7 @@
 #include "files/text_section.h"
 
+#include "files/record_lines.h"
+
 namespace tundrix {
 
 const char* const kTextHeader = "位置,二次メッシュコード,正規化座標X,正規化座標Y,カラーインデックス,説明";
@@ -26,13 +28,13 @@ bool FillText(TextLineReader& in, const SplitResult& f, SurveyText& t, ReadFault
 }  // namespace
 
 bool writeTextSection(TextLineWriter& out, const SurveyData& data) {
-    if (!Put(out, kTextHeader)) return false;
+    if (!out.WriteLine(kTextHeader)) return false;
     for (const auto& t : data.texts.Raw()) {
         if (!isPlaced(t)) continue;
         std::string s = FormatPositionLong(t.position.Geo());
         s += ',' + t.position.meshCode + ',' + std::to_string(t.position.normX) + ',' +
              std::to_string(t.position.normY) + ',' + std::to_string(t.colorIndex) + ',' + t.text;
-        if (!Put(out, s)) return false;
+        if (!out.WriteLine(s)) return false;
     }
     return true;
 }
@@ -51,23 +53,11 @@ bool readTextSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
         return false;
     }
     std::vector<SurveyText> read;
-    int remaining = linesToRead;
-    while (remaining != 0) {
-        if (!ReadSectionLine(in, line, fault)) return fail();
-        if (!line.empty()) {
-            if (static_cast<int>(read.size()) >= kMaxRecords) {
-                NoteFault(fault, in.LineNumber(), "more than 32767 texts");
-                return fail();
-            }
-            read.emplace_back();
-            if (!FillText(in, splitFields(line, kTextFields), read.back(), fault)) return fail();
-        }
-        if (remaining == -1) {
-            if (in.AtEnd()) break;
-        } else {
-            --remaining;
-        }
-    }
+    const auto fill = [&](const std::string& record, SurveyText& t) {
+        return FillText(in, splitFields(record, kTextFields), t, fault);
+    };
+    const bool ok = ReadRecordLines(in, linesToRead, "texts", read, fault, fill);
+    if (!ok) return fail();
     if (!read.empty()) {
         data.texts.Assign(std::move(read));
         data.currentText = 1;

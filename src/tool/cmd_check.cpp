@@ -80,20 +80,17 @@ int RunCheck(const std::vector<std::string>& args) {
     bool anyFailed = false;
     for (const auto& name : args) {
         const LoadedDataFile f = LoadDataFile(name);
-        if (!f.openError.empty()) {
-            std::cout << name << ": " << f.openError << "\n";
-            anyFailed = true;
-            continue;
-        }
-        if (f.ok) {
+        const FileResult& r = f.result;
+        if (r.ok) {
             std::cout << name << ": " << Summary(f) << "\n";
         } else {
-            std::cout << name << ":" << f.fault.line << ": " << f.fault.reason << "\n";
+            std::cout << FailureText(name, r) << "\n";
             anyFailed = true;
+            if (!r.error.empty()) continue;
         }
-        for (const auto& note : f.fault.notes) std::cout << name << ": note: " << note << "\n";
-        if (f.fault.notesLeftOut > 0)
-            std::cout << name << ": note: " << f.fault.notesLeftOut << " more remarks left out\n";
+        for (const auto& note : r.fault.notes) std::cout << name << ": note: " << note << "\n";
+        if (r.fault.notesLeftOut > 0)
+            std::cout << name << ": note: " << r.fault.notesLeftOut << " more remarks left out\n";
     }
     return anyFailed ? kExitFailed : kExitOk;
 }

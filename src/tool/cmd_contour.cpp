@@ -6,10 +6,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "base/number_text.h"
 #include "contour/contour_engine.h"
 #include "files/data_file.h"
 #include "files/file_commands.h"
+#include "files/json_text.h"
 #include "geo/terrain.h"
 #include "tool/tool_command.h"
 #include "view/view_range.h"
@@ -48,17 +48,6 @@ struct Options {
     bool json = false;
 };
 
-bool ParseList(const std::string& text, std::vector<int>& out) {
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        const auto v = ParseInt32(part);
-        if (!v || part.find('.') != std::string::npos) return false;
-        out.push_back(*v);
-    }
-    return !out.empty();
-}
-
 std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -73,8 +62,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
         if (a == "--item") {
             const auto v = next();
             if (!v) return std::nullopt;
-            const auto n = ParseInt32(*v);
-            if (!n || *n < 1 || *n > kItemCount || v->find('.') != std::string::npos) {
+            const auto n = ParseWholeNumber(*v);
+            if (!n || *n < 1 || *n > kItemCount) {
                 PrintError("contour", "--item takes a number from 1 to 10");
                 return std::nullopt;
             }
@@ -87,7 +76,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--unused") {
             const auto v = next();
             if (!v) return std::nullopt;
-            if (!ParseList(*v, o.unused)) {
+            if (!ParseNumberList(*v, o.unused) || o.unused.empty()) {
                 PrintError("contour", "--unused takes point numbers separated by commas");
                 return std::nullopt;
             }
@@ -123,21 +112,11 @@ std::filesystem::path ProgramFolder() {
 // The range the created lines' mesh codes are derived against.
 bool ChooseView(const Options& o, ViewRange& view) {
     if (!o.area.empty()) {
-        const LoadedDataFile f = LoadDataFile(o.area);
-        if (f.kind != DataFileKind::Area) {
+        if (DataFileKindOf(o.area) != DataFileKind::Area) {
             PrintError("contour", o.area + ": --area takes an area file (.map)");
             return false;
         }
-        if (!f.openError.empty()) {
-            PrintError("contour", o.area + ": " + f.openError);
-            return false;
-        }
-        if (!f.ok || !f.areaTaken) {
-            PrintError("contour", o.area + ":" + std::to_string(f.fault.line) + ": " +
-                                      (f.fault.reason.empty() ? "not an area file" : f.fault.reason));
-            return false;
-        }
-        view = f.view;
+        if (!ReadAreaOption("contour", o.area, view)) return false;
         UpdateViewDerived(view, TerrainModel{});
         return true;
     }
@@ -199,12 +178,8 @@ int RunContourCommand(const std::vector<std::string>& args) {
         PrintError("contour", o.file + ": expected a point file (.pdt, .csv) or a project file (.tdx)");
         return kExitUsage;
     }
-    if (!input.openError.empty()) {
-        PrintError("contour", o.file + ": " + input.openError);
-        return kExitUsage;
-    }
-    if (!input.ok) {
-        PrintError("contour", o.file + ":" + std::to_string(input.fault.line) + ": " + input.fault.reason);
+    if (!input.result.ok) {
+        PrintError("contour", FailureText(o.file, input.result));
         return kExitUsage;
     }
     SurveyData data = input.data;

@@ -26,15 +26,11 @@ const char* kUsage =
 
 bool Load(const std::string& in, LoadedDataFile& f) {
     f = LoadDataFile(in);
-    if (!f.openError.empty()) {
-        PrintError("convert", in + ": " + f.openError);
+    if (!f.result.ok) {
+        PrintError("convert", FailureText(in, f.result));
         return false;
     }
-    if (!f.ok) {
-        PrintError("convert", in + ":" + std::to_string(f.fault.line) + ": " + f.fault.reason);
-        return false;
-    }
-    for (const auto& note : f.fault.notes) std::cerr << in << ": note: " << note << "\n";
+    for (const auto& note : f.result.fault.notes) std::cerr << in << ": note: " << note << "\n";
     return true;
 }
 

@@ -75,11 +75,8 @@ int RunExport(const std::vector<std::string>& args) {
     for (const auto& name : files) {
         loaded.push_back(LoadDataFile(name));
         const LoadedDataFile& f = loaded.back();
-        if (!f.openError.empty()) {
-            PrintError("export", name + ": " + f.openError);
-            failed = true;
-        } else if (!f.ok) {
-            PrintError("export", name + ":" + std::to_string(f.fault.line) + ": " + f.fault.reason);
+        if (!f.result.ok) {
+            PrintError("export", FailureText(name, f.result));
             failed = true;
         } else if (f.kind == DataFileKind::Area) {
             std::cerr << "export: note: " << name << " is an area file and holds no objects\n";

@@ -5,13 +5,9 @@
 #include <QImage>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
-#include "base/number_text.h"
-#include "files/text_file.h"
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
-#include "files/file_commands.h"
 #include "tool/tool_command.h"
 #include "view/gui/painter_surface.h"
 #include "view/terrain_render.h"
@@ -29,43 +25,14 @@ const char* kUsage =
     "extent of the loaded sheets, or the display range of an area file.\n"
     "Sheets that cannot be loaded are reported and skipped.\n";
 
+// Sheet indexes 1..15, comma-separated; at least one.
 bool ParseSelection(const std::string& text, std::array<bool, kSheetCount>& selection) {
+    std::vector<int> indexes;
+    if (!ParseNumberList(text, indexes) || indexes.empty()) return false;
     selection.fill(false);
-    std::stringstream in(text);
-    std::string item;
-    bool any = false;
-    while (std::getline(in, item, ',')) {
-        const auto n = ParseInt32(item);
-        if (!n || *n < 1 || *n > kSheetCount || item.find('.') != std::string::npos) return false;
-        selection[static_cast<std::size_t>(*n - 1)] = true;
-        any = true;
-    }
-    return any;
-}
-
-// The view of an area file, read by the program's own reader. A drawing also
-// needs offsets inside their meshes and codes of six digits, which an area
-// file may not hold.
-bool ReadAreaFile(const std::string& path, ViewRange& view, std::string& error) {
-    const FileResult r = OpenAreaFile(path, view);
-    if (!r.ok) {
-        error = path + (r.faultLine > 0 ? ":" + std::to_string(r.faultLine) : std::string()) + ": " + r.error;
-        return false;
-    }
-    for (const std::int16_t offset : {view.lowerLeftX, view.lowerLeftY, view.upperRightX, view.upperRightY}) {
-        if (offset < 0 || offset > 9999) {
-            error = path + ": an offset outside 0..9999";
-            return false;
-        }
-    }
-    const auto isMeshCode = [](const std::string& c) {
-        for (char ch : c)
-            if (ch < '0' || ch > '9') return false;
-        return c.size() == 6 && c[4] <= '7' && c[5] <= '7';
-    };
-    if (!isMeshCode(view.lowerLeftCode) || !isMeshCode(view.upperRightCode)) {
-        error = path + ": the mesh codes are not six-digit codes";
-        return false;
+    for (const int n : indexes) {
+        if (n < 1 || n > kSheetCount) return false;
+        selection[static_cast<std::size_t>(n - 1)] = true;
     }
     return true;
 }
@@ -118,11 +85,7 @@ int RunRender(const std::vector<std::string>& args) {
 
     ViewRange view;
     if (!area.empty()) {
-        std::string error;
-        if (!ReadAreaFile(area, view, error)) {
-            PrintError("render", error);
-            return kExitUsage;
-        }
+        if (!ReadAreaOption("render", area, view)) return kExitUsage;
     } else {
         ComputeFullExtent(view, loaded.model);
     }

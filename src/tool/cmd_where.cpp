@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "base/number_text.h"
+#include "files/json_text.h"
 #include "geo/coordinates.h"
 #include "geo/sheet_area.h"
 #include "geo/terrain.h"
@@ -31,9 +31,9 @@ int RunWhere(const std::vector<std::string>& args) {
         }
         p = *parsed;
     } else if (args.size() == 2) {
-        const auto lon = ParseInt32(args[0]);
-        const auto lat = ParseInt32(args[1]);
-        if (!lon || !lat || args[0].find('.') != std::string::npos || args[1].find('.') != std::string::npos) {
+        const auto lon = ParseWholeNumber(args[0]);
+        const auto lat = ParseWholeNumber(args[1]);
+        if (!lon || !lat) {
             PrintError("where", "longitude and latitude must be integers in tenths of an arc-second");
             return kExitUsage;
         }

@@ -4,23 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "files/json_text.h"
 #include "tool/tool_command.h"
-
-namespace tundrix::tool {
-
-std::vector<Command>& Registry() {
-    static std::vector<Command> commands;
-    return commands;
-}
-
-std::string JsonString(const std::string& s) { return tundrix::JsonString(s); }
-
-void PrintError(const std::string& command, const std::string& message) {
-    std::cerr << "tundrix-tool " << command << ": " << message << "\n";
-}
-
-}  // namespace tundrix::tool
 
 namespace {
 

@@ -1,10 +1,14 @@
 #pragma once
 // tundrix-tool commands register themselves here; main dispatches on the
-// first argument.
+// first argument. The helpers below are shared by the commands.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "files/file_result.h"
+#include "view/view_range.h"
 
 namespace tundrix::tool {
 
@@ -26,9 +30,24 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the work ran and found a fault
 inline constexpr int kExitUsage = 2;   // bad arguments or input
 
-// JSON string literal with escapes.
-std::string JsonString(const std::string& s);
 // Prints "tundrix-tool NAME: message" on stderr.
 void PrintError(const std::string& command, const std::string& message);
+
+// A failed read of the file NAME: "NAME: why" when the file could not be
+// read at all, else "NAME:LINE: why".
+std::string FailureText(const std::string& name, const FileResult& result);
+
+// A whole number as an argument gives it: a 32-bit integer without a decimal
+// point.
+std::optional<int> ParseWholeNumber(const std::string& text);
+// Comma-separated whole numbers ("1,6,12"), appended to `out`. False on an
+// item that is not a whole number (an empty one included).
+bool ParseNumberList(const std::string& text, std::vector<int>& out);
+
+// The range of the area file given to --area, read as the program opens an
+// area file. False, with the reason printed, when it cannot be read, is
+// refused, or its first line is not GEOBASEDATA (the program would keep the
+// range it has; a command has none).
+bool ReadAreaOption(const std::string& command, const std::string& path, ViewRange& view);
 
 }  // namespace tundrix::tool

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 
+#include "files/area_file.h"
 #include "files/file_commands.h"
 #include "files/point_file.h"
 #include "files_fixtures.h"
@@ -175,7 +176,7 @@ TEST(ProjectFile, CsvNameStillHoldsTheFullPointLayoutAndReadsBack) {
         InitialiseSurvey(back);
         ViewRange v;
         const FileResult r = OpenProjectFile(dir / name, back, v);
-        ASSERT_TRUE(r.ok) << r.faultLine << ": " << r.error;
+        ASSERT_TRUE(r.ok) << r.fault.line << ": " << r.Reason();
         EXPECT_EQ(back.points.Raw(), PlacedOnly(src.points));
         EXPECT_EQ(back.texts.Raw(), PlacedOnly(src.texts));
     }
@@ -199,7 +200,7 @@ TEST(ProjectFile, OpenStopsAtTheFirstFailingSectionAndKeepsWhatWasRead) {
     ViewRange v;
     const FileResult r = OpenProjectFile(dir / "broken.tdx", d, v);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.faultLine, 16);
+    EXPECT_EQ(r.fault.line, 16);
     EXPECT_TRUE(SameView(v, ExampleView()));
     EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
     EXPECT_EQ(d.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
@@ -238,6 +239,65 @@ TEST(ProjectFile, FileThatCannotBeOpenedChangesNothing) {
     EXPECT_EQ(d.points.Raw(), before.points.Raw());
     EXPECT_EQ(d.texts.Raw(), before.texts.Raw());
     EXPECT_TRUE(SameView(v, ExampleView()));
+}
+
+// "Open area file" takes only a range the map can be bound to: real mesh
+// codes and offsets inside their meshes. The grid and the canvas are built
+// from these fields, so a refused range leaves the view as it was.
+TEST(AreaFile, OpenTakesOnlyARangeTheMapCanShow) {
+    ScratchDir dir;
+    ViewRange before = ExampleView();
+    before.lowerLeftX = 1;
+    before.span = 777;
+    enum class After { Taken, Unchanged, TakenUpToTheFault };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::string>> edits;  // line of example.map, new text
+        bool ok;
+        int faultLine;
+        After after;
+    } cases[] = {
+        {"lower-left code of five digits", {{2, "64414"}}, false, 2, After::Unchanged},
+        {"upper-right code with a letter", {{3, "64415a"}}, false, 3, After::Unchanged},
+        {"second-level row 8", {{2, "644182"}}, false, 2, After::Unchanged},
+        {"second-level column 8", {{3, "644158"}}, false, 3, After::Unchanged},
+        {"negative lowerLeftX", {{4, "-1"}}, false, 4, After::Unchanged},
+        {"lowerLeftY of 10000", {{5, "10000"}}, false, 5, After::Unchanged},
+        {"upperRightX of 32767", {{6, "32767"}}, false, 6, After::Unchanged},
+        {"upperRightY below 0", {{7, "-9999"}}, false, 7, After::Unchanged},
+        {"codes and offsets at their limits", {{2, "644177"}, {3, "644177"}, {4, "0"}, {7, "9999"}}, true, 0,
+         After::Taken},
+        {"a seven-digit code is cut to a good one", {{3, "6441533"}}, true, 0, After::Taken},
+        {"a number past 16 bits still keeps the fields before it", {{5, "40000"}}, false, 5,
+         After::TakenUpToTheFault},
+        {"first line not the magic", {{1, "GEOBASEDATA2"}}, true, 0, After::Unchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = {"GEOBASEDATA", "644142", "644153", "2500", "4000", "4500", "6000", "12000"};
+        for (const auto& [line, text] : c.edits) lines[static_cast<std::size_t>(line - 1)] = text;
+        std::string bytes;
+        for (const auto& l : lines) bytes += l + "\r\n";
+        WriteBytes(dir / "a.map", bytes);
+        ViewRange v = before;
+        const FileResult r = OpenAreaFile(dir / "a.map", v);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.fault.line, c.faultLine) << r.fault.reason;
+        EXPECT_TRUE(r.error.empty());
+        switch (c.after) {
+            case After::Taken:
+                EXPECT_EQ(v.span, 12000);
+                EXPECT_EQ(v.upperRightCode, lines[2].substr(0, 6));
+                break;
+            case After::Unchanged: EXPECT_TRUE(SameView(v, before)); break;
+            case After::TakenUpToTheFault:
+                EXPECT_EQ(v.lowerLeftX, 2500);
+                EXPECT_EQ(v.span, 777);
+                break;
+        }
+        // The range was taken unless the read failed or met no magic.
+        EXPECT_EQ(r.ok && AreaRangeTaken(r.fault), c.after == After::Taken);
+    }
 }
 
 TEST(ProjectFile, UnplacedRecordsAreNeitherWrittenNorCounted) {

@@ -1,0 +1,56 @@
+#include "tool/tool_command.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "base/number_text.h"
+#include "files/file_commands.h"
+#include "files/area_file.h"
+
+namespace tundrix::tool {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+void PrintError(const std::string& command, const std::string& message) {
+    std::cerr << "tundrix-tool " << command << ": " << message << "\n";
+}
+
+std::string FailureText(const std::string& name, const FileResult& result) {
+    if (!result.error.empty()) return name + ": " + result.error;
+    return name + ":" + std::to_string(result.fault.line) + ": " + result.Reason();
+}
+
+std::optional<int> ParseWholeNumber(const std::string& text) {
+    const auto n = ParseInt32(text);
+    if (!n || text.find('.') != std::string::npos) return std::nullopt;
+    return *n;
+}
+
+bool ParseNumberList(const std::string& text, std::vector<int>& out) {
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto n = ParseWholeNumber(item);
+        if (!n) return false;
+        out.push_back(*n);
+    }
+    return true;
+}
+
+bool ReadAreaOption(const std::string& command, const std::string& path, ViewRange& view) {
+    const FileResult r = OpenAreaFile(path, view);
+    if (!r.ok) {
+        PrintError(command, FailureText(path, r));
+        return false;
+    }
+    if (!AreaRangeTaken(r.fault)) {
+        PrintError(command, path + ": not an area file (the first line is not GEOBASEDATA)");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tundrix::tool
