@@ -43,7 +43,8 @@ Outcome ClearMarkers(AppState& state);
 // The show operations fill the data entry window with a record of the
 // current kind (and end with "入力決定" off). ShowArea shows the view's
 // corners.
-Outcome ShowArea(AppState& state);
+Outcome ShowArea(const AppState& state);
+Outcome ShowArea(const ViewRange& view);
 Outcome ShowLine(AppState& state, const SurveyLine& line);
 Outcome ShowPoint(AppState& state, const SurveyPoint& point);
 Outcome ShowText(AppState& state, const SurveyText& text);

@@ -124,8 +124,9 @@ MapCanvas BoundCanvas(const ViewRange& view) {
 
 }  // namespace editor_internal
 
-Outcome ShowArea(AppState& state) {
-    const ViewRange& v = state.view;
+Outcome ShowArea(const AppState& state) { return ShowArea(state.view); }
+
+Outcome ShowArea(const ViewRange& v) {
     Outcome o = MarkColor(0);
     o.entry.startRow = SplitGeoForEntry({v.lowerLeftLongitude, v.lowerLeftLatitude});
     o.entry.endRow = SplitGeoForEntry({v.upperRightLongitude, v.upperRightLatitude});

@@ -152,11 +152,8 @@ void frmSystem::BuildToolBar() {
     ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280);
     for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
     const std::array<ImageButton*, 4> modes = {ImgArea, ImgLine, ImgPoint, ImgText};
-    const std::array<const char*, 4> modeNames = {"範囲選択", "ライン設置", "ポイント設置", "テキスト設置"};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto mode = static_cast<EditMode>(i);
-        modes[i]->setAccessibleName(QString::fromUtf8(modeNames[i]));
-        modes[i]->setAccessibleDescription(modes[i]->objectName());
         connect(modes[i], &ImageButton::clicked, this, [this, mode] { ChooseMode(mode); });
     }
     const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
@@ -226,6 +223,7 @@ bool frmSystem::StartUp() {
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
+    editor->redrawMap = [this] { RedrawMap(); };
     map->move(0, frameGeometry().height());
     map->show();
     map->RedrawMap();
@@ -239,7 +237,7 @@ bool frmSystem::StartUp() {
 
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
-    editor->Apply(ShowArea(state_));
+    cmd->ShowArea(state_.view);
     return true;
 }
 

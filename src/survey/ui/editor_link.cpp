@@ -17,6 +17,7 @@ EditorLink::EditorLink(AppState& state, Platform& platform, frmMap& map, frmCmd&
       cmd_(cmd),
       arrow_(arrow),
       markMode_(std::move(markMode)) {
+    redrawMap = [this] { map_.RedrawMap(); };
     cmd_.onOutcome = [this](const Outcome& o) { Apply(o); };
     connect(map_.picBack, &PicBack::pointerMoved, this,
             [this](double sx, double sy) { Apply(PointerMoved(state_, sx, sy)); });
@@ -43,7 +44,7 @@ void EditorLink::Apply(const Outcome& o) {
     }
     cmd_.ApplyToEntry(o);
     if (o.showRecord) cmd_.ApplyToEntry(ShowCurrentRecord(state_));
-    if (o.redraw) map_.RedrawMap();
+    if (o.redraw && redrawMap) redrawMap();
     if (o.markCurrentRecord) {
         MarkCurrentRecord(state_);
         repaint = true;

@@ -31,6 +31,9 @@ public:
     // The menu items and pictures of the modes.
     void SetMode(EditMode mode);
 
+    // The full redraw of the map (by default the map window's own).
+    std::function<void()> redrawMap;
+
 private:
     AppState& state_;
     Platform& platform_;

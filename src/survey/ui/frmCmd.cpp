@@ -395,6 +395,8 @@ void frmCmd::ShowEntry(const EntryFill& fill) {
     }
 }
 
+void frmCmd::ShowArea(const ViewRange& view) { ApplyToEntry(tundrix::ShowArea(view)); }
+
 void frmCmd::ShowLabels(const ItemLabels& labels, std::uint32_t labelMask) {
     for (std::size_t i = 0; i < 10; ++i) SetText(txtPLabel[i], labels[i]);
     for (std::size_t bit = 0; bit <= 10; ++bit) chkLabel[bit]->setChecked(((labelMask >> bit) & 1u) != 0);

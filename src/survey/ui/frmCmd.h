@@ -44,6 +44,8 @@ public:
     // Caption, row labels, locks and buttons of an edit mode.
     void ShowModeControls(EditMode mode);
     void ShowEntry(const EntryFill& fill);
+    // The view's corners in the two coordinate rows, the other parts cleared (ShowArea).
+    void ShowArea(const ViewRange& view);
     // The item labels in their boxes and the label mask in the check boxes.
     void ShowLabels(const ItemLabels& labels, std::uint32_t labelMask);
     // Swatch i gets a single-line border, every other visible swatch none.
