@@ -125,6 +125,18 @@ TEST_F(Editing, TypingTheLatitudeDegreesAfterAClickMovesOnTabbingInDoesNot) {
     EXPECT_EQ(cmd->focusWidget(), cmd->txtPoint[1]);
     EXPECT_EQ(cmd->txtPoint[1]->selectedText(), cmd->txtPoint[1]->text());
 
+    // The last box of the position row hands on to "入力決定", which Enter presses.
+    main->mnuModeItems[2]->trigger();
+    QTest::mouseClick(cmd->txtPoint[0], Qt::LeftButton);
+    // Each full box hands on to the next, its text selected to be typed over.
+    for (const char* typed : {"43", "02", "30.0", "141", "17", "00.0"}) {
+        QTest::keyClicks(cmd->focusWidget(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(cmd->focusWidget(), cmd->cmdDataSet);
+    QTest::keyClick(cmd->cmdDataSet, Qt::Key_Return);
+    EXPECT_EQ(state.survey.pointCount(), 2);
+    EXPECT_EQ(state.survey.points.At(1).position.Geo(), (GeoPoint{141 * 36000 + 17 * 600, 43 * 36000 + 2 * 600 + 300}));
+
     // A click on the map ends typed positions: typing no longer moves on.
     ClickMap(Pixel(100, 100), Qt::MiddleButton);
     EXPECT_FALSE(state.session.typedPosition);

@@ -110,7 +110,9 @@ void frmCmd::Build() {
     auto button = [this](QPushButton*& b, const char* name, const char* text, int left) {
         b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
+        // Enter on a focused button presses it (the coordinate boxes hand
+        // the focus on to "入力決定").
+        b->setAutoDefault(true);
         Name(b, b->text(), b->objectName());
         Place(b, left, 120, 1035, 435);
     };
