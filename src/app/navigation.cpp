@@ -302,6 +302,7 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     state.projectPath.clear();
     out.outcome.clearMarkers = true;
     out.outcome.redraw = true;
+    out.outcome.modeChanged = EditMode::Area;
     out.outcome.showRecord = true;
     out.outcome.refreshPointList = true;
     out.outcome.caption = "新規データ";

@@ -12,6 +12,7 @@
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
 #include "base/ui/platform.h"
+#include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
@@ -100,8 +101,8 @@ void frmSystem::BuildMenus() {
     for (std::size_t i = 0; i < 4; ++i) {
         QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
         a->setCheckable(true);
-        // Switching modes comes with the editing commands; the mark stays on the current mode.
-        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.session.editMode); });
+        const auto mode = static_cast<EditMode>(i);
+        connect(a, &QAction::triggered, this, [this, mode] { ChooseMode(mode); });
         mnuModeItems[i] = a;
     }
 
@@ -158,6 +159,11 @@ void frmSystem::BuildToolBar() {
     ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740, "ﾏｯﾌﾟ 中");
     ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280, "ﾏｯﾌﾟ 大");
     for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
+    const std::array<ImageButton*, 4> modes = {ImgArea, ImgLine, ImgPoint, ImgText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto mode = static_cast<EditMode>(i);
+        connect(modes[i], &ImageButton::clicked, this, [this, mode] { ChooseMode(mode); });
+    }
     const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto size = static_cast<MapSize>(i);
@@ -173,6 +179,12 @@ void frmSystem::MarkMode(EditMode mode) {
         if (mnuModeItems[i]) mnuModeItems[i]->setChecked(current);
         if (pictures[i]) pictures[i]->SetSunken(current);
     }
+}
+
+void frmSystem::ChooseMode(EditMode mode) {
+    if (editor) editor->SetMode(mode);
+    // A checkable item unchecks itself when chosen again: the marks stay on the mode.
+    MarkMode(state_.session.editMode);
 }
 
 void frmSystem::MarkSize(MapSize size) {
@@ -218,10 +230,8 @@ bool frmSystem::StartUp() {
     cmd = new frmCmd(state_, this);
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
-    connect(map->picBack, &PicBack::pointerMoved, this, [this](double sx, double sy) {
-        UpdateCursorReadout(state_.view, state_.canvas, sx, sy);
-        cmd->ShowCursor({state_.canvas.cursorLongitude, state_.canvas.cursorLatitude});
-    });
+    editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
+    editor->redrawMap = [this] { RedrawMap(); };
     connect(map->gestures, &MapGestures::wheelZoom, this,
             [this](double sx, double sy, int steps) { ApplyOutcome(WheelZoom(state_, sx, sy, steps)); });
     connect(map->gestures, &MapGestures::middleDrag, this, [this](double sdx, double sdy) {
@@ -230,7 +240,11 @@ bool frmSystem::StartUp() {
         ApplyOutcome(r.outcome);
     });
     arrow->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
-    arrow->onModeRequested = [this](EditMode mode) { RequestMode(mode); };
+    arrow->onModeRequested = [this](EditMode mode) { ChooseMode(mode); };
+    // The data entry window's view buttons run the same commands as frmArrow's pictures.
+    connect(cmd->cmdZoomUp, &QPushButton::clicked, this, [this] { ApplyOutcome(ZoomIn(state_)); });
+    connect(cmd->cmdZoomDown, &QPushButton::clicked, this, [this] { ApplyOutcome(tundrix::ZoomOut(state_)); });
+    connect(cmd->cmdAllMap, &QPushButton::clicked, this, [this] { ApplyOutcome(FullExtent(state_)); });
     map->move(0, frameGeometry().height());
     map->show();
     map->RedrawMap();
@@ -333,27 +347,13 @@ void frmSystem::SetMapSize(MapSize size) {
 }
 
 void frmSystem::ApplyOutcome(const Outcome& o) {
-    if (o.beep) platform_.Beep();
     if (o.caption) setWindowTitle(QString::fromStdString(*o.caption));
-    if (o.redraw) RedrawMap();
-    if (o.showRecord && cmd && state_.session.editMode == EditMode::Area) cmd->ShowArea(state_.view);
-}
-
-void frmSystem::ShowModeInWindows(EditMode mode) {
-    MarkMode(mode);
-    if (arrow) arrow->ShowMode(mode);
-    if (!cmd) return;
-    cmd->ShowModeControls(mode);
-    if (mode == EditMode::Area) cmd->ShowArea(state_.view);
-}
-
-void frmSystem::RequestMode(EditMode mode) {
-    if (mode == state_.session.editMode) return;
-    state_.session.editMode = mode;
-    state_.session.areaStep = 0;
-    state_.session.lineStep = 0;
-    LoadCurrent(state_.survey, mode);
-    ShowModeInWindows(mode);
+    if (editor) {
+        editor->Apply(o);
+    } else {
+        if (o.beep) platform_.Beep();
+        if (o.redraw) RedrawMap();
+    }
 }
 
 void frmSystem::ReselectTerrain() {
@@ -369,7 +369,6 @@ void frmSystem::ReselectTerrain() {
         platform_.SetBusy(false);
         if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
         if (!r.loaded) continue;  // nothing to show: choose again
-        ShowModeInWindows(EditMode::Area);
         // The label check boxes and item names of a new data set.
         for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
             cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);

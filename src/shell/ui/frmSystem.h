@@ -14,6 +14,7 @@
 namespace tundrix {
 
 class Platform;
+class EditorLink;
 class frmArrow;
 class frmCmd;
 class frmMap;
@@ -45,6 +46,7 @@ public:
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
+    EditorLink* editor = nullptr;
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -101,6 +103,8 @@ private:
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);
+    // A mode menu item or picture: the mode switches and the marks follow.
+    void ChooseMode(EditMode mode);
     void MarkSize(MapSize size);
     void PlaceWindowsAtStart();
     void PlaceAgainOnceFramed();
@@ -108,10 +112,6 @@ private:
     // every window on the screen.
     void FollowTheMap();
     void ShowArrowWindow();
-    // The mode asked for by the display-range window's mode picture.
-    void RequestMode(EditMode mode);
-    // The tool bar, the menu and the tool windows show `mode`.
-    void ShowModeInWindows(EditMode mode);
     // What a map size needs of this screen.
     ScreenRoom MapScreenRoom() const;
 
