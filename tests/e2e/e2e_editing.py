@@ -32,7 +32,7 @@ SKIP = 77
 # The steps run by default. "points" needs the editor in the data entry window
 # and the map window: add it here once they are in. --steps or
 # TUNDRIX_E2E_STEPS chooses others.
-DEFAULT_STEPS = ["select", "windows", "minimise"]
+DEFAULT_STEPS = ["select", "windows", "minimise", "points"]
 ALL_STEPS = ["select", "windows", "minimise", "points"]
 
 # Faults known and being mended: a step that fails with one of these keys is

@@ -202,8 +202,15 @@ TEST_F(Editing, PagingWithTheScrollBarShowsTheRecords) {
 TEST_F(Editing, EveryControlHasItsAccessibleNameAndDesignName) {
     QStringList missing;
     for (QWidget* w : cmd->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w->accessibleName().isEmpty() || w->accessibleDescription().isEmpty()) missing << w->objectName();
+        // What a screen reader says: the name given, or for a label the text it shows.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        const QString spoken = a ? a->text(QAccessible::Name) : QString();
+        if (spoken.isEmpty() || w->accessibleDescription().isEmpty()) missing << w->objectName();
     }
+    // The page label and the pointer read-out are read as what they show.
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(cmd->lblPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(QAccessible::Name), cmd->lblPage->text());
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(cmd->txtPoint[3]->accessibleName(), QStringLiteral("始点 東経 度"));
     EXPECT_EQ(cmd->txtPoint[3]->accessibleDescription(), QStringLiteral("txtPoint(3)"));

@@ -137,7 +137,8 @@ void frmCmd::Build() {
 
     lblCurPrint = new QLabel(QStringLiteral("北緯00°00′00.0″東経144°00′00.0″"), this);
     lblCurPrint->setObjectName(QStringLiteral("lblCurPrint"));
-    Name(lblCurPrint, QStringLiteral("指点の位置"), QStringLiteral("lblCurPrint"));
+    // Its name is what it shows (the pointer's place), so a screen reader reads the place.
+    lblCurPrint->setAccessibleDescription(QStringLiteral("lblCurPrint"));
     lblCurPrint->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblCurPrint->setFont(WindowFont("ＭＳ ゴシック", 9.75));
     Place(lblCurPrint, 540, 660, 4035, 315);
@@ -237,7 +238,8 @@ void frmCmd::Build() {
 
     lblPage = new QLabel(QStringLiteral("1/1"), this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
-    Name(lblPage, QStringLiteral("ページ"), QStringLiteral("lblPage"));
+    // Its name is what it shows ("2/5").
+    lblPage->setAccessibleDescription(QStringLiteral("lblPage"));
     lblPage->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblPage->setAlignment(Qt::AlignCenter);
     Place(lblPage, 420, 4920, 915, 255);
@@ -342,7 +344,7 @@ void frmCmd::ApplyToEntry(const Outcome& o) {
     if (o.modeChanged) ShowModeControls(*o.modeChanged);
     ShowEntry(o.entry);
     if (o.confirmEnabled) cmdDataSet->setEnabled(*o.confirmEnabled);
-    if (o.cursorText) lblCurPrint->setText(Utf8(*o.cursorText));
+    if (o.cursorText) ShowCursorText(Utf8(*o.cursorText));
     if (o.focus) MoveFocus(*o.focus);
 }
 
@@ -413,7 +415,9 @@ void frmCmd::MarkColor(int index) {
     }
 }
 
-void frmCmd::ShowCursor(GeoPoint p) { lblCurPrint->setText(Utf8(FormatPositionLong(p))); }
+void frmCmd::ShowCursor(GeoPoint p) { ShowCursorText(Utf8(FormatPositionLong(p))); }
+
+void frmCmd::ShowCursorText(const QString& text) { lblCurPrint->setText(text); }
 
 void frmCmd::MoveFocus(FocusMove move) {
     QWidget* to = nullptr;

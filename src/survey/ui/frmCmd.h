@@ -52,6 +52,8 @@ public:
     void MarkColor(int index);
     // The pointer position in lblCurPrint.
     void ShowCursor(GeoPoint p);
+    // The pointer read-out, shown and spoken.
+    void ShowCursorText(const QString& text);
     void MoveFocus(FocusMove move);
     // The texts "入力決定" reads.
     EntryTexts Texts() const;
