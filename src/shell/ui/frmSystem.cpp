@@ -310,7 +310,13 @@ void frmSystem::PlaceAgainOnceFramed() {
     // placement rules) only after they are shown, and until then Qt reports
     // frameless sizes: place the windows again once that has settled.
     QTimer::singleShot(300, this, [this] {
-        if (map && cmd && arrow && !shuttingDown_) PlaceWindowsAtStart();
+        if (!map || !cmd || !arrow || shuttingDown_) return;
+        // Moving a minimised window restores it, and the tool windows with it:
+        // a user who minimised at once gets the windows placed on the restore.
+        if (isMinimized())
+            placeOnRestore_ = true;
+        else
+            PlaceWindowsAtStart();
     });
 }
 
@@ -409,6 +415,10 @@ void frmSystem::changeEvent(QEvent* e) {
     } else if (wasMinimized_) {
         wasMinimized_ = false;
         ShowToolWindows(true);
+        if (placeOnRestore_) {
+            placeOnRestore_ = false;
+            PlaceAgainOnceFramed();
+        }
     }
 }
 

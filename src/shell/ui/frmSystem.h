@@ -119,6 +119,7 @@ private:
     Platform& platform_;
     bool shuttingDown_ = false;
     bool wasMinimized_ = false;
+    bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed
 };
 
