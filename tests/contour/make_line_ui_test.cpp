@@ -219,7 +219,7 @@ TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile)
     EXPECT_EQ(dialog->grdspt->model()->index(1, 0).data().toString(), QString::fromStdString(state.survey.points.At(1).items[0]));
     ClickCell(2, 20);  // point 21 left out: "×"
     EXPECT_EQ(dialog->grdspt->model()->index(2, 20).data().toString(), QStringLiteral("×"));
-    QTest::keyClicks(dialog->txtListValue, QStringLiteral("70"));
+    QTest::keyClicks(dialog->txtListValue, QStringLiteral("30"));
 
     const QImage before = main->map->picBack->Surface().Image().copy();
     QTest::keyClick(dialog->txtListValue, Qt::Key_Return);  // "実行" is the default button
@@ -235,14 +235,14 @@ TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile)
     std::vector<SurveyLine> made;
     for (int i = 1; i <= state.survey.lineCount(); ++i)
         if (isPlaced(state.survey.lines.At(i))) made.push_back(state.survey.lines.At(i));
-    ASSERT_FALSE(made.empty());
+    ASSERT_GE(made.size(), 2u);  // more than one line: their order counts too
     EXPECT_EQ(log[3], QStringLiteral("作成ライン数 %1").arg(made.size()));
 
     QProcess tool;
     const std::filesystem::path out = state.programFolder / "tool.ldt";
     tool.start(QStringLiteral(TUNDRIX_BIN_DIR "/tundrix-tool"),
                {QStringLiteral("contour"), QString::fromStdString(points.string()), QStringLiteral("--item"),
-                QStringLiteral("1"), QStringLiteral("--value"), QStringLiteral("70"), QStringLiteral("--unused"),
+                QStringLiteral("1"), QStringLiteral("--value"), QStringLiteral("30"), QStringLiteral("--unused"),
                 QStringLiteral("21"), QStringLiteral("--area"), QString::fromStdString(area.string()),
                 QStringLiteral("-o"), QString::fromStdString(out.string())});
     ASSERT_TRUE(tool.waitForFinished(30000));
@@ -254,7 +254,7 @@ TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile)
     for (const SurveyLine& l : written.data.lines.Raw())
         if (isPlaced(l)) fromTool.push_back(l);
     EXPECT_EQ(made, fromTool);
-    EXPECT_EQ(made.front().description, "標高:70");
+    EXPECT_EQ(made.front().description, "標高:30");
 }
 
 TEST_F(ContourWindow, TheDialogFollowsTheDataEntryWindowAndItsPicksReachIt) {
