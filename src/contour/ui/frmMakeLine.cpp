@@ -7,6 +7,10 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
+#include <QHash>
+#include <QSignalBlocker>
+#include <array>
+#include <vector>
 
 #include "app/app_state.h"
 #include "base/rounding.h"
@@ -176,15 +180,35 @@ void frmMakeLine::ShowGrid() {
     } else {
         // 1.1 times the wider of header and value, as measured in the grid's
         // font; the cell's own text margins come on top, so that the text
-        // shows whole.
+        // shows whole. Figures are of one width in the windows' fonts, so a
+        // header is measured once for each length of its number, and each
+        // distinct value once: a list of thousands of points fills at once.
         const QFontMetrics metrics(grdspt->font());
         const int margins = 2 * (grdspt->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdspt) + 1);
-        for (int c = 0; c < grid.ColumnCount(); ++c) {
-            const int text = std::max(metrics.horizontalAdvance(Utf8(grid.Cell(0, c))),
-                                      metrics.horizontalAdvance(Utf8(grid.Cell(1, c))));
-            const auto twips = RoundEven(1.1 * PixelsToTwips(text));
-            columns->resizeSection(c, TwipsToPixels(static_cast<int>(twips)) + margins);
+        QHash<QString, int> valueWidths;
+        std::array<int, 8> headerWidths{};
+        const int count = grid.ColumnCount();
+        std::vector<int> widths(static_cast<std::size_t>(count));
+        for (int c = 0; c < count; ++c) {
+            const std::size_t digits = std::to_string(c + 1).size();
+            int& header = headerWidths[std::min(digits, headerWidths.size() - 1)];
+            if (header == 0) header = metrics.horizontalAdvance(Utf8(grid.Cell(0, c)));
+            const QString value = Utf8(grid.Cell(1, c));
+            auto known = valueWidths.find(value);
+            if (known == valueWidths.end()) known = valueWidths.insert(value, metrics.horizontalAdvance(value));
+            const auto twips = RoundEven(1.1 * PixelsToTwips(std::max(header, *known)));
+            widths[static_cast<std::size_t>(c)] = TwipsToPixels(static_cast<int>(twips)) + margins;
         }
+        // Section by section with the header's updates and signals held back;
+        // the view lays itself out once afterwards.
+        {
+            const QSignalBlocker quiet(columns);
+            columns->setUpdatesEnabled(false);
+            for (int c = 0; c < count; ++c) columns->resizeSection(c, widths[static_cast<std::size_t>(c)]);
+            columns->setUpdatesEnabled(true);
+        }
+        grdspt->doItemsLayout();
+        grdspt->viewport()->update();
     }
     grdspt->setCurrentIndex(model_->index(0, 0));
 }
