@@ -86,6 +86,9 @@ HelpWindow::HelpWindow(const std::filesystem::path& collection, QWidget* parent)
     layout->addWidget(split);
 
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowPage);
+    // The tree is filled in the background; its first level opens once it is there.
+    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [this] { contents->expandToDepth(0); });
     connect(txtKeyword, &QLineEdit::textChanged, index, [this](const QString& word) { index->filterIndices(word); });
     // Enter in the search word opens the page of the keyword chosen in the list.
     connect(txtKeyword, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
