@@ -226,6 +226,8 @@ TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile)
     ASSERT_TRUE(dialog->cmdMake->isEnabled()) << LogLines().join(QLatin1Char('|')).toStdString();
     EXPECT_NE(main->map->picBack->Surface().Image(), before);  // the preview on the map
     EXPECT_EQ(state.survey.lineCount(), linesBefore);  // nothing made yet
+    // The log is read out as it shows.
+    EXPECT_EQ(dialog->lblresult->accessibleName(), LogLines().join(QLatin1Char('\n')));
 
     QTest::mouseClick(dialog->cmdMake, Qt::LeftButton);
     EXPECT_FALSE(dialog->cmdMake->isEnabled());

@@ -214,7 +214,11 @@ void frmMakeLine::ShowGrid() {
 }
 
 void frmMakeLine::ShowLogAndButtons() {
-    lblresult->setText(Utf8(dialog_.log.Text()));
+    const QString shown = Utf8(dialog_.log.Text());
+    lblresult->setText(shown);
+    // Read as what it shows; while it shows nothing, by what it is.
+    const QString spoken = shown.trimmed();
+    lblresult->setAccessibleName(spoken.isEmpty() ? QStringLiteral("実行結果") : spoken);
     cmdMake->setEnabled(dialog_.CanOutput());
 }
 
