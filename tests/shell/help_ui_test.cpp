@@ -105,11 +105,14 @@ TEST_F(Help, F1AndTheTwoItemsOpenTheRightViewAndShutdownClosesIt) {
     ScriptedPlatform platform;
     frmSystem w(state, platform);
     w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ASSERT_EQ(w.help, nullptr);  // made at the first help command
+    // F1 in a tool window of the main window, as the data entry window, too.
+    QWidget other(&w, Qt::Tool);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
-    QTest::keyClick(&w, Qt::Key_F1);
+    QTest::keyClick(&other, Qt::Key_F1);
     ASSERT_NE(w.help, nullptr);
     HelpWindow& help = *w.help;
     EXPECT_TRUE(help.isVisible());
