@@ -1,14 +1,13 @@
 #include "contour/ui/frmMakeLine.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
-#include <QHash>
-#include <QSignalBlocker>
 #include <array>
 #include <vector>
 
