@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ui/frmSystem.h"
+#include "shell/ui/help_window.h"
 #include "support/qt_test_app.h"
 
 namespace tundrix {

@@ -12,6 +12,7 @@
 #include "geo/ui/frmStart.h"
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/ui/help_window.h"
 #include "base/ui/platform.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"

@@ -9,7 +9,6 @@
 
 #include "app/app_state.h"
 #include "app/navigation.h"
-#include "shell/ui/help_window.h"
 #include "view/ui/image_button.h"
 
 namespace tundrix {
@@ -17,6 +16,8 @@ namespace tundrix {
 class Platform;
 class EditorLink;
 class frmArrow;
+class HelpWindow;
+enum class HelpView;
 class frmCmd;
 class frmMakeLine;
 class frmMap;
