@@ -8,9 +8,11 @@
 #include <QKeySequence>
 #include <QMenuBar>
 
+#include "contour/ui/frmMakeLine.h"
 #include "geo/ui/frmStart.h"
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/ui/help_window.h"
 #include "base/ui/platform.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
@@ -39,6 +41,7 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     };
     connect(mnuPrint, &QAction::triggered, this, print);
     connect(ImgPrint, &ImageButton::released, this, print);
+    ConnectContourAndHelp();
     MarkMode(EditMode::Area);
     MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
@@ -232,6 +235,9 @@ bool frmSystem::StartUp() {
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     editor->redrawMap = [this] { RedrawMap(); };
+    makeLine = new frmMakeLine(state_, platform_, map->picBack, this);
+    makeLine->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
+    editor->makeLine = makeLine;
     connect(map->gestures, &MapGestures::wheelZoom, this,
             [this](double sx, double sy, int steps) { ApplyOutcome(WheelZoom(state_, sx, sy, steps)); });
     connect(map->gestures, &MapGestures::middleDrag, this, [this](double sdx, double sdy) {
@@ -404,6 +410,11 @@ void frmSystem::ShowToolWindows(bool visible) {
         if (visible) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->setVisible(visible);
     }
+    // The contour dialog follows while it is open.
+    if (makeLine && state_.session.contourDialogOpen) {
+        if (visible) makeLine->setWindowState(makeLine->windowState() & ~Qt::WindowMinimized);
+        makeLine->setVisible(visible);
+    }
 }
 
 void frmSystem::changeEvent(QEvent* e) {
@@ -422,6 +433,30 @@ void frmSystem::changeEvent(QEvent* e) {
     }
 }
 
+// ------------------------------------------------------------ contour dialog and help
+
+void frmSystem::ConnectContourAndHelp() {
+    connect(mnuMakeLine, &QAction::triggered, this, &frmSystem::OpenContourDialog);
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { ShowHelp(HelpView::Contents); });
+    connect(mnuHelpSearch, &QAction::triggered, this, [this] { ShowHelp(HelpView::Index); });
+}
+
+void frmSystem::OpenContourDialog() {
+    if (makeLine) makeLine->Open();
+}
+
+void frmSystem::ShowHelp(HelpView view) {
+    if (!help) help = new HelpWindow(HelpCollectionPath(state_.programFolder), this);
+    if (!help->Ready()) platform_.Beep();
+    if (view == HelpView::Index) {
+        help->ShowIndex();
+    } else {
+        help->ShowContents();
+    }
+}
+
+// ------------------------------------------------------------ shutdown
+
 void frmSystem::ShutDown() {
     shuttingDown_ = true;
     if (map) map->AllowClose();
@@ -430,6 +465,8 @@ void frmSystem::ShutDown() {
     for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
         if (w && w->isVisible()) w->close();
     }
+    if (makeLine && state_.session.contourDialogOpen) makeLine->close();
+    if (help) help->close();
     platform_.CloseHelp();
 }
 

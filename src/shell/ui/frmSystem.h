@@ -16,7 +16,10 @@ namespace tundrix {
 class Platform;
 class EditorLink;
 class frmArrow;
+class HelpWindow;
+enum class HelpView;
 class frmCmd;
+class frmMakeLine;
 class frmMap;
 class frmTitle;
 
@@ -42,11 +45,18 @@ public:
     // Does to the windows what a command's outcome asks for.
     void ApplyOutcome(const Outcome& o);
 
+    // "等値ﾗｲﾝ作成(&E)": the contour dialog, loaded afresh unless it is open.
+    void OpenContourDialog();
+    // "目次(&C)" (F1) and "ｷｰﾜｰﾄﾞで検索(&S)...": the help window in that view.
+    void ShowHelp(HelpView view);
+
     frmTitle* title = nullptr;
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
     EditorLink* editor = nullptr;
+    frmMakeLine* makeLine = nullptr;  // made at start-up, shown on demand
+    HelpWindow* help = nullptr;       // made at the first help command
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -100,6 +110,8 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBar();
+    // The contour dialog's and the help's menu items.
+    void ConnectContourAndHelp();
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);

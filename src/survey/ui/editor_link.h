@@ -17,6 +17,7 @@ struct AppState;
 class Platform;
 class frmArrow;
 class frmCmd;
+class frmMakeLine;
 class frmMap;
 
 class EditorLink : public QObject {
@@ -33,6 +34,8 @@ public:
 
     // The full redraw of the map (by default the map window's own).
     std::function<void()> redrawMap;
+    // The contour dialog, which follows the points and labels while open.
+    frmMakeLine* makeLine = nullptr;
 
 private:
     AppState& state_;
