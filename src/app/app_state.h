@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/markers.h"
 #include "base/twips.h"
 #include "geo/terrain.h"
 #include "survey/survey_data.h"
@@ -28,6 +29,8 @@ struct EditSession {
     bool typedPosition = false;
     bool pointListOpen = false;
     bool contourDialogOpen = false;
+    // The temporary markers over the map picture.
+    MapMarkers markers;
 };
 
 struct AppState {

@@ -302,8 +302,11 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     state.projectPath.clear();
     out.outcome.clearMarkers = true;
     out.outcome.redraw = true;
+    out.outcome.modeChanged = EditMode::Area;
     out.outcome.showRecord = true;
     out.outcome.refreshPointList = true;
+    // The labels and points are new: an open contour dialog starts over.
+    out.outcome.resetContourDialog = state.session.contourDialogOpen;
     out.outcome.caption = "新規データ";
     return out;
 }

@@ -32,8 +32,8 @@ SKIP = 77
 # The steps run by default. "points" needs the editor in the data entry window
 # and the map window: add it here once they are in. --steps or
 # TUNDRIX_E2E_STEPS chooses others.
-DEFAULT_STEPS = ["select", "windows", "minimise"]
-ALL_STEPS = ["select", "windows", "minimise", "points"]
+DEFAULT_STEPS = ["select", "windows", "minimise", "points", "contour"]
+ALL_STEPS = ["select", "windows", "minimise", "points", "contour"]
 
 # Faults known and being mended: a step that fails with one of these keys is
 # reported as an expected failure and the steps after it do not run (the
@@ -646,6 +646,100 @@ class Run:
         for note in sorted(notes):
             log(f"      note: {note}")
 
+    # Contour lines from the dialog: three points of item 1 values 0, 10 and
+    # 20 placed at the end of the points, a run at 5 and its lines output.
+    def step_contour(self):
+        ui = self.ui
+        ui.press(ui.need("ImgPoint"))
+        cmd = ui.need("frmCmd")
+        wait_for("the data entry window to read ﾎﾟｲﾝﾄ設置モード",
+                 lambda: "ﾎﾟｲﾝﾄ設置モード" in ui.x_windows()[0].values())
+        set_button = ui.need("cmdDataSet", cmd)
+        item1 = ui.need("txtPData(0)", cmd)
+        page_label = ui.need("lblPage", cmd)
+        pic = ui.need("picBack")
+
+        def page():
+            m = re.search(r"(\d+)\s*/\s*(\d+)", ui.text(page_label))
+            return (int(m.group(1)), int(m.group(2))) if m else None
+
+        # A blank point at the end, by a click as a person would: pressed
+        # through the accessibility bus instead, the next click on the map is
+        # lost (the map takes only the second).
+        ui.click_at(*ui.centre(ui.need("cmdDataNew", cmd)))
+        wait_for("a blank last point", lambda: page() is not None and page()[0] == page()[1])
+        readout = ui.need("lblCurPrint", cmd)
+        x, y, w, h = ui.extents(pic)
+        for value, (fx, fy) in (("0", (0.45, 0.3)), ("10", (0.75, 0.55)), ("20", (0.4, 0.75))):
+            before = page()
+            # The pointer goes there first; the click once the read-out follows it.
+            px, py = x + int(w * fx), y + int(h * fy)
+            shown = ui.text(readout)
+            ui.xdotool("mousemove", "--sync", px + 3, py + 3)
+            ui.xdotool("mousemove", "--sync", px, py)
+            wait_for(f"the pointer read-out to follow the mouse (value {value})", lambda: ui.text(readout) != shown)
+            ui.xdotool("click", 1)
+            wait_for(f"入力決定 to be enabled by the click for value {value}", lambda: ui.enabled(set_button))
+            ui.click_at(*ui.centre(item1))
+            wait_for("txtPData(0) to have the focus", lambda: ui.focused(item1))
+            ui.type(value)
+            ui.press(set_button)
+            wait_for(f"the next blank point after confirming value {value}",
+                     lambda: page() == (before[0] + 1, before[1] + 1))
+
+        menu_item = wait_for("the menu item 等値ﾗｲﾝ作成(E)", lambda: by_role_and_name("menu item", "等値ﾗｲﾝ作成(E)")(ui))
+        ui.press(menu_item)
+        dialog = wait_for("the contour dialog 等値線作成", lambda: self.showing("frmMakeLine"))
+        combo = ui.need("cmbListName", dialog)
+        value_box = ui.need("txtListValue", dialog)
+        run_button = ui.need("cmdOk", dialog)
+        output_button = ui.need("cmdMake", dialog)
+        log_label = ui.need("lblresult", dialog)
+        if ui.enabled(output_button):
+            raise StepFailed("ライン出力 is enabled before a run")
+
+        def messages():
+            return [line for line in ui.text(log_label).splitlines() if line.strip() and line != "実行結果"]
+
+        # The first item, chosen from the keyboard; the grid then lists the points.
+        combo.queryComponent().grabFocus()
+        wait_for("the item list to have the focus", lambda: ui.focused(combo))
+        ui.xdotool("key", "Down")
+        ui.click_at(*ui.centre(value_box))
+        wait_for("txtListValue to have the focus", lambda: ui.focused(value_box))
+        ui.type("5")
+        ui.press(run_button)
+        log_after_run = wait_for("the run's messages up to 接続ライン数",
+                                 lambda: (lambda m: m if any(x.startswith("接続ライン数") for x in m) else None)(messages()))
+        counts = {}
+        for line in log_after_run:
+            m = re.match(r"(検索ﾎﾟｲﾝﾄ数|評価ﾎﾟｲﾝﾄ数|接続ライン数) (\d+)$", line)
+            if m:
+                counts[m.group(1)] = int(m.group(2))
+        if len(counts) != 3 or counts["評価ﾎﾟｲﾝﾄ数"] < 3 or counts["接続ライン数"] < 1:
+            raise StepFailed(f"the run's log reads {log_after_run}")
+        wait_for("ライン出力 to be enabled by the run", lambda: ui.enabled(output_button))
+
+        ui.press(output_button)
+        made = wait_for("作成ライン数 in the log", lambda: next(
+            (int(m.group(1)) for m in (re.match(r"作成ライン数 (\d+)$", line) for line in messages()) if m), None))
+        if made < 1:
+            raise StepFailed(f"ライン出力 made {made} lines")
+        if ui.enabled(output_button):
+            raise StepFailed("ライン出力 stays enabled after the output")
+        log(f"      {' / '.join(messages())}")
+
+        ui.press(ui.need("cmdCan", dialog))
+        wait_for("the contour dialog to close", lambda: not self.showing("frmMakeLine"))
+
+        # In Line mode the last line made is the current one, described by item and value.
+        ui.press(ui.need("ImgLine"))
+        wait_for("the data entry window to read ライン設置モード",
+                 lambda: "ライン設置モード" in ui.x_windows()[0].values())
+        description = ui.need("txtPointName", cmd)
+        wait_for("the current line to be the contour line (its description ending in :5)",
+                 lambda: ui.text(description).endswith(":5"))
+
     # the end: 終了(&X) ends the program
     def step_quit(self):
         ui = self.ui
@@ -664,6 +758,7 @@ STEP_TITLES = {
     "windows": "2 the main, map, data entry and display-range windows appear",
     "minimise": "3 minimise the main window and restore it",
     "points": "4 two points by clicks on picBack and one typed, each confirmed",
+    "contour": "contour lines: three points, a run from the contour dialog and its lines output",
 }
 
 

@@ -8,9 +8,13 @@
 #include <QKeySequence>
 #include <QMenuBar>
 
+#include "contour/ui/frmMakeLine.h"
 #include "geo/ui/frmStart.h"
+#include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/ui/help_window.h"
 #include "base/ui/platform.h"
+#include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
@@ -31,6 +35,13 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
+    const auto print = [this] {
+        if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
+    };
+    connect(mnuPrint, &QAction::triggered, this, print);
+    connect(ImgPrint, &ImageButton::released, this, print);
+    ConnectContourAndHelp();
     MarkMode(EditMode::Area);
     MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
@@ -93,8 +104,8 @@ void frmSystem::BuildMenus() {
     for (std::size_t i = 0; i < 4; ++i) {
         QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
         a->setCheckable(true);
-        // Switching modes comes with the editing commands; the mark stays on the current mode.
-        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.session.editMode); });
+        const auto mode = static_cast<EditMode>(i);
+        connect(a, &QAction::triggered, this, [this, mode] { ChooseMode(mode); });
         mnuModeItems[i] = a;
     }
 
@@ -151,6 +162,11 @@ void frmSystem::BuildToolBar() {
     ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740, "ﾏｯﾌﾟ 中");
     ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280, "ﾏｯﾌﾟ 大");
     for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
+    const std::array<ImageButton*, 4> modes = {ImgArea, ImgLine, ImgPoint, ImgText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto mode = static_cast<EditMode>(i);
+        connect(modes[i], &ImageButton::clicked, this, [this, mode] { ChooseMode(mode); });
+    }
     const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto size = static_cast<MapSize>(i);
@@ -166,6 +182,12 @@ void frmSystem::MarkMode(EditMode mode) {
         if (mnuModeItems[i]) mnuModeItems[i]->setChecked(current);
         if (pictures[i]) pictures[i]->SetSunken(current);
     }
+}
+
+void frmSystem::ChooseMode(EditMode mode) {
+    if (editor) editor->SetMode(mode);
+    // A checkable item unchecks itself when chosen again: the marks stay on the mode.
+    MarkMode(state_.session.editMode);
 }
 
 void frmSystem::MarkSize(MapSize size) {
@@ -211,10 +233,11 @@ bool frmSystem::StartUp() {
     cmd = new frmCmd(state_, this);
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
-    connect(map->picBack, &PicBack::pointerMoved, this, [this](double sx, double sy) {
-        UpdateCursorReadout(state_.view, state_.canvas, sx, sy);
-        cmd->ShowCursor({state_.canvas.cursorLongitude, state_.canvas.cursorLatitude});
-    });
+    editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
+    editor->redrawMap = [this] { RedrawMap(); };
+    makeLine = new frmMakeLine(state_, platform_, map->picBack, this);
+    makeLine->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
+    editor->makeLine = makeLine;
     connect(map->gestures, &MapGestures::wheelZoom, this,
             [this](double sx, double sy, int steps) { ApplyOutcome(WheelZoom(state_, sx, sy, steps)); });
     connect(map->gestures, &MapGestures::middleDrag, this, [this](double sdx, double sdy) {
@@ -223,7 +246,11 @@ bool frmSystem::StartUp() {
         ApplyOutcome(r.outcome);
     });
     arrow->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
-    arrow->onModeRequested = [this](EditMode mode) { RequestMode(mode); };
+    arrow->onModeRequested = [this](EditMode mode) { ChooseMode(mode); };
+    // The data entry window's view buttons run the same commands as frmArrow's pictures.
+    connect(cmd->cmdZoomUp, &QPushButton::clicked, this, [this] { ApplyOutcome(ZoomIn(state_)); });
+    connect(cmd->cmdZoomDown, &QPushButton::clicked, this, [this] { ApplyOutcome(tundrix::ZoomOut(state_)); });
+    connect(cmd->cmdAllMap, &QPushButton::clicked, this, [this] { ApplyOutcome(FullExtent(state_)); });
     map->move(0, frameGeometry().height());
     map->show();
     map->RedrawMap();
@@ -289,7 +316,13 @@ void frmSystem::PlaceAgainOnceFramed() {
     // placement rules) only after they are shown, and until then Qt reports
     // frameless sizes: place the windows again once that has settled.
     QTimer::singleShot(300, this, [this] {
-        if (map && cmd && arrow && !shuttingDown_) PlaceWindowsAtStart();
+        if (!map || !cmd || !arrow || shuttingDown_) return;
+        // Moving a minimised window restores it, and the tool windows with it:
+        // a user who minimised at once gets the windows placed on the restore.
+        if (isMinimized())
+            placeOnRestore_ = true;
+        else
+            PlaceWindowsAtStart();
     });
 }
 
@@ -326,27 +359,13 @@ void frmSystem::SetMapSize(MapSize size) {
 }
 
 void frmSystem::ApplyOutcome(const Outcome& o) {
-    if (o.beep) platform_.Beep();
     if (o.caption) setWindowTitle(QString::fromStdString(*o.caption));
-    if (o.redraw) RedrawMap();
-    if (o.showRecord && cmd && state_.session.editMode == EditMode::Area) cmd->ShowArea(state_.view);
-}
-
-void frmSystem::ShowModeInWindows(EditMode mode) {
-    MarkMode(mode);
-    if (arrow) arrow->ShowMode(mode);
-    if (!cmd) return;
-    cmd->ShowModeControls(mode);
-    if (mode == EditMode::Area) cmd->ShowArea(state_.view);
-}
-
-void frmSystem::RequestMode(EditMode mode) {
-    if (mode == state_.session.editMode) return;
-    state_.session.editMode = mode;
-    state_.session.areaStep = 0;
-    state_.session.lineStep = 0;
-    LoadCurrent(state_.survey, mode);
-    ShowModeInWindows(mode);
+    if (editor) {
+        editor->Apply(o);
+    } else {
+        if (o.beep) platform_.Beep();
+        if (o.redraw) RedrawMap();
+    }
 }
 
 void frmSystem::ReselectTerrain() {
@@ -362,7 +381,6 @@ void frmSystem::ReselectTerrain() {
         platform_.SetBusy(false);
         if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
         if (!r.loaded) continue;  // nothing to show: choose again
-        ShowModeInWindows(EditMode::Area);
         // The label check boxes and item names of a new data set.
         for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
             cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
@@ -392,6 +410,11 @@ void frmSystem::ShowToolWindows(bool visible) {
         if (visible) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->setVisible(visible);
     }
+    // The contour dialog follows while it is open.
+    if (makeLine && state_.session.contourDialogOpen) {
+        if (visible) makeLine->setWindowState(makeLine->windowState() & ~Qt::WindowMinimized);
+        makeLine->setVisible(visible);
+    }
 }
 
 void frmSystem::changeEvent(QEvent* e) {
@@ -403,8 +426,36 @@ void frmSystem::changeEvent(QEvent* e) {
     } else if (wasMinimized_) {
         wasMinimized_ = false;
         ShowToolWindows(true);
+        if (placeOnRestore_) {
+            placeOnRestore_ = false;
+            PlaceAgainOnceFramed();
+        }
     }
 }
+
+// ------------------------------------------------------------ contour dialog and help
+
+void frmSystem::ConnectContourAndHelp() {
+    connect(mnuMakeLine, &QAction::triggered, this, &frmSystem::OpenContourDialog);
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { ShowHelp(HelpView::Contents); });
+    connect(mnuHelpSearch, &QAction::triggered, this, [this] { ShowHelp(HelpView::Index); });
+}
+
+void frmSystem::OpenContourDialog() {
+    if (makeLine) makeLine->Open();
+}
+
+void frmSystem::ShowHelp(HelpView view) {
+    if (!help) help = new HelpWindow(HelpCollectionPath(state_.programFolder), this);
+    if (!help->Ready()) platform_.Beep();
+    if (view == HelpView::Index) {
+        help->ShowIndex();
+    } else {
+        help->ShowContents();
+    }
+}
+
+// ------------------------------------------------------------ shutdown
 
 void frmSystem::ShutDown() {
     shuttingDown_ = true;
@@ -414,6 +465,8 @@ void frmSystem::ShutDown() {
     for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
         if (w && w->isVisible()) w->close();
     }
+    if (makeLine && state_.session.contourDialogOpen) makeLine->close();
+    if (help) help->close();
     platform_.CloseHelp();
 }
 

@@ -14,8 +14,12 @@
 namespace tundrix {
 
 class Platform;
+class EditorLink;
 class frmArrow;
+class HelpWindow;
+enum class HelpView;
 class frmCmd;
+class frmMakeLine;
 class frmMap;
 class frmTitle;
 
@@ -41,10 +45,18 @@ public:
     // Does to the windows what a command's outcome asks for.
     void ApplyOutcome(const Outcome& o);
 
+    // "等値ﾗｲﾝ作成(&E)": the contour dialog, loaded afresh unless it is open.
+    void OpenContourDialog();
+    // "目次(&C)" (F1) and "ｷｰﾜｰﾄﾞで検索(&S)...": the help window in that view.
+    void ShowHelp(HelpView view);
+
     frmTitle* title = nullptr;
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
+    EditorLink* editor = nullptr;
+    frmMakeLine* makeLine = nullptr;  // made at start-up, shown on demand
+    HelpWindow* help = nullptr;       // made at the first help command
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -98,9 +110,13 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBar();
+    // The contour dialog's and the help's menu items.
+    void ConnectContourAndHelp();
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);
+    // A mode menu item or picture: the mode switches and the marks follow.
+    void ChooseMode(EditMode mode);
     void MarkSize(MapSize size);
     void PlaceWindowsAtStart();
     void PlaceAgainOnceFramed();
@@ -108,10 +124,6 @@ private:
     // every window on the screen.
     void FollowTheMap();
     void ShowArrowWindow();
-    // The mode asked for by the display-range window's mode picture.
-    void RequestMode(EditMode mode);
-    // The tool bar, the menu and the tool windows show `mode`.
-    void ShowModeInWindows(EditMode mode);
     // What a map size needs of this screen.
     ScreenRoom MapScreenRoom() const;
 
@@ -119,6 +131,7 @@ private:
     Platform& platform_;
     bool shuttingDown_ = false;
     bool wasMinimized_ = false;
+    bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed
 };
 
