@@ -4,6 +4,7 @@
 // drawing outside the area is clipped.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace tundrix {
@@ -12,6 +13,12 @@ namespace tundrix {
 using Rgb = std::uint32_t;
 inline constexpr Rgb kBlack = 0x000000;
 inline constexpr Rgb kWhite = 0xFFFFFF;
+
+// A point in the user scale (surface units).
+struct SurfacePoint {
+    double x = 0;
+    double y = 0;
+};
 
 class DrawingSurface {
 public:
@@ -30,6 +37,15 @@ public:
     virtual void Line(double x1, double y1, double x2, double y2, Rgb color) = 0;
     // A line from the current point; leaves the current point at its end.
     virtual void LineTo(double x, double y, Rgb color) = 0;
+    // A run of lines: the current point moves to the first point, then a
+    // line goes to each following point in turn; leaves the current point at
+    // the last. The same as SetCurrent and LineTo, which is what it does
+    // unless a surface draws a whole run at once.
+    virtual void Polyline(std::span<const SurfacePoint> points, Rgb color) {
+        if (points.empty()) return;
+        SetCurrent(points[0].x, points[0].y);
+        for (std::size_t i = 1; i < points.size(); ++i) LineTo(points[i].x, points[i].y, color);
+    }
     // A rectangle outline between two corners.
     virtual void Box(double x1, double y1, double x2, double y2, Rgb color) = 0;
     // Prints with the top-left corner at the current point and moves the
@@ -42,6 +58,7 @@ public:
     // Convenience: the foreground colour.
     void Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, ForeColor()); }
     void LineTo(double x, double y) { LineTo(x, y, ForeColor()); }
+    void Polyline(std::span<const SurfacePoint> points) { Polyline(points, ForeColor()); }
     void Box(double x1, double y1, double x2, double y2) { Box(x1, y1, x2, y2, ForeColor()); }
 };
 

@@ -1,6 +1,7 @@
 #include "view/terrain_render.h"
 
 #include <cmath>
+#include <vector>
 
 #include "geo/coordinates.h"
 #include "base/rounding.h"
@@ -81,6 +82,10 @@ MapFrame ComputeMapFrame(const ViewRange& view, MapSize size, int pictureHeight,
 void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, DrawingSurface& s) {
     if (canvas.meshIndex < 1 || canvas.meshIndex > terrain.MeshCount()) return;
     const TerrainMesh& mesh = terrain.Mesh(canvas.meshIndex);
+    const Rgb color = s.ForeColor();
+    // Each line goes to the surface as one run of points.
+    std::vector<SurfacePoint> run;
+    const auto at = [&](NormXY p) { return SurfacePoint{VertexX(canvas, p.x), VertexY(canvas, p.y)}; };
     for (std::size_t l = 0; l < mesh.layers.size(); ++l) {
         const int layerNumber = static_cast<int>(l) + 1;
         if (layerNumber > 2) break;  // layers 3 and above are never shown
@@ -88,9 +93,12 @@ void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, Drawi
         for (const TerrainLine& line : layer.lines) {
             const bool shown = layerNumber == 1 ? line.kind == 0 : line.kind != 9;
             if (!shown) continue;
-            s.SetCurrent(VertexX(canvas, line.start.x), VertexY(canvas, line.start.y));
-            for (const NormXY& v : layer.VerticesOf(line)) s.LineTo(VertexX(canvas, v.x), VertexY(canvas, v.y));
-            s.LineTo(VertexX(canvas, line.end.x), VertexY(canvas, line.end.y));
+            const auto vertices = layer.VerticesOf(line);
+            run.resize(vertices.size() + 2);
+            run.front() = at(line.start);
+            for (std::size_t i = 0; i < vertices.size(); ++i) run[i + 1] = at(vertices[i]);
+            run.back() = at(line.end);
+            s.Polyline(run, color);
         }
     }
 }

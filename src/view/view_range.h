@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geo/coordinates.h"
+#include "view/drawing_surface.h"
 
 namespace tundrix {
 
@@ -92,10 +93,7 @@ enum class PanDirection { North = 0, South = 1, West = 2, East = 3 };
 // leave latitude bands 57..72 or longitude codes 35..50.
 bool PanView(ViewRange& view, PanDirection direction);
 
-struct SurfacePoint {
-    double x = 0;
-    double y = 0;
-};
+// SurfacePoint: a point in the surface scale (view/drawing_surface.h).
 ViewPoint SurfaceToView(const MapCanvas& canvas, double sx, double sy);
 SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y);
 // What maps geographic places onto the canvas surface: the view's lower-left

@@ -160,6 +160,23 @@ void PainterSurface::LineTo(double x, double y, Rgb color) {
     currentY_ = y;
 }
 
+void PainterSurface::Polyline(std::span<const SurfacePoint> points, Rgb color) {
+    if (points.empty()) return;
+    // The same run as SetCurrent and LineTo would gather, mapped with the
+    // device size read once; each point goes through the very same
+    // arithmetic as ScaleToPixel, so the pixels do not change.
+    FlushPath();
+    const double w = DeviceWidth(), h = DeviceHeight();
+    if (points.size() >= 2) {
+        pathColor_ = color;
+        path_.resize(static_cast<qsizetype>(points.size()));
+        QPointF* out = path_.data();
+        for (const SurfacePoint& p : points) *out++ = QPointF((p.x - left_) * w / width_, (p.y - top_) * h / height_);
+    }
+    currentX_ = points.back().x;
+    currentY_ = points.back().y;
+}
+
 void PainterSurface::Box(double x1, double y1, double x2, double y2, Rgb color) {
     FlushPath();
     if (QPainter* p = Painter(color)) p->drawRect(QRectF(ScaleToPixel(x1, y1), ScaleToPixel(x2, y2)).normalized());

@@ -59,6 +59,7 @@ public:
     void SetCurrent(double x, double y) override;
     void Line(double x1, double y1, double x2, double y2, Rgb color) override;
     void LineTo(double x, double y, Rgb color) override;
+    void Polyline(std::span<const SurfacePoint> points, Rgb color) override;
     void Box(double x1, double y1, double x2, double y2, Rgb color) override;
     void Print(const std::string& text) override;
     double TextWidth(const std::string& text) const override;
@@ -67,6 +68,7 @@ public:
     using DrawingSurface::Box;
     using DrawingSurface::Line;
     using DrawingSurface::LineTo;
+    using DrawingSurface::Polyline;
 
 private:
     // The open painter with its pen in `color`, opened on first use; null
