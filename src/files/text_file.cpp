@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "base/utf8.h"
+#include "files/cp932_cache.h"
 
 namespace tundrix {
 
@@ -72,6 +73,7 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 }  // namespace
 
 std::optional<std::string> DecodeCp932(std::string_view bytes, std::size_t* errorOffset) {
+    if (auto fast = DecodeCp932Cached(bytes)) return fast;  // the same result, when it can take the line whole
     return Convert("UTF-8", "CP932", bytes, errorOffset);
 }
 
@@ -103,6 +105,7 @@ bool LookAlike(char32_t typed, char32_t stored) {
 }  // namespace
 
 std::optional<std::string> EncodeCp932(std::string_view utf8, std::size_t* errorOffset) {
+    if (auto fast = EncodeCp932Cached(utf8, LookAlike)) return fast;  // the same result, when it can take the text whole
     auto encoded = Convert("CP932", "UTF-8", utf8, errorOffset);
     if (!encoded) return encoded;
     // The converter also maps some characters one way without a word (¥ to

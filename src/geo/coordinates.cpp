@@ -169,9 +169,74 @@ PartResult ParseLongPart(const std::u32string& part) {
     return r;
 }
 
+// Whether the text is well-formed UTF-8 (no stray, cut or overlong bytes,
+// no surrogates): then a search for the marks on the bytes finds what a
+// search on the characters finds, at the same character.
+bool WellFormedUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 > 0x8F))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// ParseLongPart on the bytes of a well-formed text.
+PartResult ParseLongPartBytes(std::string_view part) {
+    auto find = [&](std::string_view sign, std::string_view kanji) {
+        auto p = part.find(sign);
+        std::size_t len = sign.size();
+        if (p == std::string_view::npos) {
+            p = part.find(kanji);
+            len = kanji.size();
+        }
+        return std::pair{p, len};
+    };
+    const auto [dp, dl] = find("°", "度");
+    const auto [mp, ml] = find("′", "分");
+    const auto [sp, sl] = find("″", "秒");
+    PartResult r;
+    if (dp == std::string_view::npos || mp == std::string_view::npos || sp == std::string_view::npos) {
+        r.missing = true;
+        return r;
+    }
+    if (mp < dp || sp < mp) return r;
+    r.value = Combine(part.substr(0, dp), part.substr(dp + dl, mp - dp - dl), part.substr(mp + ml, sp - mp - ml));
+    return r;
+}
+
+// The long form read on the bytes, without a copy into characters: the
+// same reading as below for a well-formed text that holds both marks;
+// nothing for any other text, which the reading below takes.
+std::optional<std::optional<GeoPoint>> ParseLongFormBytes(std::string_view t) {
+    const auto p = t.find(kNorth);
+    const auto e = t.find(kEast);
+    if (p == std::string_view::npos || e == std::string_view::npos || !WellFormedUtf8(t)) return std::nullopt;
+    if (Utf8Length(t) <= 9) return std::optional<GeoPoint>(GeoPoint{0, 0});
+    // The marks cannot overlap: "東経" before "北緯" is the only way to have
+    // it start within two characters of "北緯".
+    if (e < p) return std::optional<GeoPoint>(GeoPoint{0, 0});
+    const auto latPart = ParseLongPartBytes(t.substr(p + kNorth.size(), e - p - kNorth.size()));
+    const auto lonPart = ParseLongPartBytes(t.substr(e + kEast.size()));
+    if (latPart.missing || lonPart.missing) return std::optional<GeoPoint>(GeoPoint{0, 0});
+    if (!latPart.value || !lonPart.value) return std::optional<GeoPoint>(std::nullopt);
+    return std::optional<GeoPoint>(GeoPoint{*lonPart.value, *latPart.value});
+}
+
 }  // namespace
 
 std::optional<GeoPoint> ParsePositionText(std::string_view text) {
+    if (const auto longForm = ParseLongFormBytes(text)) return *longForm;
     const std::u32string t = FromUtf8(text);
     const std::u32string north = FromUtf8(kNorth);
     const std::u32string east = FromUtf8(kEast);

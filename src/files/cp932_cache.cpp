@@ -1,0 +1,200 @@
+#include "files/cp932_cache.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tundrix {
+namespace {
+
+// One conversion descriptor, opened once.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of `in` to `out` (at most `room` bytes); false unless every
+    // byte was taken with no substitution.
+    bool Run(std::string_view in, char* out, std::size_t room, std::size_t& written) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char* outPtr = out;
+        std::size_t outLeft = room;
+        const std::size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+        if (r != 0 || inLeft != 0) return false;
+        if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+        written = static_cast<std::size_t>(outPtr - out);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// A character's bytes in the other encoding: up to three (UTF-8 of the BMP,
+// which holds every CP932 character) or two (CP932).
+struct Entry {
+    std::uint8_t size = 0;  // 0: not asked yet (a character that cannot be converted keeps 1)
+    bool valid = false;
+    std::array<char, 3> bytes{};
+};
+using Page = std::array<Entry, 256>;
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The code point of one whole UTF-8 character in `s`, or -1.
+long SingleCodePoint(std::string_view s) {
+    if (s.empty()) return -1;
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t len = b0 < 0x80 ? 1 : (b0 >= 0xC2 && b0 <= 0xDF) ? 2 : (b0 >= 0xE0 && b0 <= 0xEF) ? 3 : 0;
+    if (len == 0 || len != s.size()) return -1;
+    long cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return cp;
+}
+
+class Cache {
+public:
+    Cache() {
+        // Both converters must leave ASCII as it is, or every line goes the
+        // whole-line way.
+        char in[128], out[128];
+        for (int i = 0; i < 128; ++i) in[i] = static_cast<char>(i);
+        std::size_t n = 0;
+        asciiSame_ = toUtf8_.Ok() && toCp932_.Ok() && toUtf8_.Run({in, 128}, out, sizeof out, n) && n == 128 &&
+                     std::equal(in, in + 128, out) && toCp932_.Run({in, 128}, out, sizeof out, n) && n == 128 &&
+                     std::equal(in, in + 128, out);
+    }
+
+    std::optional<std::string> Decode(std::string_view bytes) {
+        if (!asciiSame_) return std::nullopt;
+        std::string out;
+        out.reserve(bytes.size() + bytes.size() / 2);
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                // A run of ASCII at once.
+                std::size_t end = i + 1;
+                while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+                out.append(bytes.data() + i, end - i);
+                i = end;
+                continue;
+            }
+            const bool pair = IsLead(b);
+            if (pair && i + 1 >= bytes.size()) return std::nullopt;
+            const Entry& e = pair ? DecodeEntry(b, static_cast<unsigned char>(bytes[i + 1])) : DecodeEntry(b);
+            if (!e.valid) return std::nullopt;
+            out.append(e.bytes.data(), e.size);
+            i += pair ? 2 : 1;
+        }
+        return out;
+    }
+
+    std::optional<std::string> Encode(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
+        if (!asciiSame_) return std::nullopt;
+        std::string out;
+        out.reserve(utf8.size());
+        for (std::size_t i = 0; i < utf8.size();) {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            if (b < 0x80) {
+                std::size_t end = i + 1;
+                while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+                out.append(utf8.data() + i, end - i);
+                i = end;
+                continue;
+            }
+            // Only whole characters of the Basic Multilingual Plane: CP932
+            // holds nothing beyond it.
+            const std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : 0;
+            if (len == 0 || i + len > utf8.size()) return std::nullopt;
+            const long cp = SingleCodePoint(utf8.substr(i, len));
+            // Overlong forms and surrogates are no characters.
+            if (cp < 0 || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+            const Entry& e = EncodeEntry(static_cast<char32_t>(cp), utf8.substr(i, len), lookAlike);
+            if (!e.valid) return std::nullopt;
+            out.append(e.bytes.data(), e.size);
+            i += len;
+        }
+        return out;
+    }
+
+private:
+    static Page& PageOf(std::array<std::unique_ptr<Page>, 256>& pages, std::size_t index) {
+        auto& page = pages[index];
+        if (!page) page = std::make_unique<Page>();
+        return *page;
+    }
+
+    // A CP932 code of one byte (lead 0) or two, as UTF-8.
+    const Entry& DecodeEntry(unsigned char first, int second = -1) {
+        Entry& e = second < 0 ? PageOf(pairs_, 0)[first] : PageOf(pairs_, first)[static_cast<std::size_t>(second)];
+        if (e.size != 0) return e;
+        const char in[2] = {static_cast<char>(first), static_cast<char>(second)};
+        char out[8];
+        std::size_t n = 0;
+        e.size = 1;  // asked
+        if (toUtf8_.Run({in, second < 0 ? 1u : 2u}, out, sizeof out, n) && n <= 3 &&
+            SingleCodePoint({out, n}) >= 0) {
+            e.valid = true;
+            e.size = static_cast<std::uint8_t>(n);
+            std::copy(out, out + n, e.bytes.begin());
+        }
+        return e;
+    }
+
+    // A character, given with its UTF-8 bytes, as CP932: only when it comes
+    // back as itself or as its look-alike.
+    const Entry& EncodeEntry(char32_t cp, std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
+        Entry& e = PageOf(codes_, cp >> 8)[cp & 0xFF];
+        if (e.size != 0) return e;
+        char encoded[8], back[8];
+        std::size_t n = 0, m = 0;
+        e.size = 1;  // asked
+        if (toCp932_.Run(utf8, encoded, sizeof encoded, n) && n >= 1 && n <= 2 &&
+            toUtf8_.Run({encoded, n}, back, sizeof back, m)) {
+            const long again = SingleCodePoint({back, m});
+            if (again >= 0 && (static_cast<char32_t>(again) == cp || lookAlike(cp, static_cast<char32_t>(again)))) {
+                e.valid = true;
+                e.size = static_cast<std::uint8_t>(n);
+                std::copy(encoded, encoded + n, e.bytes.begin());
+            }
+        }
+        return e;
+    }
+
+    Converter toUtf8_{"UTF-8", "CP932"};
+    Converter toCp932_{"CP932", "UTF-8"};
+    bool asciiSame_ = false;
+    // Decoding: page 0 holds the single bytes, page L the codes led by byte L.
+    std::array<std::unique_ptr<Page>, 256> pairs_;
+    // Encoding: by the high byte of the code point.
+    std::array<std::unique_ptr<Page>, 256> codes_;
+};
+
+Cache& ThisThreadCache() {
+    thread_local Cache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeCp932Cached(std::string_view bytes) { return ThisThreadCache().Decode(bytes); }
+
+std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
+    return ThisThreadCache().Encode(utf8, lookAlike);
+}
+
+}  // namespace tundrix
