@@ -1,5 +1,6 @@
 #include "files/point_file.h"
 
+#include "files/field_views.h"
 #include "files/record_lines.h"
 
 namespace tundrix {
@@ -35,7 +36,9 @@ std::string ShortLine(const SurveyPoint& p) {
     return s;
 }
 
-bool FillFull(TextLineReader& in, const SplitResult& f, SurveyPoint& p, ReadFault* fault) {
+// Fields: SplitResult or FieldViews.
+template <typename Fields>
+bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
     if (!f[1].empty()) {
         GeoPoint g;
         if (!TakePosition(in, f[1], g, "position", fault)) return false;
@@ -51,7 +54,8 @@ bool FillFull(TextLineReader& in, const SplitResult& f, SurveyPoint& p, ReadFaul
     return true;
 }
 
-bool FillShort(TextLineReader& in, const SplitResult& f, SurveyPoint& p, ReadFault* fault) {
+template <typename Fields>
+bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
     if (!f[1].empty()) {
         GeoPoint g;
         if (!TakePosition(in, f[1], g, "position", fault)) return false;
@@ -87,7 +91,7 @@ ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std:
     }
     for (int i = 0; i < kItemCount; ++i) data.itemLabels[static_cast<std::size_t>(i)] = header[7 + i];
     const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillFull(in, splitFields(record, kFullFields), p, fault);
+        return FillFull(in, SplitFieldViews<kFullFields>(record), p, fault);
     };
     const bool ok = ReadRecordLines(in, linesToRead, "points", read, fault, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
@@ -111,7 +115,7 @@ ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPo
     // The short layout always reads to the end of the file, which may come
     // right after the first line.
     const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillShort(in, splitFields(record, kShortFields), p, fault);
+        return FillShort(in, SplitFieldViews<kShortFields>(record), p, fault);
     };
     const bool ok = in.AtEnd() || ReadRecordLines(in, -1, "points", read, fault, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;

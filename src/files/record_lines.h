@@ -2,6 +2,7 @@
 // The record lines of the line, point and text sections, read after their
 // header by one loop.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace tundrix {
 template <typename Record, typename Fill>
 bool ReadRecordLines(TextLineReader& in, int linesToRead, const char* plural, std::vector<Record>& read,
                      ReadFault* fault, Fill&& fill) {
+    // Room for the records to come, at most as many as a collection holds.
+    const std::size_t expected = linesToRead >= 0 ? static_cast<std::size_t>(linesToRead) : in.LinesLeftEstimate();
+    read.reserve(read.size() + std::min<std::size_t>(expected, static_cast<std::size_t>(kMaxRecords)));
     std::string text;
     for (int remaining = linesToRead; remaining != 0;) {
         if (!ReadSectionLine(in, text, fault)) return false;

@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -171,6 +172,11 @@ TextLineReader::TextLineReader(const std::filesystem::path& path) {
         error_ = "cannot read the file";
         bytes_.clear();
     }
+}
+
+std::size_t TextLineReader::LinesLeftEstimate() const {
+    if (AtEnd()) return 0;
+    return static_cast<std::size_t>(std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes_.end(), '\n')) + 1;
 }
 
 TextLineReader TextLineReader::FromBytes(std::string bytes) {

@@ -45,6 +45,9 @@ public:
     bool Ok() const { return ok_; }
     // True when no line remains (the end of the file has been reached).
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // About how many lines remain (the line feeds left, and one): room to
+    // reserve, not a promise.
+    std::size_t LinesLeftEstimate() const;
     // The next line, decoded to UTF-8. False at the end of the file or on a
     // line that is not valid CP932 (Error() says which); after a bad line
     // the reader stands at the next one.
