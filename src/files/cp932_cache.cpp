@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tundrix {
@@ -45,7 +46,7 @@ private:
 struct Entry {
     std::uint8_t size = 0;  // 0: not asked yet (a character that cannot be converted keeps 1)
     bool valid = false;
-    std::array<char, 3> bytes{};
+    std::array<char, 4> bytes{};  // three at most are used
 };
 using Page = std::array<Entry, 256>;
 
@@ -79,28 +80,43 @@ public:
                      std::equal(in, in + 128, out);
     }
 
-    std::optional<std::string> Decode(std::string_view bytes) {
-        if (!asciiSame_) return std::nullopt;
-        std::string out;
-        out.reserve(bytes.size() + bytes.size() / 2);
-        for (std::size_t i = 0; i < bytes.size();) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b < 0x80) {
-                // A run of ASCII at once.
-                std::size_t end = i + 1;
-                while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-                out.append(bytes.data() + i, end - i);
-                i = end;
+    bool Decode(std::string_view bytes, std::string& out) {
+        if (!asciiSame_) return false;
+        // A byte gives at most three bytes of UTF-8 (half-width katakana);
+        // one more, as every character is copied four bytes wide.
+        out.resize(3 * bytes.size() + 1);
+        char* w = out.data();
+        const char* r = bytes.data();
+        const char* const end = r + bytes.size();
+        while (r < end) {
+            if (static_cast<unsigned char>(*r) < 0x80) {
+                // A run of ASCII, eight bytes at a time where it can.
+                const char* run = r;
+                while (end - r >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, r, 8);
+                    if (word & 0x8080808080808080ull) break;
+                    r += 8;
+                }
+                while (r < end && static_cast<unsigned char>(*r) < 0x80) ++r;
+                std::memcpy(w, run, static_cast<std::size_t>(r - run));
+                w += r - run;
                 continue;
             }
+            const auto b = static_cast<unsigned char>(*r);
             const bool pair = IsLead(b);
-            if (pair && i + 1 >= bytes.size()) return std::nullopt;
-            const Entry& e = pair ? DecodeEntry(b, static_cast<unsigned char>(bytes[i + 1])) : DecodeEntry(b);
-            if (!e.valid) return std::nullopt;
-            out.append(e.bytes.data(), e.size);
-            i += pair ? 2 : 1;
+            if (pair && end - r < 2) return false;
+            // A code met before comes straight from its page.
+            const Page* page = pairs_[pair ? b : 0].get();
+            const Entry* e = page ? &(*page)[pair ? static_cast<unsigned char>(r[1]) : b] : nullptr;
+            if (!e || e->size == 0) e = pair ? &DecodeEntry(b, static_cast<unsigned char>(r[1])) : &DecodeEntry(b);
+            if (!e->valid) return false;
+            std::memcpy(w, e->bytes.data(), 4);  // room for three and one spare: `out` has it
+            w += e->size;
+            r += pair ? 2 : 1;
         }
-        return out;
+        out.resize(static_cast<std::size_t>(w - out.data()));
+        return true;
     }
 
     std::optional<std::string> Encode(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
@@ -191,7 +207,17 @@ Cache& ThisThreadCache() {
 
 }  // namespace
 
-std::optional<std::string> DecodeCp932Cached(std::string_view bytes) { return ThisThreadCache().Decode(bytes); }
+std::optional<std::string> DecodeCp932Cached(std::string_view bytes) {
+    std::string out;
+    if (!ThisThreadCache().Decode(bytes, out)) return std::nullopt;
+    return out;
+}
+
+bool DecodeCp932CachedInto(std::string_view bytes, std::string& out) {
+    if (ThisThreadCache().Decode(bytes, out)) return true;
+    out.clear();
+    return false;
+}
 
 std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
     return ThisThreadCache().Encode(utf8, lookAlike);

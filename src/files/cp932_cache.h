@@ -18,6 +18,9 @@ namespace tundrix {
 
 // The line as UTF-8, or nothing when the fast way cannot take it whole.
 std::optional<std::string> DecodeCp932Cached(std::string_view bytes);
+// The same into `out` (its room kept from line to line); false, with `out`
+// empty, when the fast way cannot take the line whole.
+bool DecodeCp932CachedInto(std::string_view bytes, std::string& out);
 // The text as CP932, or nothing when the fast way cannot take it whole.
 // Like the whole-line conversion, a character is taken only when it comes
 // back from CP932 as itself or as its look-alike (`lookAlike`).

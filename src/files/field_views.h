@@ -21,12 +21,12 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
     FieldViews<N> r;
     int i = 1;
     std::size_t start = 0;
-    while (i <= N - 1) {
-        const auto comma = line.find(',', start);
-        if (comma == std::string_view::npos) break;
-        r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start, comma - start);
+    // Fields are short: a plain scan beats a search call per field.
+    for (std::size_t k = 0; k < line.size() && i <= N - 1; ++k) {
+        if (line[k] != ',') continue;
+        r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start, k - start);
         ++i;
-        start = comma + 1;
+        start = k + 1;
     }
     if (start < line.size()) r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start);
     r.count = i;

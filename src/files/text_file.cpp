@@ -6,7 +6,6 @@
 #include <iconv.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,8 +174,16 @@ TextLineReader::TextLineReader(const std::filesystem::path& path) {
 }
 
 std::size_t TextLineReader::LinesLeftEstimate() const {
-    if (AtEnd()) return 0;
-    return static_cast<std::size_t>(std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes_.end(), '\n')) + 1;
+    std::size_t lines = 1;
+    const char* at = bytes_.data() + pos_;
+    const char* const end = bytes_.data() + bytes_.size();
+    while (at < end) {
+        const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (!lf) break;
+        ++lines;
+        at = static_cast<const char*>(lf) + 1;
+    }
+    return AtEnd() ? 0 : lines;
 }
 
 TextLineReader TextLineReader::FromBytes(std::string bytes) {
@@ -191,8 +198,13 @@ bool TextLineReader::ReadLine(std::string& line) {
         if (ok_) error_ = "unexpected end of file";
         return false;
     }
-    std::size_t end = pos_;
-    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    // The line ends at the first CR or LF.
+    const char* from = bytes_.data() + pos_;
+    const std::size_t left = bytes_.size() - pos_;
+    const void* lf = std::memchr(from, '\n', left);
+    const std::size_t upToLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : left;
+    const void* cr = std::memchr(from, '\r', upToLf);
+    const std::size_t end = pos_ + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : upToLf);
     const std::string_view raw(bytes_.data() + pos_, end - pos_);
     std::size_t next = end;
     if (next < bytes_.size()) {
@@ -202,6 +214,7 @@ bool TextLineReader::ReadLine(std::string& line) {
     pos_ = next;
     ++lineNumber_;
     std::size_t bad = 0;
+    if (DecodeCp932CachedInto(raw, line)) return true;  // into the line's own room
     auto decoded = DecodeCp932(raw, &bad);
     if (!decoded) {
         // A fault of this line only: the reader goes on with the next one, so

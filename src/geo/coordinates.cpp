@@ -117,10 +117,49 @@ std::array<std::string, 6> SplitGeoForEntry(GeoPoint p) {
 namespace {
 // degrees * 36000 + minutes * 600 + seconds * 10, the seconds product formed
 // in single precision as the entry boxes and files define it.
+// Plain digits (up to nine), as ParseInt32 reads them; nothing for any other
+// text, which ParseInt32 reads itself.
+std::optional<std::int32_t> PlainDigits(std::string_view t) {
+    if (t.empty() || t.size() > 9) return std::nullopt;
+    std::int32_t v = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Digits, a point and digits (fifteen digits at most, one before the point
+// at least), as ParseSingle reads them: the integer of the digits and the
+// power of ten are both exact doubles, so their quotient is the correctly
+// rounded value that the decimal reader gives. Nothing for any other text.
+std::optional<float> PlainDecimal(std::string_view t) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t m = 0;
+    int digits = 0, fraction = -1;
+    for (const char c : t) {
+        if (c == '.' && fraction < 0 && digits > 0) {
+            fraction = 0;
+        } else if (c >= '0' && c <= '9') {
+            m = m * 10 + (c - '0');
+            ++digits;
+            if (fraction >= 0) ++fraction;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    return static_cast<float>(double(m) / kTens[fraction < 0 ? 0 : fraction]);
+}
+
 std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, std::string_view sec) {
-    const auto d = ParseInt32(deg);
-    const auto m = ParseInt32(min);
-    const auto s = ParseSingle(sec);
+    auto d = PlainDigits(deg);
+    if (!d) d = ParseInt32(deg);
+    auto m = PlainDigits(min);
+    if (!m) m = ParseInt32(min);
+    auto s = PlainDecimal(sec);
+    if (!s) s = ParseSingle(sec);
     if (!d || !m || !s) return std::nullopt;
     const float tenths = *s * 10.0f;
     const double v = double(*d) * 36000.0 + double(*m) * 600.0 + double(tenths);
@@ -222,7 +261,8 @@ std::optional<std::optional<GeoPoint>> ParseLongFormBytes(std::string_view t) {
     const auto p = t.find(kNorth);
     const auto e = t.find(kEast);
     if (p == std::string_view::npos || e == std::string_view::npos || !WellFormedUtf8(t)) return std::nullopt;
-    if (Utf8Length(t) <= 9) return std::optional<GeoPoint>(GeoPoint{0, 0});
+    // Nine characters take 36 bytes at most.
+    if (t.size() <= 36 && Utf8Length(t) <= 9) return std::optional<GeoPoint>(GeoPoint{0, 0});
     // The marks cannot overlap: "東経" before "北緯" is the only way to have
     // it start within two characters of "北緯".
     if (e < p) return std::optional<GeoPoint>(GeoPoint{0, 0});

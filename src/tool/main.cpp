@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "tool/drawing_tool.h"
 #include "tool/tool_command.h"
 
 namespace {
@@ -21,6 +22,9 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     using namespace tundrix::tool;
+#ifdef TUNDRIX_TOOL_WITHOUT_DRAWING
+    if (!RunsHere(argc, argv)) return RunInDrawingTool(argv);
+#endif
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
         std::string(argv[1]) == "help") {
         PrintHelp();

@@ -1,0 +1,17 @@
+#pragma once
+// tundrix-tool comes as two programs. tundrix-tool itself holds the commands
+// that draw nothing (check, convert, export, contour, where) and starts no Qt,
+// so that a command over a data file pays nothing for it; every other command
+// line (render, print, sheets, the list of all commands, one it does not
+// know) goes to tundrix-tool-gui, which lies beside it and holds them all.
+
+namespace tundrix::tool {
+
+// Whether this program runs the command line itself.
+bool RunsHere(int argc, char** argv);
+
+// Becomes tundrix-tool-gui with the same command line; returns only when
+// that program cannot be started (with kExitFailed, the reason printed).
+int RunInDrawingTool(char** argv);
+
+}  // namespace tundrix::tool
