@@ -119,32 +119,45 @@ public:
         return true;
     }
 
-    std::optional<std::string> Encode(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
-        if (!asciiSame_) return std::nullopt;
-        std::string out;
-        out.reserve(utf8.size());
-        for (std::size_t i = 0; i < utf8.size();) {
-            const auto b = static_cast<unsigned char>(utf8[i]);
+    // Appends to `out`; false, with `out` as it was, when a character needs
+    // the whole-line conversion.
+    bool Encode(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
+        if (!asciiSame_) return false;
+        const std::size_t start = out.size();
+        // A character never grows: ASCII stays one byte, the others take two.
+        out.resize(start + utf8.size() + 2);
+        char* w = out.data() + start;
+        const char* r = utf8.data();
+        const char* const end = r + utf8.size();
+        while (r < end) {
+            const auto b = static_cast<unsigned char>(*r);
             if (b < 0x80) {
-                std::size_t end = i + 1;
-                while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-                out.append(utf8.data() + i, end - i);
-                i = end;
+                *w++ = static_cast<char>(b);
+                ++r;
                 continue;
             }
             // Only whole characters of the Basic Multilingual Plane: CP932
             // holds nothing beyond it.
             const std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : 0;
-            if (len == 0 || i + len > utf8.size()) return std::nullopt;
-            const long cp = SingleCodePoint(utf8.substr(i, len));
+            const long cp = len == 0 || end - r < static_cast<std::ptrdiff_t>(len) ? -1 : SingleCodePoint({r, len});
             // Overlong forms and surrogates are no characters.
-            if (cp < 0 || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-            const Entry& e = EncodeEntry(static_cast<char32_t>(cp), utf8.substr(i, len), lookAlike);
-            if (!e.valid) return std::nullopt;
-            out.append(e.bytes.data(), e.size);
-            i += len;
+            if (cp < 0 || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                out.resize(start);
+                return false;
+            }
+            const Page* page = codes_[static_cast<std::size_t>(cp) >> 8].get();
+            const Entry* e = page ? &(*page)[static_cast<std::size_t>(cp) & 0xFF] : nullptr;
+            if (!e || e->size == 0) e = &EncodeEntry(static_cast<char32_t>(cp), {r, len}, lookAlike);
+            if (!e->valid) {
+                out.resize(start);
+                return false;
+            }
+            std::memcpy(w, e->bytes.data(), 2);  // a character of two or three bytes gives at most two
+            w += e->size;
+            r += len;
         }
-        return out;
+        out.resize(static_cast<std::size_t>(w - out.data()));
+        return true;
     }
 
 private:
@@ -220,7 +233,13 @@ bool DecodeCp932CachedInto(std::string_view bytes, std::string& out) {
 }
 
 std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
-    return ThisThreadCache().Encode(utf8, lookAlike);
+    std::string out;
+    if (!ThisThreadCache().Encode(utf8, out, lookAlike)) return std::nullopt;
+    return out;
+}
+
+bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
+    return ThisThreadCache().Encode(utf8, out, lookAlike);
 }
 
 }  // namespace tundrix

@@ -1,5 +1,7 @@
 #include "files/point_file.h"
 
+#include <charconv>
+
 #include "files/field_views.h"
 #include "files/record_lines.h"
 
@@ -21,18 +23,35 @@ std::string JoinLabels(const ItemLabels& labels) {
     return s;
 }
 
+// Lines are appended piece by piece: a file holds up to 32767 of them.
+void AppendField(std::string& s, std::string_view field) {
+    s += ',';
+    s += field;
+}
+
+void AppendNumber(std::string& s, std::int32_t v) {
+    char buf[12];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s += ',';
+    s.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
 std::string FullLine(const SurveyPoint& p) {
     std::string s = FormatPositionLong(p.position.Geo());
-    s += ',' + p.position.meshCode + ',' + std::to_string(p.position.normX) + ',' + std::to_string(p.position.normY);
-    s += ',' + std::to_string(p.colorIndex) + ',' + p.description;
-    for (const auto& item : p.items) s += ',' + item;
+    AppendField(s, p.position.meshCode);
+    AppendNumber(s, p.position.normX);
+    AppendNumber(s, p.position.normY);
+    AppendNumber(s, p.colorIndex);
+    AppendField(s, p.description);
+    for (const auto& item : p.items) AppendField(s, item);
     return s;
 }
 
 std::string ShortLine(const SurveyPoint& p) {
     std::string s = FormatPositionLong(p.position.Geo());
-    for (const auto& item : p.items) s += ',' + item;
-    s += ',' + p.description + ',' + std::to_string(p.colorIndex);
+    for (const auto& item : p.items) AppendField(s, item);
+    AppendField(s, p.description);
+    AppendNumber(s, p.colorIndex);
     return s;
 }
 

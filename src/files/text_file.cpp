@@ -133,6 +133,19 @@ std::optional<std::string> EncodeCp932(std::string_view utf8, std::size_t* error
 
 bool Cp932CanHold(std::string_view utf8) { return EncodeCp932(utf8).has_value(); }
 
+namespace {
+
+// Where the first CR or LF of a text is, or npos.
+std::size_t LineBreakIn(std::string_view text) {
+    const void* lf = std::memchr(text.data(), '\n', text.size());
+    const std::size_t upToLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+    const void* cr = std::memchr(text.data(), '\r', upToLf);
+    if (cr) return static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+    return lf ? upToLf : std::string_view::npos;
+}
+
+}  // namespace
+
 SplitResult splitFields(std::string_view line, int n) {
     SplitResult r;
     r.fields.assign(static_cast<std::size_t>(n > 0 ? n : 0), std::string());
@@ -162,7 +175,12 @@ TextLineReader::TextLineReader(const std::filesystem::path& path) {
     // buffer rather than setting badbit: treat both alike.
     bool readFailed = false;
     try {
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // In large blocks, into room for the whole file when its size is known.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec) bytes_.reserve(static_cast<std::size_t>(size));
+        char block[1 << 16];
+        while (in.read(block, sizeof block), in.gcount() > 0) bytes_.append(block, static_cast<std::size_t>(in.gcount()));
     } catch (const std::exception&) {
         readFailed = true;
     }
@@ -228,12 +246,17 @@ bool TextLineReader::ReadLine(std::string& line) {
 
 bool TextLineWriter::WriteLine(std::string_view utf8) {
     // A line break inside a field would split the record in two on reading.
-    if (const auto br = utf8.find_first_of("\r\n"); br != std::string_view::npos) {
+    if (const auto br = LineBreakIn(utf8); br != std::string_view::npos) {
         ok_ = false;
         error_ = "a line break inside line " + std::to_string(lines_ + 1) + ", at byte " + std::to_string(br + 1);
         return false;
     }
     std::size_t bad = 0;
+    if (EncodeCp932CachedAppend(utf8, bytes_, LookAlike)) {  // straight into the file's bytes
+        bytes_ += "\r\n";
+        ++lines_;
+        return true;
+    }
     auto encoded = EncodeCp932(utf8, &bad);
     if (!encoded) {
         ok_ = false;

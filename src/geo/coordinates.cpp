@@ -90,14 +90,39 @@ struct GeoParts {
 GeoParts PartsOf(std::int32_t v) { return {v / 36000, (v % 36000) / 600, (v % 600) / 10, v % 10}; }
 }  // namespace
 
-std::string FormatGeoLong(std::int32_t v) {
+// The long form appended in place: files write it on every point line.
+void AppendDecimal(std::string& out, std::int32_t v) {
+    char buf[12];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+void AppendGeoLong(std::string& out, std::int32_t v) {
     const auto p = PartsOf(v);
-    return std::to_string(p.d) + "°" + std::to_string(p.m) + "′" + std::to_string(p.s) + "." +
-           std::to_string(p.t) + "″";
+    AppendDecimal(out, p.d);
+    out += "°";
+    AppendDecimal(out, p.m);
+    out += "′";
+    AppendDecimal(out, p.s);
+    out += '.';
+    AppendDecimal(out, p.t);
+    out += "″";
+}
+
+std::string FormatGeoLong(std::int32_t v) {
+    std::string s;
+    AppendGeoLong(s, v);
+    return s;
 }
 
 std::string FormatPositionLong(GeoPoint p) {
-    return std::string(kNorth) + FormatGeoLong(p.latitude) + std::string(kEast) + FormatGeoLong(p.longitude);
+    std::string s;
+    s.reserve(48);
+    s += kNorth;
+    AppendGeoLong(s, p.latitude);
+    s += kEast;
+    AppendGeoLong(s, p.longitude);
+    return s;
 }
 
 std::string FormatGeoShort(std::int32_t v) {

@@ -106,7 +106,11 @@ int RunConvert(const std::vector<std::string>& args) {
                                                  "label, description or item?); nothing written");
             return kExitFailed;
         }
-        return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
+        // The file formed and read back above is the one to save.
+        FileResult saved;
+        saved.error = SaveFileAtomically(out, w.Bytes());
+        saved.ok = saved.error.empty();
+        return Saved(out, saved) ? kExitOk : kExitFailed;
     }
     if (kind == DataFileKind::Project) {
         LoadedDataFile f;
