@@ -89,18 +89,8 @@ public:
         const char* r = bytes.data();
         const char* const end = r + bytes.size();
         while (r < end) {
-            if (static_cast<unsigned char>(*r) < 0x80) {
-                // A run of ASCII, eight bytes at a time where it can.
-                const char* run = r;
-                while (end - r >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, r, 8);
-                    if (word & 0x8080808080808080ull) break;
-                    r += 8;
-                }
-                while (r < end && static_cast<unsigned char>(*r) < 0x80) ++r;
-                std::memcpy(w, run, static_cast<std::size_t>(r - run));
-                w += r - run;
+            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is
+                *w++ = *r++;
                 continue;
             }
             const auto b = static_cast<unsigned char>(*r);

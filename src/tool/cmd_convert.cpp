@@ -89,17 +89,23 @@ int RunConvert(const std::vector<std::string>& args) {
             if (!label.empty() || !IsShortPointLayout(ext)) same = back.itemLabels[static_cast<std::size_t>(i)] == label;
         }
         if (same) {
-            std::vector<SurveyPoint> want;
-            for (const auto& p : f.data.points.Raw())
-                if (isPlaced(p)) want.push_back(p);
-            std::vector<SurveyPoint> got;
-            for (const auto& p : back.points.Raw())
-                if (isPlaced(p)) got.push_back(p);
-            same = want.size() == got.size();
-            for (std::size_t i = 0; same && i < want.size(); ++i) {
-                same = want[i].items == got[i].items && want[i].description == got[i].description &&
-                       want[i].colorIndex == got[i].colorIndex && want[i].position.Geo() == got[i].position.Geo();
+            // The placed points of both, side by side where they lie.
+            const auto& want = f.data.points.Raw();
+            const auto& got = back.points.Raw();
+            std::size_t i = 0, k = 0;
+            for (;;) {
+                while (i < want.size() && !isPlaced(want[i])) ++i;
+                while (k < got.size() && !isPlaced(got[k])) ++k;
+                if (i == want.size() || k == got.size()) break;
+                const SurveyPoint& a = want[i++];
+                const SurveyPoint& b = got[k++];
+                if (!(a.items == b.items && a.description == b.description && a.colorIndex == b.colorIndex &&
+                      a.position.Geo() == b.position.Geo())) {
+                    same = false;
+                    break;
+                }
             }
+            same = same && i == want.size() && k == got.size();
         }
         if (!same) {
             PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
