@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "base/ui/platform.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 
@@ -50,6 +51,7 @@ void EditorLink::Apply(const Outcome& o) {
         repaint = true;
     }
     if (repaint) map_.picBack->update();
+    if (pointList) pointList->ApplyOutcome(o);
 }
 
 }  // namespace tundrix

@@ -17,6 +17,7 @@ struct AppState;
 class Platform;
 class frmArrow;
 class frmCmd;
+class frmData;
 class frmMap;
 
 class EditorLink : public QObject {
@@ -33,6 +34,8 @@ public:
 
     // The full redraw of the map (by default the map window's own).
     std::function<void()> redrawMap;
+    // The point list, once it has been opened: it refreshes itself while open.
+    frmData* pointList = nullptr;
 
 private:
     AppState& state_;
