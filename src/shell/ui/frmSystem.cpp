@@ -48,7 +48,9 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     title = new frmTitle(platform_, this);
 }
 
-frmSystem::~frmSystem() = default;
+// A main window that goes without ShutDown (its owner ends) still ends the
+// run's recovery files in order.
+frmSystem::~frmSystem() { EndFileWork(); }
 
 void frmSystem::BuildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* text) {
