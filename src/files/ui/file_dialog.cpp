@@ -1,7 +1,9 @@
 #include "files/ui/file_dialog.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "base/ui/platform.h"
 
@@ -51,6 +53,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, co
     d->setLabelText(QFileDialog::FileType, QStringLiteral("ﾌｧｲﾙの種類:"));
     d->setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("開く"));
     d->setLabelText(QFileDialog::Reject, QStringLiteral("ｷｬﾝｾﾙ"));
+    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setAccessibleName(QStringLiteral("ﾌｧｲﾙ名"));
 
     QStringList filters;
     QStringList extensions;
@@ -90,6 +94,8 @@ std::string QtFileDialogs::ChooseFile(const FileDialogRequest& request) {
                             QStringLiteral("%1 は既にあります。\n上書きしますか?").arg(chosen.fileName()),
                             QMessageBox::Yes | QMessageBox::No, parent_);
             ask.setObjectName(QStringLiteral("overwritePrompt"));
+            ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+            ask.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
             ask.setDefaultButton(QMessageBox::No);
             if (platform_.RunModal(ask) != QMessageBox::Yes) {
                 shown.fileName = chosen.fileName().toStdString();  // back to the dialog, the name kept

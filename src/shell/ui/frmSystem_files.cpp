@@ -4,6 +4,7 @@
 // follows an unclean end).
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/recovery.h"
 #include "base/ui/platform.h"
@@ -86,6 +87,8 @@ void frmSystem::OfferRecovery(const std::filesystem::path& file) {
                              QString::fromStdString(recovery_->Folder().string())),
                     QMessageBox::Yes | QMessageBox::No, this);
     ask.setObjectName(QStringLiteral("recoveryOffer"));
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     ask.setDefaultButton(QMessageBox::Yes);
     if (platform_.RunModal(ask) != QMessageBox::Yes) return;
     ApplyFileOutcome(OpenRecoveryFile(state_, file.string()));
