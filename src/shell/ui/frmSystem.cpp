@@ -402,7 +402,8 @@ void frmSystem::ShowToolWindows(bool visible) {
     // The map first, so that the tool windows come back above it; the point
     // list only while it is open.
     QWidget* pointList = state_.session.pointListOpen ? static_cast<QWidget*>(data) : nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow), pointList}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow), pointList}) {
         if (!w) continue;
         // A window manager minimises the tool windows together with the main
         // window; shown again in that state they would minimise it once more.

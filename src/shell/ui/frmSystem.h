@@ -107,9 +107,6 @@ public:
     void ShowDataWindow();
     // A file command with Qt's file dialog; a failure is also said in a message box.
     void RunFileCommand(FileCommand command);
-    // The periodic keep of the data set in a recovery file.
-    void KeepRecovery();
-    Recovery& RecoveryFiles() { return *recovery_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -138,6 +135,8 @@ private:
     void StartFileWork();
     void EndFileWork();
     void OfferRecovery(const std::filesystem::path& file);
+    // The periodic keep of the data set in a recovery file.
+    void KeepRecovery();
     void ApplyFileOutcome(const FileCommandOutcome& r);
     // A command is about to discard the data set / has put a new one in place.
     void BeforeDiscard();
