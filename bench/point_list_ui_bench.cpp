@@ -2,7 +2,9 @@
 // placed, with a description and ten item values): opening the window
 // (filling, measuring every text, fitting, showing and painting the grid) and
 // refreshing it after a change, against the goal of 100 ms that keeps both
-// free of a visible pause.
+// free of a visible pause. Beside them, what the same data set costs the
+// recovery files: the look for changes every two seconds, and the write of
+// the whole set at most every 30 seconds.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/recovery.h"
 #include "base/ui/platform.h"
 #include "survey/ui/frmData.h"
 #include "view/gui/painter_surface.h"
@@ -95,6 +98,12 @@ void BM_RefreshPointList(benchmark::State& bench) {
 }
 BENCHMARK(BM_RefreshPointList)->Unit(benchmark::kMillisecond);
 
+void BM_LookForChanges(benchmark::State& bench) {
+    AppState& state = FullState();
+    for (auto _ : bench) benchmark::DoNotOptimize(SurveyFingerprint(state.survey));
+}
+BENCHMARK(BM_LookForChanges)->Unit(benchmark::kMillisecond);
+
 double MedianMs(const std::function<void()>& f) {
     std::vector<double> times;
     for (int i = 0; i < 9; ++i) {
@@ -132,9 +141,23 @@ int main(int argc, char** argv) {
         list.FillPointList();
         (void)list.grdData->viewport()->grab();
     });
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tundrix-bench-recovery";
+    std::chrono::system_clock::time_point at{};
+    Recovery recovery(folder, [&at] { return at += std::chrono::minutes(1); });
+    const double keep = MedianMs([&] {
+        ChangeThePoints(state);
+        (void)recovery.KeepBeforeDiscard(state);
+    });
+    const auto kept = recovery.Files();
+    const auto keptBytes = kept.empty() ? 0 : std::filesystem::file_size(kept.back());
+    std::filesystem::remove_all(folder);
+    const double look = MedianMs([&] { (void)SurveyFingerprint(state.survey); });
     std::printf("\n%d points\n", kMaxRecords);
     std::printf("open the list      %8.2f ms (median of 9), %.2f of the %.0f ms goal\n", open, open / kGoalMs, kGoalMs);
     std::printf("refresh the list   %8.2f ms (median of 9), %.2f of the %.0f ms goal\n", refresh, refresh / kGoalMs,
                 kGoalMs);
+    std::printf("look for changes   %8.2f ms (median of 9), every 2 s\n", look);
+    std::printf("recovery file      %8.2f ms (median of 9), %.2f of the %.0f ms goal, at most every 30 s (%ju bytes)\n",
+                keep, keep / kGoalMs, kGoalMs, static_cast<std::uintmax_t>(keptBytes));
     return 0;
 }
