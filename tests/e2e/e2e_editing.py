@@ -1055,6 +1055,11 @@ def main():
                 run.alive()
                 getattr(run, "step_" + name)()
                 log(f"ok    {title} ({time.monotonic() - t0:.1f} s)")
+                shots = os.environ.get("TUNDRIX_E2E_SHOTS")
+                if shots and name != "quit":  # a picture of the screen after each step, to look at
+                    os.makedirs(shots, exist_ok=True)
+                    subprocess.run(["import", "-window", "root", os.path.join(shots, f"{name}.png")],
+                                   env=env, capture_output=True)
             except StepFailed as e:
                 if name in KNOWN_FAULTS and not strict:
                     log(f"XFAIL {title}: {e}")
