@@ -9,6 +9,8 @@
 #include <QMenuBar>
 
 #include "contour/ui/frmMakeLine.h"
+#include "app/recovery.h"
+#include "files/ui/file_dialog.h"
 #include "geo/ui/frmStart.h"
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
@@ -16,6 +18,7 @@
 #include "base/ui/platform.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 #include "view/ui/icons.h"
@@ -35,6 +38,7 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    WireFileCommands();
     // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
     const auto print = [this] {
         if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
@@ -47,7 +51,9 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     title = new frmTitle(platform_, this);
 }
 
-frmSystem::~frmSystem() = default;
+// A main window that goes without ShutDown (its owner ends) still ends the
+// run's recovery files in order.
+frmSystem::~frmSystem() { EndFileWork(); }
 
 void frmSystem::BuildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* text) {
@@ -265,6 +271,7 @@ bool frmSystem::StartUp() {
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
     cmd->ShowArea(state_.view);
+    StartFileWork();
     return true;
 }
 
@@ -376,11 +383,13 @@ void frmSystem::ReselectTerrain() {
             frmStart selection(chosen, platform_, this);
             if (!selection.ShowSheetSelection()) return;  // cancelled: nothing changes
         }
+        BeforeDiscard();
         platform_.SetBusy(true);
         const ReselectOutcome r = tundrix::ReselectTerrain(state_, chosen);
         platform_.SetBusy(false);
         if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
         if (!r.loaded) continue;  // nothing to show: choose again
+        DataSetIsNew();
         // The label check boxes and item names of a new data set.
         for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
             cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
@@ -402,8 +411,11 @@ void frmSystem::ShowArrowWindow() {
 }
 
 void frmSystem::ShowToolWindows(bool visible) {
-    // The map first, so that the tool windows come back above it.
-    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+    // The map first, so that the tool windows come back above it; the point
+    // list only while it is open.
+    QWidget* pointList = state_.session.pointListOpen ? static_cast<QWidget*>(data) : nullptr;
+    for (QWidget* w :
+         {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow), pointList}) {
         if (!w) continue;
         // A window manager minimises the tool windows together with the main
         // window; shown again in that state they would minimise it once more.
@@ -459,10 +471,12 @@ void frmSystem::ShowHelp(HelpView view) {
 
 void frmSystem::ShutDown() {
     shuttingDown_ = true;
+    EndFileWork();
     if (map) map->AllowClose();
     if (cmd) cmd->AllowClose();
     // Each window stores its position as it closes.
-    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow),
+                       static_cast<QWidget*>(data)}) {
         if (w && w->isVisible()) w->close();
     }
     if (makeLine && state_.session.contourDialogOpen) makeLine->close();

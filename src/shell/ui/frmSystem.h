@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <array>
+#include <filesystem>
+#include <memory>
 
 #include "app/app_state.h"
+#include "app/file_menu.h"
 #include "app/navigation.h"
 #include "view/ui/image_button.h"
 
@@ -20,8 +24,11 @@ class HelpWindow;
 enum class HelpView;
 class frmCmd;
 class frmMakeLine;
+class frmData;
 class frmMap;
 class frmTitle;
+class QtFileDialogs;
+class Recovery;
 
 class frmSystem : public QMainWindow {
     Q_OBJECT
@@ -103,6 +110,14 @@ public:
     QAction* mnuHelpSearch = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // The point list, the file commands and the recovery files
+    // (frmSystem_files.cpp).
+    frmData* data = nullptr;
+    // "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)": the focus when it is shown, else it opens.
+    void ShowDataWindow();
+    // A file command with Qt's file dialog; a failure is also said in a message box.
+    void RunFileCommand(FileCommand command);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -126,6 +141,23 @@ private:
     void ShowArrowWindow();
     // What a map size needs of this screen.
     ScreenRoom MapScreenRoom() const;
+
+    // The file side of construction, start-up and shutdown (frmSystem_files.cpp).
+    void WireFileCommands();
+    void StartFileWork();
+    void EndFileWork();
+    void OfferRecovery(const std::filesystem::path& file);
+    // The periodic keep of the data set in a recovery file.
+    void KeepRecovery();
+    void ApplyFileOutcome(const FileCommandOutcome& r);
+    // A command is about to discard the data set / has put a new one in place.
+    void BeforeDiscard();
+    void DataSetIsNew();
+
+    std::unique_ptr<Recovery> recovery_;
+    std::unique_ptr<QtFileDialogs> fileDialogs_;
+    QTimer* recoveryTimer_ = nullptr;
+    bool recoveryStarted_ = false;
 
     AppState& state_;
     Platform& platform_;

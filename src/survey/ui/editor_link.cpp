@@ -4,6 +4,7 @@
 #include "base/ui/platform.h"
 #include "contour/ui/frmMakeLine.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 
@@ -52,6 +53,7 @@ void EditorLink::Apply(const Outcome& o) {
     }
     if (repaint) map_.picBack->update();
     if (makeLine && (o.resetContourDialog || o.refreshContourUse)) makeLine->ApplyToDialog(o);
+    if (pointList) pointList->ApplyOutcome(o);
 }
 
 }  // namespace tundrix

@@ -18,6 +18,7 @@ class Platform;
 class frmArrow;
 class frmCmd;
 class frmMakeLine;
+class frmData;
 class frmMap;
 
 class EditorLink : public QObject {
@@ -36,6 +37,8 @@ public:
     std::function<void()> redrawMap;
     // The contour dialog, which follows the points and labels while open.
     frmMakeLine* makeLine = nullptr;
+    // The point list, once it has been opened: it refreshes itself while open.
+    frmData* pointList = nullptr;
 
 private:
     AppState& state_;
