@@ -133,11 +133,9 @@ protected:
         InitialiseAppState(state, {});
         const testing::TestMesh mesh{"644142", {{testing::TestLine{0, {{2000, 5000}, {5000, 6000}, {8000, 5000}}}}}};
         const std::string bytes = testing::SheetBytes({mesh});
-        std::vector<TerrainMesh> meshes;
         SheetProblem problem;
-        ASSERT_TRUE(ParseSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, meshes,
+        ASSERT_TRUE(ParseSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, state.terrain,
                                     problem));
-        for (auto& m : meshes) state.terrain.Append(std::move(m));
         state.view = ViewOf("644142", 10000, state.terrain);
 
         SurveyLine line;
