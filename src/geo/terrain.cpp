@@ -131,6 +131,7 @@ public:
     bool AtEnd() const { return pos_ >= size_; }
     bool Has(std::uint64_t n) const { return size_ - pos_ >= n; }
     void Skip(std::uint64_t n) { pos_ += n; }
+    void Seek(std::uint64_t offset) { pos_ = offset; }
     const std::uint8_t* Here() const { return bytes_ + pos_; }
     std::int16_t I16() {
         std::uint16_t v;
@@ -156,11 +157,12 @@ private:
 
 struct SheetCounts {
     std::size_t meshes = 0, layers = 0, lines = 0;
+    std::vector<std::size_t> lineAt;  // where each line header starts, for the second pass
 };
 
 // The first pass: checks every count and node index against the bytes and
 // counts what the arrays must hold.
-bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& counts, SheetProblem& problem) {
+bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& c, SheetProblem& problem) {
     ByteReader r(bytes, size);
     auto fail = [&](std::uint64_t offset, std::string what) {
         problem.kind = SheetProblemKind::Damaged;
@@ -168,7 +170,8 @@ bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& counts, S
         problem.what = std::move(what);
         return false;
     };
-    SheetCounts c;
+    c.meshes = c.layers = c.lines = 0;
+    c.lineAt.clear();
     while (!r.AtEnd()) {
         const auto recordStart = r.Offset();
         if (!r.Has(8)) return fail(recordStart, "record header cut short");
@@ -191,6 +194,7 @@ bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& counts, S
             for (std::int32_t i = 0; i < lineCount; ++i) {
                 const auto lineStart = r.Offset();
                 if (!r.Has(16)) return fail(lineStart, "line header cut short");
+                c.lineAt.push_back(lineStart);
                 r.Skip(4);
                 const auto startNode = r.I32();
                 const auto endNode = r.I32();
@@ -208,7 +212,6 @@ bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& counts, S
             }
         }
     }
-    counts = c;
     return true;
 }
 
@@ -225,12 +228,14 @@ const NormXY* PointsAt(std::byte* at, std::size_t count) {
     return p;
 }
 
-// The second pass, over bytes the first has checked: fills `lines` and
-// `layers`, which hold exactly what was counted, and appends the meshes that
-// view them.
-void FillSheet(std::byte* bytes, std::size_t size, TerrainLine* line, TerrainLayer* layer,
-               std::vector<TerrainMesh>& meshes) {
+// The second pass, over bytes the first has checked: fills `line` and
+// `layer` on, which hold exactly what was counted, and appends the meshes
+// that view them. Line headers are read where the first pass found them, so
+// that the reads need not wait for each other.
+void FillSheet(std::byte* bytes, std::size_t size, const std::vector<std::size_t>& lineAt, TerrainLine* line,
+               TerrainLayer* layer, std::vector<TerrainMesh>& meshes) {
     ByteReader r(bytes, size);
+    auto at = lineAt.begin();
     while (!r.AtEnd()) {
         TerrainMesh& mesh = meshes.emplace_back();
         mesh.code.assign(reinterpret_cast<const char*>(r.Here()), 6);
@@ -243,13 +248,14 @@ void FillSheet(std::byte* bytes, std::size_t size, TerrainLine* line, TerrainLay
             const NormXY* nodes = PointsAt(bytes + r.Offset(), nodeCount);
             r.Skip(nodeCount * 4);
             *layer = {{nodes, nodeCount}, {line, lineCount}};
-            for (std::size_t i = 0; i < lineCount; ++i, ++line) {
-                line->kind = r.I32();
-                line->start = nodes[static_cast<std::size_t>(r.I32() - 1)];
-                line->end = nodes[static_cast<std::size_t>(r.I32() - 1)];
-                line->vertexCount = r.I32();
-                line->vertices = PointsAt(bytes + r.Offset(), static_cast<std::size_t>(line->vertexCount));
-                r.Skip(std::uint64_t(line->vertexCount) * 4);
+            for (std::size_t i = 0; i < lineCount; ++i, ++line, ++at) {
+                ByteReader h(bytes + *at, 16);
+                line->kind = h.I32();
+                line->start = nodes[static_cast<std::size_t>(h.I32() - 1)];
+                line->end = nodes[static_cast<std::size_t>(h.I32() - 1)];
+                line->vertexCount = h.I32();
+                line->vertices = PointsAt(bytes + *at + 16, static_cast<std::size_t>(line->vertexCount));
+                if (i + 1 == lineCount) r.Seek(*at + 16 + std::uint64_t(line->vertexCount) * 4);
             }
         }
     }
@@ -285,7 +291,7 @@ struct TerrainModel::Builder {
     // kMaxTerrainMeshes meshes.
     bool Add(Slice slice, SheetProblem& problem) {
         std::byte* bytes = Bytes() + slice.offset;
-        SheetCounts c;
+        SheetCounts& c = counts_;
         if (!CountSheet(bytes, slice.size, c, problem)) return false;
         if (model.meshes_.size() + c.meshes > static_cast<std::size_t>(kMaxTerrainMeshes)) {
             problem.kind = SheetProblemKind::TooManyMeshes;
@@ -295,13 +301,14 @@ struct TerrainModel::Builder {
         // Value-initialised, then overwritten: both stay in the cache.
         auto& lines = arrays->lines.emplace_back(c.lines);
         auto& layers = arrays->layers.emplace_back(c.layers);
-        FillSheet(bytes, slice.size, lines.data(), layers.data(), model.meshes_);
+        FillSheet(bytes, slice.size, c.lineAt, lines.data(), layers.data(), model.meshes_);
         return true;
     }
 
     TerrainModel& model;
     std::size_t from;
     Arrays* arrays;
+    SheetCounts counts_;  // of the file at hand
 };
 
 bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem) {
