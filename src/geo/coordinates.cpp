@@ -87,7 +87,14 @@ namespace {
 struct GeoParts {
     std::int32_t d, m, s, t;
 };
-GeoParts PartsOf(std::int32_t v) { return {v / 36000, (v % 36000) / 600, (v % 600) / 10, v % 10}; }
+// A negative value (outside the quadrant served, but readable) takes its
+// degrees by floor division, so that minutes and seconds stay positive and the
+// text reads back as the value: -33475 is -1°4′12.5″ (-36000 + 2400 + 125).
+GeoParts PartsOf(std::int32_t v) {
+    const auto d = static_cast<std::int32_t>(FloorDiv(v, 36000));
+    const std::int32_t rest = static_cast<std::int32_t>(FloorMod(v, 36000));
+    return {d, rest / 600, (rest % 600) / 10, rest % 10};
+}
 }  // namespace
 
 std::string FormatGeoLong(std::int32_t v) {

@@ -1,9 +1,9 @@
 #include "geo/terrain.h"
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
+#include "base/regular_file.h"
 #include "geo/coordinates.h"
 
 namespace tundrix {
@@ -94,12 +94,18 @@ bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMes
     while (!r.AtEnd()) {
         const auto recordStart = r.Offset();
         if (!r.Has(8)) return fail(recordStart, "record header cut short");
+        // Stop before a flood of tiny records (80 MB of zero bytes are ten
+        // million empty ones) fills the memory: no model holds more.
+        if (meshes.size() >= static_cast<std::size_t>(kMaxTerrainMeshes))
+            return fail(recordStart, "more than " + std::to_string(kMaxTerrainMeshes) + " records");
         TerrainMesh mesh;
         mesh.code = FixedCode(r.Text(6));
         const auto layerCount = r.I16();
         if (layerCount < 0) return fail(recordStart + 6, "negative layer count");
-        mesh.layers.resize(static_cast<std::size_t>(layerCount));
-        for (auto& layer : mesh.layers) {
+        // Layers are added as they are read, so a count the bytes cannot
+        // hold never reserves memory for it.
+        for (std::int16_t l = 0; l < layerCount; ++l) {
+            TerrainLayer& layer = mesh.layers.emplace_back();
             const auto layerStart = r.Offset();
             if (!r.Has(8)) return fail(layerStart, "layer header cut short");
             const auto nodeCount = r.I32();
@@ -150,7 +156,6 @@ bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMes
 TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selection,
                                     const std::filesystem::path& folder) {
     TerrainLoadResult result;
-    std::vector<std::uint8_t> bytes;
     for (const auto& sheet : SheetTable()) {
         if (!selection[static_cast<std::size_t>(sheet.index - 1)]) continue;
         SheetProblem problem;
@@ -164,37 +169,16 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
             result.problems.push_back(problem);
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            problem.kind = SheetProblemKind::Missing;
-            problem.what = "cannot open the file";
-            result.problems.push_back(problem);
-            continue;
-        }
-        in.seekg(0, std::ios::end);
-        const auto size = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (size < 0) {
+        // Read as a regular file only, and never more than a sheet can be.
+        const RegularFileRead file = ReadRegularFile(path, kMaxSheetFileBytes);
+        if (!file.ok) {
             problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "cannot read the file";
+            problem.what = file.error;
             result.problems.push_back(problem);
             continue;
         }
-        try {
-            bytes.resize(static_cast<std::size_t>(size));
-        } catch (const std::exception&) {
-            problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "too large to read";
-            result.problems.push_back(problem);
-            continue;
-        }
-        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-            problem.offset = static_cast<std::uint64_t>(in.gcount());
-            problem.kind = SheetProblemKind::Unreadable;
-            problem.what = "read failed";
-            result.problems.push_back(problem);
-            continue;
-        }
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.bytes.data()),
+                                                  file.bytes.size());
         std::vector<TerrainMesh> meshes;
         if (!ParseSheetBytes(bytes, meshes, problem)) {
             result.problems.push_back(problem);

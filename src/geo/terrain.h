@@ -80,8 +80,12 @@ private:
     std::unordered_map<std::string, int> byCode_;
 };
 
-// The largest number of meshes the model holds (its count is 16-bit).
+// The largest number of meshes the model holds (its count is 16-bit); one
+// sheet file of more records is damaged, not a sheet.
 inline constexpr int kMaxTerrainMeshes = 32767;
+// The largest sheet file read: far beyond any sheet of real terrain (the
+// bundled ones are some kilobytes), and small enough to hold in memory.
+inline constexpr std::uint64_t kMaxSheetFileBytes = 512ull << 20;
 
 // Why a sheet was skipped: the windows say it in the user's language by kind,
 // the tool and log print `what`.
@@ -95,7 +99,8 @@ struct SheetProblem {
 };
 
 // Parses one sheet file's bytes. On success appends its records to `out`
-// and returns true; on a fault appends nothing and fills `problem`.
+// and returns true; on a fault appends nothing and fills `problem`. More than
+// kMaxTerrainMeshes records is a fault.
 bool ParseSheetBytes(std::span<const std::uint8_t> bytes, std::vector<TerrainMesh>& out,
                      SheetProblem& problem);
 
