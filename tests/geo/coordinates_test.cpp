@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "base/rounding.h"
 #include "view/view_range.h"
@@ -164,6 +165,25 @@ TEST(TextForms, LongShortAndEntryBoxes) {
     EXPECT_EQ(JoinGeoFromEntry(boxes), (GeoPoint{5088000, 1549852}));
     EXPECT_EQ(JoinGeoFromEntry({"43", "3", "5.2", "141", "", "0.0"}), (GeoPoint{0, 0}));
     EXPECT_EQ(JoinGeoFromEntry({"43", "3", "x", "141", "20", "0.0"}), (GeoPoint{0, 0}));
+}
+
+// A negative value (readable: "北緯-1°4′12.5″" is -33475) was written as
+// "0°-55′-47.-5″", which no reader takes, so a save lost every point of its
+// file. Every text form must read back as the value it was made from.
+TEST(TextForms, EveryValueReadsBackNegativeOnesToo) {
+    EXPECT_EQ(FormatGeoLong(-33475), "-1°4′12.5″");
+    EXPECT_EQ(FormatGeoLong(-5), "-1°59′59.5″");
+    EXPECT_EQ(FormatGeoShort(-33475), "-1:4:12.5");
+    const std::int32_t values[] = {0, 1, 599, 600, 35999, 36000, 1549852, 5088000, -1, -10, -600, -35999,
+                                   -36000, -36001, -33475, std::numeric_limits<std::int32_t>::max(),
+                                   std::numeric_limits<std::int32_t>::min()};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        for (const GeoPoint p : {GeoPoint{5088000, v}, GeoPoint{v, 1549852}}) {
+            EXPECT_EQ(ParsePositionText(FormatPositionLong(p)), p);
+            EXPECT_EQ(JoinGeoFromEntry(SplitGeoForEntry(p)), p);
+        }
+    }
 }
 
 TEST(ParsePositionText, FormsAndFailures) {
