@@ -184,6 +184,12 @@ bool TextLineReader::ReadLine(std::string& line) {
     return true;
 }
 
+bool TextLineWriter::Refuse(std::string reason) {
+    ok_ = false;
+    error_ = std::move(reason);
+    return false;
+}
+
 bool TextLineWriter::WriteLine(std::string_view utf8) {
     // A line break inside a field would split the record in two on reading.
     if (const auto br = utf8.find_first_of("\r\n"); br != std::string_view::npos) {

@@ -76,6 +76,8 @@ class TextLineWriter {
 public:
     // False (and nothing added) when the line holds a character CP932 cannot hold.
     bool WriteLine(std::string_view utf8);
+    // A writer that cannot write what it was given says why; returns false.
+    bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
     int LineCount() const { return lines_; }

@@ -115,6 +115,25 @@ TEST(LoadTerrainSheets, AFolderInPlaceOfASheetIsReportedNotACrash) {
     EXPECT_EQ(r.model.MeshCount(), 1);
 }
 
+// 80 MB of zero bytes parse as ten million empty records: the tool called
+// such a file a valid sheet while the loader refused it, after building every
+// record in memory.
+TEST(ParseSheetBytes, NoMoreRecordsThanAModelHolds) {
+    const std::vector<std::uint8_t> full(static_cast<std::size_t>(kMaxTerrainMeshes) * 8, 0);
+    std::vector<TerrainMesh> meshes;
+    SheetProblem problem;
+    ASSERT_TRUE(ParseSheetBytes(full, meshes, problem)) << problem.what;
+    EXPECT_EQ(meshes.size(), static_cast<std::size_t>(kMaxTerrainMeshes));
+
+    std::vector<std::uint8_t> over = full;
+    over.resize(over.size() + 8, 0);
+    meshes.clear();
+    EXPECT_FALSE(ParseSheetBytes(over, meshes, problem));
+    EXPECT_EQ(problem.offset, full.size());
+    EXPECT_EQ(problem.what, "more than 32767 records");
+    EXPECT_TRUE(meshes.empty());
+}
+
 TEST(LoadTerrainSheets, MissingFileIsReportedAndReloadStartsAfresh) {
     TempDir dir;
     SampleSheet("633900").WriteTo(dir / "6339.dat");
