@@ -41,12 +41,14 @@ std::string CheckNumberText(Bytes data) {
     if (const auto v = ParseDecimal(text); v && !std::isfinite(*v)) return "a decimal that is not finite";
     if (const auto v = ParseSingle(text); v && !std::isfinite(*v)) return "a single that is not finite";
     // A set value as a line description shows it (15 significant digits).
+    // Fifteen digits of the very largest doubles round past the largest one,
+    // and such a text no longer reads as a number: those only show.
     if (const auto v = ParseNumber(text)) {
         if (!std::isfinite(*v)) return "a number that is not finite";
+        if (std::abs(*v) > 1.79769313486231e308) return {};
         const auto back = ParseNumber(FormatSetValue(*v));
         if (!back) return "a set value's text does not read: " + FormatSetValue(*v);
-        const bool tiny = std::abs(*v) < 1e-300;  // written as 0 at the edge of the range
-        if (!tiny && std::abs(*back - *v) > std::abs(*v) * 1e-14) return "a set value's text reads otherwise";
+        if (std::abs(*back - *v) > std::abs(*v) * 1e-14) return "a set value's text reads otherwise";
     }
     return {};
 }

@@ -75,9 +75,13 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
     // A latitude outside 0 to 66°40' would give a code that is not six digits
     // (or holds a "-"), which no file could read back.
     if (p.latitude < 0 || p.latitude >= 100 * 24000) return std::nullopt;
+    // The two pairs keep two digits each, as the mesh codes do: below 6°40'N
+    // or 110°E a bare decimal would give a five-digit code that names another
+    // mesh (latitude 0°4' is band 00, not 0).
+    const auto twoDigits = [](std::int32_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
     MeshPoint m;
-    m.code = std::to_string(p.latitude / 24000) + std::to_string(k) +
-             std::to_string((p.latitude % 24000) / 3000) + std::to_string((p.longitude % 36000) / 4500);
+    m.code = twoDigits(p.latitude / 24000) + twoDigits(k) + std::to_string((p.latitude % 24000) / 3000) +
+             std::to_string((p.longitude % 36000) / 4500);
     m.x = static_cast<std::int16_t>(RoundEven((p.longitude % 36000 % 4500) / 0.45));
     m.y = static_cast<std::int16_t>(RoundEven((p.latitude % 24000 % 3000) / 0.3));
     return m;

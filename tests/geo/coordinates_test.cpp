@@ -83,6 +83,11 @@ TEST(GeoToMesh, BothWaysAtTheLimits) {
     EXPECT_FALSE(GeoToMesh({5088000, -5}));
     EXPECT_FALSE(GeoToMesh({5088000, 2400000}));
     EXPECT_TRUE(GeoToMesh({5088000, 2399999}));
+    // Bands and columns below ten keep two digits (a bare "0" once made the
+    // five-digit code "04100" of latitude 0°4').
+    EXPECT_EQ(GeoToMesh({5077205, 2525})->code, "004100");
+    EXPECT_EQ(GeoToMesh({105 * 36000, 9 * 24000})->code, "090500");
+    EXPECT_EQ(MeshToGeo("004100", GeoToMesh({5077205, 2525})->x, GeoToMesh({5077205, 2525})->y).latitude, 2525);
 }
 
 TEST(ParseDecimal, IgnoresTheProcessLocale) {
