@@ -223,6 +223,13 @@ TEST(ParseNumbers, SixteenBitLimits) {
     EXPECT_FALSE(ParseInt16("12a"));
     EXPECT_EQ(ParseInt16(" 12 "), 12);
     EXPECT_EQ(ParseInt16("2.5"), 2);
+    // Beyond a double's range is no number (four hundred nines once read as
+    // 0, a valid 16-bit field); beyond a single's, no single.
+    EXPECT_FALSE(ParseInt16(std::string(400, '9')));
+    EXPECT_FALSE(ParseDecimal("-" + std::string(400, '9') + ".5"));
+    EXPECT_EQ(ParseDecimal("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_FALSE(ParseSingle("1" + std::string(50, '0')));
+    EXPECT_EQ(ParseSingle("1" + std::string(38, '0')), 1e38f);
 }
 
 }  // namespace
