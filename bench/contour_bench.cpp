@@ -141,10 +141,9 @@ void BM_Contour(benchmark::State& state, std::size_t index) {
         SurveyData out = data;
         const auto base = g_current.load();
         g_peak.store(base);
-        ContourResult result;
-        RunContour(0, value, out, result, [](const std::string&) {});
-        segments = result.segmentCount();
-        lines = OutputContourLines(result, out, view);
+        std::optional<ContourResult> result = RunContour(0, value, out, [](const std::string&) {});
+        segments = result ? result->segmentCount() : 0;
+        lines = result ? OutputContourLines(*result, out, view) : 0;
         peak = std::max<std::int64_t>(peak, g_peak.load() - base);
         benchmark::DoNotOptimize(lines);
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/markers.h"
 #include "base/twips.h"
 #include "geo/terrain.h"
 #include "survey/survey_data.h"
@@ -28,6 +29,8 @@ struct EditSession {
     bool typedPosition = false;
     bool pointListOpen = false;
     bool contourDialogOpen = false;
+    // The temporary markers over the map picture.
+    MapMarkers markers;
 };
 
 struct AppState {
@@ -62,9 +65,15 @@ struct ToolWindowPlaces {
     WindowPosition cmd;
     WindowPosition arrow;
 };
-// frmCmd sits right of the map window under the main window and frmArrow
-// under it; on a screen too narrow for both, the two go to the left edge
-// just under the main window, over the map.
-ToolWindowPlaces PlaceToolWindows(int screenWidth, int mainHeight, int mapWidth, int cmdWidth, int cmdHeight);
+// frmCmd sits right of the map window (whose right edge is mapRight) under
+// the main window and frmArrow under it; on a screen too narrow for both,
+// frmCmd goes to the left edge just under the main window, over the map, and
+// frmArrow again under it. Where frmArrow would run off the bottom it stands
+// beside frmCmd instead, so that it never covers frmCmd's buttons; no window
+// is placed off the screen. Sizes are whole frames.
+// The place `at` moved onto the screen as far as a window of that size fits there.
+WindowPosition KeepOnScreen(WindowPosition at, int width, int height, int screenWidth, int screenHeight);
+ToolWindowPlaces PlaceToolWindows(int screenWidth, int screenHeight, int mainHeight, int mapRight, int cmdWidth,
+                                  int cmdHeight, int arrowWidth, int arrowHeight);
 
 }  // namespace tundrix

@@ -1,5 +1,7 @@
 #include "app/redraw.h"
 
+#include "overlay/overlay_draw.h"
+
 namespace tundrix {
 
 MapFrame PlanRedraw(AppState& state, int pictureHeight) {
@@ -11,6 +13,10 @@ MapFrame PlanRedraw(AppState& state, int pictureHeight) {
 void DrawMap(AppState& state, DrawingSurface& surface) {
     BindCanvas(state.canvas, state.view);
     RenderTerrain(state.terrain, state.view, state.canvas, surface);
+    // The survey objects over the terrain: texts on top, points over lines.
+    DrawLines(surface, state.survey, state.view, state.canvas);
+    DrawPoints(surface, state.survey, state.view, state.canvas);
+    DrawTexts(surface, state.survey, state.view, state.canvas);
 }
 
 }  // namespace tundrix

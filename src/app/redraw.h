@@ -15,7 +15,8 @@ class DrawingSurface;
 MapFrame PlanRedraw(AppState& state, int pictureHeight);
 
 // Binds the canvas to the view and draws the terrain, scale bar and north
-// arrow on `surface`. After it the data entry window's "入力決定" is off.
+// arrow on `surface`, then the placed lines, points with their labels and
+// legend, and texts. After it the data entry window's "入力決定" is off.
 void DrawMap(AppState& state, DrawingSurface& surface);
 
 }  // namespace tundrix

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <limits>
 
 namespace tundrix {
@@ -78,5 +80,88 @@ std::optional<float> ParseSingle(std::string_view text) {
 
 std::optional<std::int16_t> ParseInt16(std::string_view text) { return ParseIntOf<std::int16_t>(text); }
 std::optional<std::int32_t> ParseInt32(std::string_view text) { return ParseIntOf<std::int32_t>(text); }
+
+std::optional<double> ParseNumber(std::string_view text) {
+    std::size_t i = 0, n = text.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (i < n && blank(text[i])) ++i;
+    while (n > i && blank(text[n - 1])) --n;
+    std::string_view t = text.substr(i, n - i);
+    std::size_t p = 0;
+    bool negative = false;
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) negative = t[p++] == '-';
+    const std::size_t mantissaStart = p;
+    std::size_t digits = 0;
+    bool nonZeroSeen = false;
+    std::int64_t magnitude = 0;  // about the decimal exponent of the mantissa, to tell overflow from underflow
+    while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
+        if (t[p] != '0' && !nonZeroSeen) {
+            nonZeroSeen = true;
+            magnitude = 0;
+        }
+        if (nonZeroSeen) ++magnitude;
+        ++digits, ++p;
+    }
+    if (p < t.size() && t[p] == '.') {
+        ++p;
+        while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
+            if (t[p] != '0' && !nonZeroSeen) nonZeroSeen = true;
+            if (!nonZeroSeen) --magnitude;
+            ++digits, ++p;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    std::int64_t exponent = 0;
+    if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+        ++p;
+        bool expNegative = false;
+        if (p < t.size() && (t[p] == '+' || t[p] == '-')) expNegative = t[p++] == '-';
+        const std::size_t expStart = p;
+        while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
+            if (exponent < 100000) exponent = exponent * 10 + (t[p] - '0');
+            ++p;
+        }
+        if (p == expStart) return std::nullopt;
+        if (expNegative) exponent = -exponent;
+    }
+    if (p != t.size()) return std::nullopt;
+    double value = 0;
+    const auto body = t.substr(mantissaStart);
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large for a double fails; too small reads as zero.
+        if (nonZeroSeen && magnitude + exponent > 0) return std::nullopt;
+        value = 0;
+    } else if (ec != std::errc() || end != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::string FormatSetValue(double value) {
+    if (value == 0 || !std::isfinite(value)) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    std::string s = buf;
+    const bool negative = s[0] == '-';
+    if (negative) s.erase(0, 1);
+    const auto e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out;
+    if (exponent >= 0) {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out = digits + std::string(whole - digits.size(), '0');
+        } else {
+            out = digits.substr(0, whole) + "." + digits.substr(whole);
+        }
+    } else {
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return negative ? "-" + out : out;
+}
 
 }  // namespace tundrix

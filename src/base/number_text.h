@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tundrix {
@@ -20,5 +21,14 @@ std::optional<std::int16_t> ParseInt16(std::string_view text);
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 // A decimal number held in single precision; nothing beyond its range.
 std::optional<float> ParseSingle(std::string_view text);
+
+// A decimal number as an item value or a set value is written (optional sign,
+// digits with an optional fraction, an optional exponent; blanks around are
+// ignored). Empty text, other forms and values beyond the range of a double
+// fail; values below its range read as 0.
+std::optional<double> ParseNumber(std::string_view text);
+// The set value as a line description shows it: plain decimal, at most 15
+// significant digits, no decimal point for a whole number.
+std::string FormatSetValue(double value);
 
 }  // namespace tundrix

@@ -271,7 +271,7 @@ int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r) {
                          i128(r.longitude) - p.longitude, i128(r.latitude) - p.latitude));
 }
 
-bool SegmentsCrossWhole(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4) {
+bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4) {
     // Boxes apart: no common point.
     if (std::max(p1.longitude, p2.longitude) < std::min(p3.longitude, p4.longitude) ||
         std::max(p3.longitude, p4.longitude) < std::min(p1.longitude, p2.longitude) ||

@@ -49,9 +49,10 @@ bool SamePlace(const ExactPlace& p, const ExactPlace& q);
 bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactPlace& p3,
                         const ExactPlace& p4);
 
-// The same rules on whole places; the products fit in 128 bits for any
-// 32-bit coordinates.
-bool SegmentsCrossWhole(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
+// The same rules on whole places (segment p1–p2 against p3–p4): the network's
+// one intersection test. The products fit in 128 bits for any 32-bit
+// coordinates.
+bool SegmentsCross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4);
 int OrientationSign(GeoPoint p, GeoPoint q, GeoPoint r);
 
 }  // namespace tundrix

@@ -54,9 +54,14 @@ double PictureY(double latitude) { return Interpolate(kRowEdges, latitude / 2400
 int SheetOfSquare(int pp, int uu) {
     const int col = uu - kFirstLonCode;
     const int row = pp - kFirstBand;
-    if (col < 0 || col > 6 || row < 0 || row > 6) return 0;
+    // The grid ends at 146° E, but Kunashiri, Shikotan and the Habomai islets
+    // lie past it: the one column east of it (as wide as the last) is filed by
+    // shared border too. North and south of the grid nothing is filed.
+    if (col < 0 || col > 7 || row < 0 || row > 6) return 0;
     const int left = kColumnEdges[static_cast<std::size_t>(col)];
-    const int right = kColumnEdges[static_cast<std::size_t>(col + 1)];
+    const int right = col + 1 < static_cast<int>(kColumnEdges.size())
+                          ? kColumnEdges[static_cast<std::size_t>(col + 1)]
+                          : 2 * kColumnEdges[7] - kColumnEdges[6];
     const int bottom = kRowEdges[static_cast<std::size_t>(row)];
     const int top = kRowEdges[static_cast<std::size_t>(row + 1)];
     if (int s = HitTestSheet((left + right) / 2.0, (top + bottom) / 2.0)) return s;

@@ -44,6 +44,8 @@ double PictureY(double latitude);
 // sheet whose rectangle holds the square's centre on the picture; a square
 // under no rectangle goes to the sheet whose rectangles share the longest
 // border with it, ties to the lower sheet index; 0 when it touches none.
+// Squares of the column just east of the grid (146° to 147° E) are filed the
+// same way; squares north or south of the grid, or further east, are not.
 int SheetOfSquare(int pp, int uu);
 // The same for a mesh code ("644142" or "6441").
 int SheetOfCode(std::string_view code);

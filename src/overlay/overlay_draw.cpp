@@ -168,7 +168,10 @@ LineMarkerSet LineMarkers(const SurveyLine& line, const ViewRange& view, const M
 
 MarkerStroke TextUnderline(const SurveyText& text, double textWidth, double textHeight, const ViewRange& view,
                            const MapCanvas& canvas) {
-    const SurfacePoint p = SurfacePositionOf(text.position, view, canvas);
+    return UnderlineAt(SurfacePositionOf(text.position, view, canvas), textWidth, textHeight);
+}
+
+MarkerStroke UnderlineAt(SurfacePoint p, double textWidth, double textHeight) {
     const double y = p.y + kUnderlineDrop * textHeight;
     return {{p.x, y}, {p.x + textWidth, y}, true};
 }

@@ -95,5 +95,7 @@ LineMarkerSet LineMarkers(const SurveyLine& line, const ViewRange& view, const M
 // the text.
 MarkerStroke TextUnderline(const SurveyText& text, double textWidth, double textHeight, const ViewRange& view,
                            const MapCanvas& canvas);
+// The same underline for a text whose top-left corner is at surface position p.
+MarkerStroke UnderlineAt(SurfacePoint p, double textWidth, double textHeight);
 
 }  // namespace tundrix

@@ -180,15 +180,12 @@ std::vector<GeoPoint> CurveSamples(const SurveyLine& line) {
 }
 
 void DrawCurve(DrawingSurface& surface, const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas) {
-    const double w = double(view.upperRightLongitude) - view.lowerLeftLongitude;
-    const double h = double(view.upperRightLatitude) - view.lowerLeftLatitude;
-    if (w == 0 || h == 0) return;
-    const double side = canvas.side;
+    const auto frame = GeoSurfaceFrameOf(view, canvas);
+    if (!frame) return;
     const std::vector<GeoPoint> samples = CurveSamples(line);
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const double sx = side * (double(samples[i].longitude) - view.lowerLeftLongitude) / w;
-        const double sy = side - side * (double(samples[i].latitude) - view.lowerLeftLatitude) / h;
-        surface.LineTo(sx, sy);
+        const SurfacePoint s = GeoToSurface(*frame, samples[i]);
+        surface.LineTo(s.x, s.y);
     }
 }
 

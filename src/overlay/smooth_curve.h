@@ -35,7 +35,7 @@ std::vector<CurveTangent> CurveTangents(std::span<const GeoPoint> distinctNodes,
 
 // Draws the curve of a line on `surface` in its foreground colour, from the
 // surface's current point (the start, set by the caller) through the samples.
-// Samples map to the surface unrounded, by the view's corners.
+// Samples map to the surface unrounded, by the view's corners (GeoToSurface).
 void DrawCurve(DrawingSurface& surface, const SurveyLine& line, const ViewRange& view, const MapCanvas& canvas);
 
 }  // namespace tundrix

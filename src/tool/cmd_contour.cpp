@@ -196,14 +196,14 @@ int RunContourCommand(const std::vector<std::string>& args) {
 
     std::vector<std::string> log;
     const AppendResultFn append = [&](const std::string& s) { log.push_back(s); };
-    ContourResult result;
-    const bool ok = RunContour(o.item - 1, o.value, data, result, append);
+    std::optional<ContourResult> result = RunContour(o.item - 1, o.value, data, append);
+    const bool ok = result.has_value();
     std::vector<SurveyLine> created;
-    ContourResult run = result;  // as the run left it, before the output merges crossings
+    const ContourResult run = result.value_or(ContourResult{});  // as the run left it, before the output merges crossings
     if (ok) {
         std::vector<bool> placedBefore;
         for (int i = 1; i <= data.lineCount(); ++i) placedBefore.push_back(isPlaced(data.lines.At(i)));
-        const std::int32_t count = OutputContourLines(result, data, view);
+        const std::int32_t count = OutputContourLines(*result, data, view);
         append("作成ライン数 " + std::to_string(count));
         for (int i = 1; i <= data.lineCount(); ++i) {
             const bool wasPlaced = i <= static_cast<int>(placedBefore.size()) && placedBefore[static_cast<std::size_t>(i - 1)];

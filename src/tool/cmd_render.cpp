@@ -26,18 +26,6 @@ const char* kUsage =
     "extent of the loaded sheets, or the display range of an area file.\n"
     "Sheets that cannot be loaded are reported and skipped.\n";
 
-// Sheet indexes 1..15, comma-separated; at least one.
-bool ParseSelection(const std::string& text, std::array<bool, kSheetCount>& selection) {
-    std::vector<int> indexes;
-    if (!ParseNumberList(text, indexes) || indexes.empty()) return false;
-    selection.fill(false);
-    for (const int n : indexes) {
-        if (n < 1 || n > kSheetCount) return false;
-        selection[static_cast<std::size_t>(n - 1)] = true;
-    }
-    return true;
-}
-
 int RunRender(const std::vector<std::string>& args) {
     std::string sheets, area, out, sizeText = "middle";
     std::array<bool, kSheetCount> selection;
@@ -55,7 +43,7 @@ int RunRender(const std::vector<std::string>& args) {
         else if (a == "--area") ok = value(area);
         else if (a == "-o" || a == "--output") ok = value(out);
         else if (a == "--size") ok = value(sizeText);
-        else if (a == "--select") ok = value(select) && ParseSelection(select, selection);
+        else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
         else ok = false;
         if (!ok) {
             PrintError("render", "bad argument " + a + " (see --help)");

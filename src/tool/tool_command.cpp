@@ -42,6 +42,17 @@ bool ParseNumberList(const std::string& text, std::vector<int>& out) {
     return true;
 }
 
+bool ParseSheetSelection(const std::string& text, std::array<bool, kSheetCount>& selection) {
+    std::vector<int> indexes;
+    if (!ParseNumberList(text, indexes) || indexes.empty()) return false;
+    selection.fill(false);
+    for (const int n : indexes) {
+        if (n < 1 || n > kSheetCount) return false;
+        selection[static_cast<std::size_t>(n - 1)] = true;
+    }
+    return true;
+}
+
 bool ReadAreaOption(const std::string& command, const std::string& path, ViewRange& view) {
     const FileResult r = OpenAreaFile(path, view);
     if (!r.ok) {

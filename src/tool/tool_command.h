@@ -2,12 +2,14 @@
 // tundrix-tool commands register themselves here; main dispatches on the
 // first argument. The helpers below are shared by the commands.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_result.h"
+#include "geo/terrain.h"
 #include "view/view_range.h"
 
 namespace tundrix::tool {
@@ -48,6 +50,9 @@ std::optional<int> ParseWholeNumber(const std::string& text);
 // Comma-separated whole numbers ("1,6,12"), appended to `out`. False on an
 // item that is not a whole number (an empty one included).
 bool ParseNumberList(const std::string& text, std::vector<int>& out);
+// --select: sheet indexes 1..15, comma-separated, at least one, into a
+// selection of the sheets (the others cleared).
+bool ParseSheetSelection(const std::string& text, std::array<bool, kSheetCount>& selection);
 
 // The range of the area file given to --area, read as the program opens an
 // area file. False, with the reason printed, when it cannot be read, is

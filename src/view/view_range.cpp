@@ -186,6 +186,17 @@ SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y) {
     return {x / canvas.divisor, canvas.side - y / canvas.divisor};
 }
 
+std::optional<GeoSurfaceFrame> GeoSurfaceFrameOf(const ViewRange& view, const MapCanvas& canvas) {
+    GeoSurfaceFrame frame;
+    frame.left = view.lowerLeftLongitude;
+    frame.bottom = view.lowerLeftLatitude;
+    frame.width = double(view.upperRightLongitude) - view.lowerLeftLongitude;
+    frame.height = double(view.upperRightLatitude) - view.lowerLeftLatitude;
+    frame.side = canvas.side;
+    if (frame.width == 0 || frame.height == 0) return std::nullopt;
+    return frame;
+}
+
 void UpdateCursorReadout(const ViewRange& view, MapCanvas& canvas, double sx, double sy) {
     const auto v = SurfaceToView(canvas, sx, sy);
     canvas.cursorX = v.x;

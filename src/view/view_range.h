@@ -98,6 +98,27 @@ struct SurfacePoint {
 };
 ViewPoint SurfaceToView(const MapCanvas& canvas, double sx, double sy);
 SurfacePoint ViewToSurface(const MapCanvas& canvas, double x, double y);
+// What maps geographic places onto the canvas surface: the view's lower-left
+// corner and its width and height (tenths of an arc-second), and the
+// canvas's side. Worked out once per drawing, since a curve maps every one of
+// its samples.
+struct GeoSurfaceFrame {
+    double left = 0;
+    double bottom = 0;
+    double width = 0;
+    double height = 0;
+    double side = 0;
+};
+// The frame of the view on the canvas; nothing when the view has no width or
+// no height.
+std::optional<GeoSurfaceFrame> GeoSurfaceFrameOf(const ViewRange& view, const MapCanvas& canvas);
+// A geographic place on the canvas surface, unrounded: the view's corners
+// span the side × side square, north up. The overlays that draw computed
+// places (smooth curves, the contour preview) map by it.
+inline SurfacePoint GeoToSurface(const GeoSurfaceFrame& frame, GeoPoint g) {
+    return {frame.side * (double(g.longitude) - frame.left) / frame.width,
+            frame.side - frame.side * (double(g.latitude) - frame.bottom) / frame.height};
+}
 
 // Stores the pointer position (surface units) in the canvas as view and
 // geographic coordinates. Showing it is the window's job.

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "app/editing.h"
 #include "app/redraw.h"
 #include "app/startup.h"
 #include "support/recording_surface.h"
@@ -13,27 +12,6 @@ namespace tundrix {
 namespace {
 
 using testing::RecordingSurface;
-
-TEST(AddRecordCommand, ANewLineStartsFromItsFirstClickOtherKindsKeepTheStep) {
-    AppState state;
-    InitialiseAppState(state, {});
-    state.session.editMode = EditMode::Line;
-    state.session.lineStep = 2;
-    Outcome o = AddRecordCommand(state);
-    EXPECT_FALSE(o.beep);
-    EXPECT_TRUE(o.showRecord);
-    EXPECT_EQ(state.session.lineStep, 0);
-    EXPECT_EQ(state.survey.lineCount(), 2);
-
-    state.session.editMode = EditMode::Point;
-    state.session.lineStep = 2;
-    AddRecordCommand(state);
-    EXPECT_EQ(state.session.lineStep, 2);
-
-    state.session.editMode = EditMode::Area;
-    o = AddRecordCommand(state);
-    EXPECT_TRUE(o.beep);
-}
 
 TEST(SheetLoad, ReportsEachSkippedSheetInJapaneseAndKeepsTheRest) {
     testing::TempDir dir;
@@ -92,6 +70,24 @@ TEST(Redraw, PlansTheFrameThenBindsAndDrawsTheTerrain) {
     EXPECT_EQ(state.canvas.cursorX, 0);
     EXPECT_EQ(surface.ops.front().kind, testing::DrawOp::Clear);
     EXPECT_EQ(surface.Lines().size(), 2u + 6u);  // the mesh's two segments, scale bar, north arrow
+
+    // Then the overlays over the terrain: lines, points with the legend, texts.
+    state.survey.lines.At(1).start = PositionFromGrid("644142", 0, 0);
+    state.survey.lines.At(1).end = PositionFromGrid("644142", 5000, 5000);
+    state.survey.points.At(1).position = PositionFromGrid("644142", 100, 100);
+    state.survey.points.At(1).description = "湿地";
+    state.survey.texts.At(1).position = PositionFromGrid("644142", 200, 200);
+    state.survey.texts.At(1).text = "観測所";
+    RecordingSurface overlays;
+    DrawMap(state, overlays);
+    EXPECT_EQ(overlays.Lines().size(), 2u + 6u + 1u);
+    EXPECT_EQ(overlays.Count(testing::DrawOp::Box), 1);
+    std::vector<std::string> printed;
+    for (const auto& op : overlays.Prints()) printed.push_back(op.text);
+    // The scale label, the line's empty description, the point's label, the legend, the text.
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(printed.begin() + 2, printed.end()),
+              (std::vector<std::string>{"湿地", "説明", "観測所"}));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // "実行" and "ライン出力": the worked cases, the messages, and the output into
-// the line collection.
+// the line collection; the preview of a run.
 
 #include <gtest/gtest.h>
+
+#include "support/recording_surface.h"
 
 #include <set>
 
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "geo/terrain.h"
+#include "overlay/contour_preview.h"
 #include "view/drawing_surface.h"
 #include "view/view_range.h"
 
@@ -27,7 +30,9 @@ struct Run {
 
 Run RunOn(const SurveyData& d, const std::string& value, int item = 0) {
     Run r;
-    r.ok = RunContour(item, value, d, r.result, [&](const std::string& s) { r.log.push_back(s); });
+    auto result = RunContour(item, value, d, [&](const std::string& s) { r.log.push_back(s); });
+    r.ok = result.has_value();
+    if (result) r.result = std::move(*result);
     return r;
 }
 
@@ -46,40 +51,14 @@ ViewRange SomeView() {
 GeoPoint At(std::int32_t x, std::int32_t y) { return {kBaseLon + x, kBaseLat + y}; }
 GeoPoint PlaceOf(const ContourCrossing& c) { return {c.longitude, c.latitude}; }
 
-TEST(ParseNumber, Forms) {
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {
-        {"5", 5.0},       {" -2.5 ", -2.5}, {"+7", 7.0},     {"1e3", 1000.0}, {"2.5E-1", 0.25},
-        {".5", 0.5},      {"5.", 5.0},      {"", {}},        {"  ", {}},      {"abc", {}},
-        {"1,000", {}},    {"1e", {}},       {"--1", {}},     {"inf", {}},     {"nan", {}},
-        {"0x10", {}},     {"1e400", {}},    {"1e-400", 0.0}, {"12 3", {}},    {"\t4\t", 4.0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseNumber(c.text), c.value);
-    }
-}
-
-TEST(FormatSetValue, PlainDecimal) {
-    EXPECT_EQ(FormatSetValue(5), "5");
-    EXPECT_EQ(FormatSetValue(-2.5), "-2.5");
-    EXPECT_EQ(FormatSetValue(0.1), "0.1");
-    EXPECT_EQ(FormatSetValue(1e20), "100000000000000000000");
-    EXPECT_EQ(FormatSetValue(1.5e-7), "0.00000015");
-    EXPECT_EQ(FormatSetValue(1.0 / 3.0), "0.333333333333333");
-    EXPECT_EQ(FormatSetValue(0), "0");
-}
-
 TEST(RunContour, ValidationReportsBothFaultsInOrder) {
     const auto d = SurveyOf({{0, 0, "1"}, {100, 0, "2"}, {0, 100, "3"}});
-    ContourResult result;
-    result.segments.push_back({1, 2, 1});  // a previous result is discarded
+    std::optional<ContourResult> held = ContourResult{};
+    held->segments.push_back({1, 2, 1});  // a previous result is discarded
     std::vector<std::string> log;
-    EXPECT_FALSE(RunContour(-1, "x", d, result, [&](const std::string& s) { log.push_back(s); }));
+    held = RunContour(-1, "x", d, [&](const std::string& s) { log.push_back(s); });
     EXPECT_EQ(log, (std::vector<std::string>{"選択項目が指定されていません", "設定値が正しくありません"}));
-    EXPECT_TRUE(result.segments.empty());
+    EXPECT_FALSE(held);
 }
 
 TEST(RunContour, TooFewEvaluationPoints) {
@@ -295,44 +274,26 @@ TEST(RunContour, DegenerateLayouts) {
     EXPECT_EQ(r.result.segmentCount(), 2);
 }
 
-class LineRecorder : public DrawingSurface {
-public:
-    std::vector<std::array<double, 4>> lines;
-    void SetScale(double, double, double, double) override {}
-    void Clear() override {}
-    Rgb ForeColor() const override { return kBlack; }
-    void SetForeColor(Rgb) override {}
-    double CurrentX() const override { return 0; }
-    double CurrentY() const override { return 0; }
-    void SetCurrent(double, double) override {}
-    void Line(double x1, double y1, double x2, double y2, Rgb) override { lines.push_back({x1, y1, x2, y2}); }
-    void LineTo(double, double, Rgb) override {}
-    void Box(double, double, double, double, Rgb) override {}
-    void Print(const std::string&) override {}
-    double TextWidth(const std::string&) const override { return 0; }
-    double TextHeight(const std::string&) const override { return 0; }
-    bool IsPrinter() const override { return false; }
-};
-
-TEST(RunContour, PreviewDrawsEverySegmentOnTheMapPicture) {
+TEST(DrawContourPreview, DrawsEverySegmentOfARunOnTheMapPicture) {
     const auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}});
     ViewRange view;
     view.lowerLeftLongitude = kBaseLon - 1000;
     view.lowerLeftLatitude = kBaseLat - 1000;
     view.upperRightLongitude = kBaseLon + 3000;
     view.upperRightLatitude = kBaseLat + 1000;
-    LineRecorder surface;
+    testing::RecordingSurface surface;
     MapCanvas canvas;
     canvas.side = 8000;
-    const PreviewTarget preview{&view, &canvas, &surface};
-    ContourResult result;
-    ASSERT_TRUE(RunContour(0, "5", d, result, [](const std::string&) {}, &preview));
-    ASSERT_EQ(surface.lines.size(), 1u);
+    const auto result = RunContour(0, "5", d, [](const std::string&) {});
+    ASSERT_TRUE(result);
+    DrawContourPreview(surface, *result, view, canvas);
+    const auto lines = surface.Lines();
+    ASSERT_EQ(lines.size(), 1u);
     // (200, 0) and (0, 200) from the base place.
-    EXPECT_DOUBLE_EQ(surface.lines[0][0], 8000.0 * 1200 / 4000);
-    EXPECT_DOUBLE_EQ(surface.lines[0][1], 8000 - 8000.0 * 1000 / 2000);
-    EXPECT_DOUBLE_EQ(surface.lines[0][2], 8000.0 * 1000 / 4000);
-    EXPECT_DOUBLE_EQ(surface.lines[0][3], 8000 - 8000.0 * 1200 / 2000);
+    EXPECT_DOUBLE_EQ(lines[0].x1, 8000.0 * 1200 / 4000);
+    EXPECT_DOUBLE_EQ(lines[0].y1, 8000 - 8000.0 * 1000 / 2000);
+    EXPECT_DOUBLE_EQ(lines[0].x2, 8000.0 * 1000 / 4000);
+    EXPECT_DOUBLE_EQ(lines[0].y2, 8000 - 8000.0 * 1200 / 2000);
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ Case RunCase(std::mt19937& rng, Layout layout, int n, bool integerValues) {
     c.setValue = integerValues ? double(std::uniform_int_distribution<int>(1, 8)(rng))
                                : std::uniform_real_distribution<double>(10, 90)(rng);
     const auto d = test::SurveyOf(pts);
-    const bool ok = RunContour(0, test::NumberText(c.setValue), d, c.result, [](const std::string&) {});
-    EXPECT_TRUE(ok);
+    auto run = RunContour(0, test::NumberText(c.setValue), d, [](const std::string&) {});
+    EXPECT_TRUE(run);
+    if (run) c.result = std::move(*run);
     c.points = c.result.points;
     return c;
 }
@@ -223,7 +224,9 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
         }
         Case c;
         c.setValue = 4.5;
-        ASSERT_TRUE(RunContour(0, test::NumberText(c.setValue), test::SurveyOf(pts), c.result, [](const std::string&) {}));
+        auto run = RunContour(0, test::NumberText(c.setValue), test::SurveyOf(pts), [](const std::string&) {});
+        ASSERT_TRUE(run);
+        c.result = std::move(*run);
         c.points = c.result.points;
         ExpectSameAsSlow(c);
         if (HasFatalFailure()) return;
@@ -232,7 +235,9 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
     const std::vector<test::PlacedValue> dup = {{41, 35, "9"}, {41, 35, "3"}, {40, 42, "2"}, {10, 40, "8"}, {33, 34, "8"}};
     Case c;
     c.setValue = 5;
-    ASSERT_TRUE(RunContour(0, "5", test::SurveyOf(dup), c.result, [](const std::string&) {}));
+    auto run = RunContour(0, "5", test::SurveyOf(dup), [](const std::string&) {});
+    ASSERT_TRUE(run);
+    c.result = std::move(*run);
     c.points = c.result.points;
     ExpectSameAsSlow(c);
 }
@@ -264,7 +269,9 @@ TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
         for (const double setValue : {4.5, 4.0}) {
             Case c;
             c.setValue = setValue;
-            ASSERT_TRUE(RunContour(0, test::NumberText(setValue), test::SurveyOf(pts), c.result, [](const std::string&) {}));
+            auto run = RunContour(0, test::NumberText(setValue), test::SurveyOf(pts), [](const std::string&) {});
+            ASSERT_TRUE(run);
+            c.result = std::move(*run);
             c.points = c.result.points;
             ExpectSameAsSlow(c);
             ExpectNoCrossingEdges(c);

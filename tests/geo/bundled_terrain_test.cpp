@@ -146,11 +146,16 @@ TEST(BundledTerrain, AllSheetsTogetherCoverHokkaido) {
     EXPECT_EQ(minRow / 8, 62);
     EXPECT_EQ(maxRow / 8, 68);
     EXPECT_EQ(minColumn / 8, 39);
-    EXPECT_GE(maxColumn / 8, 45);
+    EXPECT_EQ(maxColumn / 8, 46);
     // Hokkaido's southern cape (Shirakami, 41°24'N 140°12'E) and the
-    // northern one (Soya, 45°31'N 141°56'E) lie in loaded meshes.
+    // northern one (Soya, 45°31'N 141°56'E) lie in loaded meshes, and so do,
+    // east of the selection picture's 146° E edge, the north-east end of
+    // Kunashiri (44°27'N 146°34'E) and Taraku of the Habomai islets
+    // (43°38'N 146°19'E).
     for (const GeoPoint cape : {GeoPoint{140 * 36000 + 12 * 600, 41 * 36000 + 24 * 600},
-                                GeoPoint{141 * 36000 + 56 * 600, 45 * 36000 + 31 * 600}}) {
+                                GeoPoint{141 * 36000 + 56 * 600, 45 * 36000 + 31 * 600},
+                                GeoPoint{146 * 36000 + 34 * 600, 44 * 36000 + 27 * 600},
+                                GeoPoint{146 * 36000 + 19 * 600, 43 * 36000 + 38 * 600}}) {
         const auto mesh = GeoToMesh(cape);
         ASSERT_TRUE(mesh);
         EXPECT_NE(model.FindTerrainMesh(mesh->code), 0) << mesh->code;

@@ -104,7 +104,9 @@ TEST_F(StartUp, ConfirmLoadsTheSheetsAndPlacesTheWindows) {
             EXPECT_GE(main.cmd->frameGeometry().height(), frmCmd::kHeightTwips / kTwipsPerPixel);
         } else {
             EXPECT_EQ(main.cmd->pos(), QPoint(0, mainHeight));
-            EXPECT_EQ(main.arrow->pos(), QPoint(0, mainHeight));
+            // No room under the data entry window on this screen: beside it,
+            // clear of its buttons (it once went on top of them).
+            EXPECT_EQ(main.arrow->pos(), QPoint(main.cmd->frameGeometry().width(), mainHeight));
         }
         EXPECT_TRUE(main.cmd->isVisible());
         EXPECT_TRUE(main.arrow->isVisible());

@@ -140,7 +140,7 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
     EXPECT_EQ(w.mnuHelpContents->shortcut(), QKeySequence(QStringLiteral("F1")));
     EXPECT_TRUE(w.mnuModeItems[0]->isChecked());
     EXPECT_TRUE(w.mnuSizeItems[1]->isChecked());
-    // A mode item keeps the mark on the current mode until the modes can change.
+    // Before start-up there is nothing to edit: a mode item keeps the mark on the current mode.
     w.mnuModeItems[2]->trigger();
     EXPECT_TRUE(w.mnuModeItems[0]->isChecked());
     EXPECT_FALSE(w.mnuModeItems[2]->isChecked());

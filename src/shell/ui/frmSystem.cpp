@@ -9,12 +9,15 @@
 #include <QMenuBar>
 
 #include "geo/ui/frmStart.h"
+#include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
 #include "base/ui/platform.h"
+#include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 #include "view/ui/icons.h"
+#include "view/ui/map_gestures.h"
 #include "app/startup.h"
 
 namespace tundrix {
@@ -30,6 +33,12 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
+    const auto print = [this] {
+        if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
+    };
+    connect(mnuPrint, &QAction::triggered, this, print);
+    connect(ImgPrint, &ImageButton::released, this, print);
     MarkMode(EditMode::Area);
     MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
@@ -55,6 +64,7 @@ void frmSystem::BuildMenus() {
     mnuNewFile = item(mnuFile, "mnuNewFile", "新規作成(&N)");
     mnuNewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuReselect = item(mnuFile, "mnuReselect", "地形ﾃﾞｰﾀ再選択(&R)");
+    connect(mnuReselect, &QAction::triggered, this, &frmSystem::ReselectTerrain);
     mnuFile->addSeparator();
     mnuOpen = item(mnuFile, "mnuOpen", "開く(&O)...");
     mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -91,16 +101,14 @@ void frmSystem::BuildMenus() {
     for (std::size_t i = 0; i < 4; ++i) {
         QAction* a = item(mnuMode, modeNames[i], modeTexts[i]);
         a->setCheckable(true);
-        // Switching modes comes with the editing commands; the mark stays on the current mode.
-        connect(a, &QAction::triggered, this, [this] { MarkMode(state_.session.editMode); });
+        const auto mode = static_cast<EditMode>(i);
+        connect(a, &QAction::triggered, this, [this, mode] { ChooseMode(mode); });
         mnuModeItems[i] = a;
     }
 
     mnuView = menu(nullptr, "mnuView", "表示(&V)");
     mnuRefresh = item(mnuView, "mnuRefresh", "最新の情報に更新(&R)");
-    connect(mnuRefresh, &QAction::triggered, this, [this] {
-        if (map) RedrawMap();
-    });
+    connect(mnuRefresh, &QAction::triggered, this, [this] { ApplyOutcome(Refresh(state_)); });
     mnuView->addSeparator();
     mnuWindows = menu(mnuView, "mnuWindows", "ｳｨﾝﾄﾞｳ表示(&V)");
     mnuShowArrow = item(mnuWindows, "mnuShowArrow", "表示範囲変更ｳｨﾝﾄﾞｳ(&A)");
@@ -134,22 +142,28 @@ void frmSystem::BuildToolBar() {
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setFixedSize(TwipsToPixels(6480), TwipsToPixels(615));
     setCentralWidget(bar);
-    auto picture = [bar](const char* name, Icon icon, int left) {
+    auto picture = [bar](const char* name, Icon icon, int left, const char* spoken) {
         auto* b = new ImageButton(QString::fromUtf8(name), DrawIcon(icon, 30), bar);
         b->setGeometry(TwipsToPixels(left), TwipsToPixels(60), TwipsToPixels(540), TwipsToPixels(525));
+        b->SetAccessible(QString::fromUtf8(spoken), QString::fromUtf8(name));
         return b;
     };
-    ImgAllLoad = picture("ImgAllLoad", Icon::Open, 60);
-    ImgOverWrite = picture("ImgOverWrite", Icon::Save, 600);
-    ImgPrint = picture("ImgPrint", Icon::Print, 1140);
-    ImgArea = picture("ImgArea", Icon::ModeArea, 1860);
-    ImgLine = picture("ImgLine", Icon::ModeLine, 2400);
-    ImgPoint = picture("ImgPoint", Icon::ModePoint, 2940);
-    ImgText = picture("ImgText", Icon::ModeText, 3480);
-    ImgSmall = picture("ImgSmall", Icon::SizeSmall, 4200);
-    ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740);
-    ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280);
+    ImgAllLoad = picture("ImgAllLoad", Icon::Open, 60, "開く");
+    ImgOverWrite = picture("ImgOverWrite", Icon::Save, 600, "上書き保存");
+    ImgPrint = picture("ImgPrint", Icon::Print, 1140, "印刷");
+    ImgArea = picture("ImgArea", Icon::ModeArea, 1860, "範囲選択");
+    ImgLine = picture("ImgLine", Icon::ModeLine, 2400, "ﾗｲﾝ設置");
+    ImgPoint = picture("ImgPoint", Icon::ModePoint, 2940, "ﾎﾟｲﾝﾄ設置");
+    ImgText = picture("ImgText", Icon::ModeText, 3480, "ﾃｷｽﾄ設置");
+    ImgSmall = picture("ImgSmall", Icon::SizeSmall, 4200, "ﾏｯﾌﾟ 小");
+    ImgMidle = picture("ImgMidle", Icon::SizeMiddle, 4740, "ﾏｯﾌﾟ 中");
+    ImgLarge = picture("ImgLarge", Icon::SizeLarge, 5280, "ﾏｯﾌﾟ 大");
     for (ImageButton* b : {ImgAllLoad, ImgOverWrite, ImgPrint}) b->SetPressFeedback(true);
+    const std::array<ImageButton*, 4> modes = {ImgArea, ImgLine, ImgPoint, ImgText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto mode = static_cast<EditMode>(i);
+        connect(modes[i], &ImageButton::clicked, this, [this, mode] { ChooseMode(mode); });
+    }
     const std::array<ImageButton*, 3> sizes = {ImgSmall, ImgMidle, ImgLarge};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto size = static_cast<MapSize>(i);
@@ -165,6 +179,12 @@ void frmSystem::MarkMode(EditMode mode) {
         if (mnuModeItems[i]) mnuModeItems[i]->setChecked(current);
         if (pictures[i]) pictures[i]->SetSunken(current);
     }
+}
+
+void frmSystem::ChooseMode(EditMode mode) {
+    if (editor) editor->SetMode(mode);
+    // A checkable item unchecks itself when chosen again: the marks stay on the mode.
+    MarkMode(state_.session.editMode);
 }
 
 void frmSystem::MarkSize(MapSize size) {
@@ -210,10 +230,21 @@ bool frmSystem::StartUp() {
     cmd = new frmCmd(state_, this);
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
-    connect(map->picBack, &PicBack::pointerMoved, this, [this](double sx, double sy) {
-        UpdateCursorReadout(state_.view, state_.canvas, sx, sy);
-        cmd->ShowCursor({state_.canvas.cursorLongitude, state_.canvas.cursorLatitude});
+    editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
+    editor->redrawMap = [this] { RedrawMap(); };
+    connect(map->gestures, &MapGestures::wheelZoom, this,
+            [this](double sx, double sy, int steps) { ApplyOutcome(WheelZoom(state_, sx, sy, steps)); });
+    connect(map->gestures, &MapGestures::middleDrag, this, [this](double sdx, double sdy) {
+        const DragPanOutcome r = DragPan(state_, sdx, sdy);
+        map->gestures->TakeUp(r.usedX, r.usedY);
+        ApplyOutcome(r.outcome);
     });
+    arrow->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
+    arrow->onModeRequested = [this](EditMode mode) { ChooseMode(mode); };
+    // The data entry window's view buttons run the same commands as frmArrow's pictures.
+    connect(cmd->cmdZoomUp, &QPushButton::clicked, this, [this] { ApplyOutcome(ZoomIn(state_)); });
+    connect(cmd->cmdZoomDown, &QPushButton::clicked, this, [this] { ApplyOutcome(tundrix::ZoomOut(state_)); });
+    connect(cmd->cmdAllMap, &QPushButton::clicked, this, [this] { ApplyOutcome(FullExtent(state_)); });
     map->move(0, frameGeometry().height());
     map->show();
     map->RedrawMap();
@@ -238,13 +269,40 @@ void frmSystem::PlaceWindowsAtStart() {
     // window under the data entry window.
     const int mainHeight = PixelsToTwips(frameGeometry().height());
     map->move(0, frameGeometry().height());
+    mapFrameSize_ = map->frameGeometry().size();
     const int mapWidth = std::max(state_.mapWindowWidthTwips, PixelsToTwips(map->frameGeometry().width()));
     const int cmdWidth = std::max(frmCmd::kWidthTwips, PixelsToTwips(cmd->frameGeometry().width()));
     const int cmdHeight = std::max(frmCmd::kHeightTwips, PixelsToTwips(cmd->frameGeometry().height()));
-    const ToolWindowPlaces places =
-        PlaceToolWindows(PixelsToTwips(platform_.ScreenSize().width()), mainHeight, mapWidth, cmdWidth, cmdHeight);
+    const QSize screen = platform_.ScreenSize();
+    const ToolWindowPlaces places = PlaceToolWindows(
+        PixelsToTwips(screen.width()), PixelsToTwips(screen.height()), mainHeight, mapWidth, cmdWidth, cmdHeight,
+        PixelsToTwips(arrow->frameGeometry().width()), PixelsToTwips(arrow->frameGeometry().height()));
     cmd->move(TwipsToPixels(places.cmd.left), TwipsToPixels(places.cmd.top));
     arrow->move(TwipsToPixels(places.arrow.left), TwipsToPixels(places.arrow.top));
+}
+
+void frmSystem::FollowTheMap() {
+    if (!map || !map->isVisible()) return;
+    const auto box = [](const QRect& r) {
+        return WindowBox{PixelsToTwips(r.left()), PixelsToTwips(r.top()), PixelsToTwips(r.width()),
+                         PixelsToTwips(r.height())};
+    };
+    const QRect now = map->frameGeometry();
+    const QRect before(now.topLeft(), mapFrameSize_.isValid() ? mapFrameSize_ : now.size());
+    mapFrameSize_ = now.size();
+    if (before == now) return;
+    const QSize screen = platform_.ScreenSize();
+    const MapFollowPlaces places =
+        FollowMap(PixelsToTwips(screen.width()), PixelsToTwips(screen.height()),
+                  PixelsToTwips(frameGeometry().height()), box(before), box(now), box(cmd->frameGeometry()),
+                  box(arrow->frameGeometry()));
+    const auto place = [](QWidget* w, WindowPosition at) {
+        const QPoint to(TwipsToPixels(at.left), TwipsToPixels(at.top));
+        if (w->isVisible() && w->frameGeometry().topLeft() != to) w->move(to);
+    };
+    place(map, places.map);
+    place(cmd, places.cmd);
+    place(arrow, places.arrow);
 }
 
 void frmSystem::PlaceAgainOnceFramed() {
@@ -257,18 +315,68 @@ void frmSystem::PlaceAgainOnceFramed() {
 }
 
 void frmSystem::RedrawMap() {
-    if (map) map->RedrawMap();
+    if (!map) return;
+    map->RedrawMap();
+    FollowTheMap();
+}
+
+ScreenRoom frmSystem::MapScreenRoom() const {
+    const QSize screen = platform_.ScreenSize();
+    ScreenRoom room;
+    room.screenWidth = PixelsToTwips(screen.width());
+    room.screenHeight = PixelsToTwips(screen.height());
+    room.mainHeight = PixelsToTwips(frameGeometry().height());
+    if (map) {
+        room.frameWidth = PixelsToTwips(map->frameGeometry().width() - map->width());
+        room.frameHeight = PixelsToTwips(map->frameGeometry().height() - map->height());
+    }
+    return room;
 }
 
 void frmSystem::SetMapSize(MapSize size) {
-    if (!map || size == state_.mapSize) {
+    if (!map) {
         MarkSize(state_.mapSize);
         return;
     }
-    state_.mapSize = size;
-    MarkSize(size);
-    map->ApplySize(size);
-    RedrawMap();
+    const MapSize before = state_.mapSize;
+    const Outcome o = tundrix::SetMapSize(state_, size, MapScreenRoom());
+    // A menu item checks itself when chosen: the marks follow the size as it now is.
+    MarkSize(state_.mapSize);
+    if (state_.mapSize != before) map->ApplySize(state_.mapSize);
+    ApplyOutcome(o);
+}
+
+void frmSystem::ApplyOutcome(const Outcome& o) {
+    if (o.caption) setWindowTitle(QString::fromStdString(*o.caption));
+    if (editor) {
+        editor->Apply(o);
+    } else {
+        if (o.beep) platform_.Beep();
+        if (o.redraw) RedrawMap();
+    }
+}
+
+void frmSystem::ReselectTerrain() {
+    if (!map) return;
+    for (;;) {
+        std::array<bool, kSheetCount> chosen = state_.sheetSelection;
+        {
+            frmStart selection(chosen, platform_, this);
+            if (!selection.ShowSheetSelection()) return;  // cancelled: nothing changes
+        }
+        platform_.SetBusy(true);
+        const ReselectOutcome r = tundrix::ReselectTerrain(state_, chosen);
+        platform_.SetBusy(false);
+        if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
+        if (!r.loaded) continue;  // nothing to show: choose again
+        // The label check boxes and item names of a new data set.
+        for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
+            cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
+        for (std::size_t i = 0; i < cmd->txtPLabel.size(); ++i)
+            cmd->txtPLabel[i]->setText(QString::fromStdString(state_.survey.itemLabels[i]));
+        ApplyOutcome(r.outcome);
+        return;
+    }
 }
 
 void frmSystem::ShowArrowWindow() {
@@ -282,8 +390,13 @@ void frmSystem::ShowArrowWindow() {
 }
 
 void frmSystem::ShowToolWindows(bool visible) {
-    for (QWidget* w : {static_cast<QWidget*>(cmd), static_cast<QWidget*>(map), static_cast<QWidget*>(arrow)}) {
-        if (w) w->setVisible(visible);
+    // The map first, so that the tool windows come back above it.
+    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+        if (!w) continue;
+        // A window manager minimises the tool windows together with the main
+        // window; shown again in that state they would minimise it once more.
+        if (visible) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->setVisible(visible);
     }
 }
 

@@ -8,11 +8,13 @@
 #include <array>
 
 #include "app/app_state.h"
+#include "app/navigation.h"
 #include "view/ui/image_button.h"
 
 namespace tundrix {
 
 class Platform;
+class EditorLink;
 class frmArrow;
 class frmCmd;
 class frmMap;
@@ -30,14 +32,21 @@ public:
     // Closes the tool windows, the help window and the main window.
     void ShutDown();
     void ShowToolWindows(bool visible);
-    // The full redraw of the map.
+    // The full redraw of the map; tool windows that the map now covers move
+    // beside it again.
     void RedrawMap();
     void SetMapSize(MapSize size);
+    // "地形ﾃﾞｰﾀ再選択(&R)": the selection again; on confirm the new sheets and
+    // a new data set in Area mode, on cancel nothing changes.
+    void ReselectTerrain();
+    // Does to the windows what a command's outcome asks for.
+    void ApplyOutcome(const Outcome& o);
 
     frmTitle* title = nullptr;
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
+    EditorLink* editor = nullptr;
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -94,15 +103,23 @@ private:
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);
+    // A mode menu item or picture: the mode switches and the marks follow.
+    void ChooseMode(EditMode mode);
     void MarkSize(MapSize size);
     void PlaceWindowsAtStart();
     void PlaceAgainOnceFramed();
+    // After the map window changed size: covered tool windows beside it again,
+    // every window on the screen.
+    void FollowTheMap();
     void ShowArrowWindow();
+    // What a map size needs of this screen.
+    ScreenRoom MapScreenRoom() const;
 
     AppState& state_;
     Platform& platform_;
     bool shuttingDown_ = false;
     bool wasMinimized_ = false;
+    QSize mapFrameSize_;  // the map window's whole size when the windows were last placed
 };
 
 }  // namespace tundrix

@@ -1,6 +1,7 @@
 #include "view/gui/painter_surface.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 
 namespace tundrix {
 
@@ -20,28 +21,66 @@ QFont MapFont() {
     return f;
 }
 
-PainterSurface::PainterSurface(QSize pixels) : font_(MapFont()) { Resize(pixels); }
+PainterSurface::PainterSurface(QSize pixels) : device_(&image_), font_(MapFont()) { Resize(pixels); }
+
+PainterSurface::PainterSurface(QPaintDevice& device, bool printer)
+    : device_(&device), printer_(printer), font_(MapFont()) {}
 
 PainterSurface::~PainterSurface() { EndPainting(); }
 
 void PainterSurface::Resize(QSize pixels) {
+    if (device_ != &image_) return;
     EndPainting();
     image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.fill(Qt::white);
 }
 
+QSize PainterSurface::PixelSize() const { return {DeviceWidth(), DeviceHeight()}; }
+
+// A device that reports no size (a printer without a page) is taken as one
+// pixel, so that the scale never divides by zero.
+int PainterSurface::DeviceWidth() const { return std::max(1, device_->width()); }
+int PainterSurface::DeviceHeight() const { return std::max(1, device_->height()); }
+
 const QImage& PainterSurface::Image() {
-    EndPainting();
+    if (device_ == &image_) EndPainting();
     return image_;
 }
 
 void PainterSurface::SetFont(const QFont& font) {
+    FlushPath();
     font_ = font;
     if (painter_) painter_->setFont(font_);
 }
 
+void PainterSurface::SetLineWidth(int pixels) {
+    FlushPath();
+    lineWidth_ = pixels < 0 ? 0 : pixels;
+    if (painter_) ApplyPen(penColor_);
+}
+
+void PainterSurface::ApplyPen(Rgb color) {
+    // Cosmetic: the width is in device pixels whatever the scale.
+    QPen pen(ToQColor(color), lineWidth_);
+    pen.setCosmetic(true);
+    painter_->setPen(pen);
+    penColor_ = color;
+}
+
+bool PainterSurface::Begin() { return Painter(penColor_) != nullptr; }
+
+bool PainterSurface::End() {
+    FlushPath();
+    if (!painter_) return false;
+    const bool ended = painter_->end();
+    painter_.reset();
+    return ended;
+}
+
 void PainterSurface::FlushPath() {
-    if (path_.size() >= 2) Painter(pathColor_).drawPolyline(path_);
+    if (path_.size() >= 2) {
+        if (QPainter* p = Painter(pathColor_)) p->drawPolyline(path_);
+    }
     path_.clear();
 }
 
@@ -53,25 +92,29 @@ void PainterSurface::EndPainting() {
     }
 }
 
-QPainter& PainterSurface::Painter(Rgb color) {
+QPainter* PainterSurface::Painter(Rgb color) {
     if (!painter_) {
-        painter_ = std::make_unique<QPainter>(&image_);
+        if (refused_) return nullptr;
+        auto painter = std::make_unique<QPainter>();
+        if (!painter->begin(device_)) {
+            refused_ = true;
+            return nullptr;
+        }
+        painter_ = std::move(painter);
         painter_->setFont(font_);
-        painter_->setPen(QPen(ToQColor(color), 0));
-        penColor_ = color;
+        ApplyPen(color);
     } else if (color != penColor_) {
-        painter_->setPen(QPen(ToQColor(color), 0));
-        penColor_ = color;
+        ApplyPen(color);
     }
-    return *painter_;
+    return painter_.get();
 }
 
 QPointF PainterSurface::ScaleToPixel(double x, double y) const {
-    return {(x - left_) * image_.width() / width_, (y - top_) * image_.height() / height_};
+    return {(x - left_) * DeviceWidth() / width_, (y - top_) * DeviceHeight() / height_};
 }
 
 QPointF PainterSurface::PixelToScale(QPointF pixel) const {
-    return {left_ + pixel.x() * width_ / image_.width(), top_ + pixel.y() * height_ / image_.height()};
+    return {left_ + pixel.x() * width_ / DeviceWidth(), top_ + pixel.y() * height_ / DeviceHeight()};
 }
 
 void PainterSurface::SetScale(double left, double top, double width, double height) {
@@ -83,8 +126,12 @@ void PainterSurface::SetScale(double left, double top, double width, double heig
 }
 
 void PainterSurface::Clear() {
-    EndPainting();
-    image_.fill(Qt::white);
+    if (device_ == &image_) {
+        EndPainting();
+        image_.fill(Qt::white);
+    } else if (QPainter* p = Painter(penColor_)) {
+        p->fillRect(QRect(0, 0, DeviceWidth(), DeviceHeight()), Qt::white);
+    }
     currentX_ = left_;
     currentY_ = top_;
 }
@@ -97,7 +144,7 @@ void PainterSurface::SetCurrent(double x, double y) {
 
 void PainterSurface::Line(double x1, double y1, double x2, double y2, Rgb color) {
     FlushPath();
-    Painter(color).drawLine(QLineF(ScaleToPixel(x1, y1), ScaleToPixel(x2, y2)));
+    if (QPainter* p = Painter(color)) p->drawLine(QLineF(ScaleToPixel(x1, y1), ScaleToPixel(x2, y2)));
     currentX_ = x2;
     currentY_ = y2;
 }
@@ -115,32 +162,29 @@ void PainterSurface::LineTo(double x, double y, Rgb color) {
 
 void PainterSurface::Box(double x1, double y1, double x2, double y2, Rgb color) {
     FlushPath();
-    QPainter& p = Painter(color);
-    const QPointF a = ScaleToPixel(x1, y1);
-    const QPointF b = ScaleToPixel(x2, y2);
-    p.drawRect(QRectF(a, b).normalized());
+    if (QPainter* p = Painter(color)) p->drawRect(QRectF(ScaleToPixel(x1, y1), ScaleToPixel(x2, y2)).normalized());
     currentX_ = x2;
     currentY_ = y2;
 }
 
 void PainterSurface::Print(const std::string& text) {
     FlushPath();
-    const QString s = QString::fromStdString(text);
-    QPainter& p = Painter(foreColor_);
-    const QPointF at = ScaleToPixel(currentX_, currentY_);
-    const QFontMetricsF fm(font_, &image_);
-    p.drawText(QPointF(at.x(), at.y() + fm.ascent()), s);
+    if (QPainter* p = Painter(foreColor_)) {
+        const QPointF at = ScaleToPixel(currentX_, currentY_);
+        const QFontMetricsF fm(font_, device_);
+        p->drawText(QPointF(at.x(), at.y() + fm.ascent()), QString::fromStdString(text));
+    }
     currentY_ += TextHeight(text);
 }
 
 double PainterSurface::TextWidth(const std::string& text) const {
-    const QFontMetricsF fm(font_, &image_);
-    return fm.horizontalAdvance(QString::fromStdString(text)) * width_ / image_.width();
+    const QFontMetricsF fm(font_, device_);
+    return fm.horizontalAdvance(QString::fromStdString(text)) * width_ / DeviceWidth();
 }
 
 double PainterSurface::TextHeight(const std::string& text) const {
-    const QFontMetricsF fm(font_, &image_);
-    return fm.height() * height_ / image_.height();
+    const QFontMetricsF fm(font_, device_);
+    return fm.height() * height_ / DeviceHeight();
 }
 
 }  // namespace tundrix

@@ -1,8 +1,9 @@
 #pragma once
-// The drawing surface over a persistent QImage: the map picture picBack and
-// the picture that tundrix-tool renders. Coordinates map from the user scale
-// to pixels on each axis separately; text is drawn unscaled in the surface's
-// font and measured back into scale units.
+// The one QPainter drawing surface: over a persistent QImage of its own (the
+// map picture picBack and the picture that tundrix-tool renders) or over a
+// paint device it is given (the printer). Coordinates map from the user scale
+// to device pixels on each axis separately; text is drawn unscaled in the
+// surface's font and measured back into scale units.
 
 #include <QFont>
 #include <QImage>
@@ -15,15 +16,35 @@ namespace tundrix {
 
 class PainterSurface : public DrawingSurface {
 public:
+    // A picture of its own, white.
     explicit PainterSurface(QSize pixels = QSize(1, 1));
+    // Draws on `device`, which must outlive the surface; `printer` is what
+    // IsPrinter reports. Painting opens with Begin (or the first drawing) and
+    // closes with End.
+    PainterSurface(QPaintDevice& device, bool printer);
     ~PainterSurface() override;
+    PainterSurface(const PainterSurface&) = delete;
+    PainterSurface& operator=(const PainterSurface&) = delete;
 
-    // New pixel size; the picture is cleared to white.
+    // New pixel size of the own picture; it is cleared to white.
     void Resize(QSize pixels);
-    QSize PixelSize() const { return image_.size(); }
-    // The picture with every drawing so far (ends the open painter).
+    QSize PixelSize() const;
+    // The own picture with every drawing so far (ends the open painter);
+    // empty on a surface over another device.
     const QImage& Image();
     void SetFont(const QFont& font);
+    const QFont& Font() const { return font_; }
+    // Line width in device pixels; 0, the default, is the thinnest line the
+    // device draws.
+    void SetLineWidth(int pixels);
+
+    // Opens painting on the device (a printer starts its document). False
+    // when the device refuses; nothing is drawn then.
+    bool Begin();
+    // Draws what is pending and closes painting (a printer sends its
+    // document). False when painting never opened or the device reports a
+    // failure.
+    bool End();
 
     // Scale units of a pixel position, and back.
     QPointF PixelToScale(QPointF pixel) const;
@@ -42,13 +63,18 @@ public:
     void Print(const std::string& text) override;
     double TextWidth(const std::string& text) const override;
     double TextHeight(const std::string& text) const override;
-    bool IsPrinter() const override { return false; }
+    bool IsPrinter() const override { return printer_; }
     using DrawingSurface::Box;
     using DrawingSurface::Line;
     using DrawingSurface::LineTo;
 
 private:
-    QPainter& Painter(Rgb color);
+    // The open painter with its pen in `color`, opened on first use; null
+    // when the device refused to open.
+    QPainter* Painter(Rgb color);
+    void ApplyPen(Rgb color);
+    int DeviceWidth() const;
+    int DeviceHeight() const;
     // Runs of LineTo are gathered into one polyline and drawn when anything
     // else happens: far fewer painter calls for the terrain.
     void FlushPath();
@@ -58,8 +84,12 @@ private:
     Rgb pathColor_ = kBlack;
 
     QImage image_;
+    QPaintDevice* device_;  // image_ or the device given
+    bool printer_ = false;
+    bool refused_ = false;  // the device would not open for painting
     std::unique_ptr<QPainter> painter_;
     QFont font_;
+    int lineWidth_ = 0;
     Rgb penColor_ = kBlack;
     Rgb foreColor_ = kBlack;
     double left_ = 0, top_ = 0, width_ = 1, height_ = 1;

@@ -1,10 +1,12 @@
 #pragma once
 // The display-range window: four pan arrows, zoom in and out, and the picture
-// of the current edit mode.
+// of the current edit mode, which steps to the next mode when released on.
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
+#include "app/outcome.h"
 #include "survey/survey_data.h"
 #include "view/ui/image_button.h"
 
@@ -22,6 +24,11 @@ public:
     // Shows the window, at its remembered position when one is stored.
     void Reopen();
 
+    // What the main window must do after a zoom or pan of these pictures.
+    std::function<void(const Outcome&)> onOutcome;
+    // The mode picture asks for the next mode; the main window switches to it.
+    std::function<void(EditMode)> onModeRequested;
+
     ImageButton* ImgZoomup;
     ImageButton* Imgzoomdown;
     std::array<ImageButton*, 4> ImgArw{};   // north, south, west, east
@@ -31,6 +38,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void Report(const Outcome& o);
+    void CycleModeCommand(int picture);
+
     AppState& state_;
 };
 

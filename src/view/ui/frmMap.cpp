@@ -7,11 +7,14 @@
 #include "app/app_state.h"
 #include "app/redraw.h"
 #include "base/ui/platform.h"
+#include "view/ui/map_gestures.h"
 
 namespace tundrix {
 
 PicBack::PicBack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picBack"));
+    setAccessibleName(QStringLiteral("地図"));
+    setAccessibleDescription(QStringLiteral("picBack"));
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -26,6 +29,49 @@ void PicBack::SetPictureSize(QSize pixels) {
 void PicBack::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, surface_.Image());
+    if (markers_) PaintMarkers(p);
+}
+
+void PicBack::PaintMarkers(QPainter& p) {
+    const MapMarkers& m = *markers_;
+    const auto px = [this](SurfacePoint s) { return surface_.ScaleToPixel(s.x, s.y); };
+    p.setBrush(Qt::NoBrush);
+    if (m.shpAreaBox.visible) {
+        const AreaBoxShape& b = m.shpAreaBox;
+        p.setPen(QPen(ToQColor(kAreaBoxColor), 1, b.solid ? Qt::SolidLine : Qt::DotLine));
+        p.drawRect(QRectF(px({b.left, b.top}), px({b.left + b.side, b.top + b.side})).normalized());
+    }
+    if (m.linLine.visible) {
+        p.setPen(QPen(ToQColor(m.linLine.color), 1));
+        p.drawLine(px(m.linLine.from), px(m.linLine.to));
+    }
+    if (m.shpPoint.visible) {
+        const QSizeF size(kPointShapeWidthTwips / double(kTwipsPerPixel), kPointShapeHeightTwips / double(kTwipsPerPixel));
+        const QPointF c = px(m.shpPoint.centre);
+        p.setPen(QPen(ToQColor(m.shpPoint.color), 1));
+        p.setBrush(ToQColor(m.shpPoint.color));
+        p.drawRect(QRectF(c - QPointF(size.width() / 2, size.height() / 2), size));
+        p.setBrush(Qt::NoBrush);
+    }
+    if (m.shpText.visible) {
+        const QSizeF size(kTextShapeWidthTwips / double(kTwipsPerPixel), kTextShapeHeightTwips / double(kTwipsPerPixel));
+        p.setPen(QPen(ToQColor(m.shpText.color), 1));
+        p.drawRect(QRectF(px(m.shpText.topLeft), size));
+    }
+    if (m.lintext.visible) {
+        const MarkerStroke s =
+            UnderlineStroke(m.lintext, surface_.TextWidth(m.lintext.text), surface_.TextHeight(m.lintext.text));
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(px(s.from), px(s.to));
+    }
+    // The current-record crosses invert what lies under them, so they show
+    // on black terrain lines as on the white ground.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1));
+    for (const MarkerStroke& s : m.pCursol) {
+        if (s.visible) p.drawLine(px(s.from), px(s.to));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void PicBack::mouseMoveEvent(QMouseEvent* e) {
@@ -33,15 +79,20 @@ void PicBack::mouseMoveEvent(QMouseEvent* e) {
     emit pointerMoved(s.x(), s.y());
 }
 
+void PicBack::mouseReleaseEvent(QMouseEvent* e) { emit pointerReleased(e->button()); }
+
 frmMap::frmMap(AppState& state, Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state), platform_(platform) {
     setObjectName(QStringLiteral("frmMap"));
+    setAccessibleDescription(QStringLiteral("frmMap"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     picBack = new PicBack(this);
+    picBack->SetMarkers(&state_.session.markers);
     picBack->move(0, 0);
+    gestures = new MapGestures(picBack);
     ApplySize(state_.mapSize);
 }
 
@@ -69,9 +120,12 @@ void frmMap::RedrawMap() {
 void frmMap::closeEvent(QCloseEvent* e) {
     if (closeAllowed_) {
         e->accept();
-    } else {
-        e->ignore();
+        return;
     }
+    // The map closes with the program only. A window manager that gives the
+    // window a close box anyway (openbox does) gets a refusal, not silence.
+    platform_.Beep();
+    e->ignore();
 }
 
 }  // namespace tundrix

@@ -1,13 +1,52 @@
 #include "view/ui/image_button.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace tundrix {
+namespace {
+
+// What a screen reader (and a test over the accessibility bus) sees of a
+// picture: a push button that can be pressed.
+class ImageButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ImageButtonAccessible(ImageButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = static_cast<ImageButton*>(widget())->Sunken();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<ImageButton*>(widget())->Press();
+    }
+};
+
+QAccessibleInterface* ImageButtonAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tundrix::ImageButton") && object && object->isWidgetType())
+        return new ImageButtonAccessible(static_cast<ImageButton*>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 ImageButton::ImageButton(const QString& name, const QPixmap& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {
+    static const bool accessible = (QAccessible::installFactory(ImageButtonAccessibleFactory), true);
+    (void)accessible;
     setObjectName(name);
+}
+
+void ImageButton::SetAccessible(const QString& name, const QString& designName) {
+    setAccessibleName(name);
+    setAccessibleDescription(designName);
+}
+
+void ImageButton::Press() {
+    emit pressed();
+    emit released(Qt::LeftButton);
+    emit clicked();
 }
 
 void ImageButton::SetSunken(bool sunken) {

@@ -16,6 +16,11 @@ public:
     bool Sunken() const { return sunken_; }
     // Sunken while a mouse button is down on it.
     void SetPressFeedback(bool on) { pressFeedback_ = on; }
+    // The name a person would say and the design name, for screen readers.
+    void SetAccessible(const QString& name, const QString& designName);
+    // A press and release of the left button over the picture, as a screen
+    // reader's "press" gives it.
+    void Press();
 
 signals:
     void pressed();

@@ -1,0 +1,384 @@
+// The data entry window: typed positions, the texts, the label check boxes,
+// the colours, paging and the data commands.
+
+#include "app/editor.h"
+#include "app/editor_internal.h"
+#include "base/utf8.h"
+#include "files/text_file.h"
+
+namespace tundrix {
+
+namespace {
+
+std::array<std::string, 6> Row(const EntryTexts& entry, int first) {
+    std::array<std::string, 6> row;
+    for (std::size_t i = 0; i < 6; ++i) row[i] = entry.coordinates[static_cast<std::size_t>(first) + i];
+    return row;
+}
+
+// The mesh code and offsets of a typed position inside the view, from its
+// longitude and latitude.
+void PlaceFromGeo(MapPosition& position, const ViewRange& view) {
+    const ViewPoint v = GeoToView(view, position.Geo());
+    const MeshPoint at = ViewToPosition(view, v.x, v.y);
+    position.meshCode = at.code;
+    position.normX = at.x;
+    position.normY = at.y;
+}
+
+// A typed position left outside the view: its longitude and latitude stay,
+// it is no longer placed.
+void Unplace(MapPosition& position) {
+    position.meshCode.clear();
+    position.normX = 0;
+    position.normY = 0;
+}
+
+// After a change to the point collection: the point list and the contour
+// dialog, when they are open, show it.
+Outcome PointsChanged(AppState& state) {
+    Outcome o;
+    if (state.session.editMode != EditMode::Point) return o;
+    o.refreshPointList = state.session.pointListOpen;
+    if (state.session.contourDialogOpen) {
+        ResetContourUse(state.survey);
+        o.refreshContourUse = true;
+    }
+    return o;
+}
+
+std::int16_t& BufferColor(AppState& state) {
+    SurveyData& d = state.survey;
+    switch (state.session.editMode) {
+        case EditMode::Line: return d.editLine.colorIndex;
+        case EditMode::Text: return d.editText.colorIndex;
+        case EditMode::Point:
+        case EditMode::Area: break;
+    }
+    return d.editPoint.colorIndex;
+}
+
+int CountOf(const SurveyData& d, EditMode mode) {
+    switch (mode) {
+        case EditMode::Line: return d.lineCount();
+        case EditMode::Point: return d.pointCount();
+        case EditMode::Text: return d.textCount();
+        case EditMode::Area: break;
+    }
+    return 1;
+}
+
+std::int16_t& CurrentOf(SurveyData& d, EditMode mode) {
+    switch (mode) {
+        case EditMode::Line: return d.currentLine;
+        case EditMode::Text: return d.currentText;
+        case EditMode::Point:
+        case EditMode::Area: break;
+    }
+    return d.currentPoint;
+}
+
+Outcome ConfirmArea(AppState& state, const EntryTexts& entry) {
+    const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
+    const GeoPoint end = JoinGeoFromEntry(Row(entry, 6));
+    if (!GeoInView(state.view, start) || !GeoInView(state.view, end)) return Refused();
+    MapCanvas& c = state.canvas;
+    const auto setCursor = [&](GeoPoint p) {
+        const ViewPoint v = GeoToView(state.view, p);
+        c.cursorX = v.x;
+        c.cursorY = v.y;
+        c.cursorLongitude = p.longitude;
+        c.cursorLatitude = p.latitude;
+    };
+    // As if the surveyor had clicked the two corners: the square is anchored
+    // at the start, sized and cut by the end, fixed, then zoomed to.
+    setCursor(start);
+    state.session.areaStep = 0;
+    Outcome o = editor_internal::AreaLeftClick(state);
+    setCursor(end);
+    ComputeAreaSquare(c, state.view.span);
+    o |= editor_internal::AreaLeftClick(state);
+    o |= editor_internal::ZoomToFixedSquare(state);
+    return o;
+}
+
+Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
+    SurveyData& d = state.survey;
+    SurveyLine& line = d.editLine;
+    if (state.session.typedPosition) {
+        const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
+        const GeoPoint end = JoinGeoFromEntry(Row(entry, 6));
+        line.start.longitude = start.longitude;
+        line.start.latitude = start.latitude;
+        line.end.longitude = end.longitude;
+        line.end.latitude = end.latitude;
+        if (GeoInView(state.view, start) && GeoInView(state.view, end)) {
+            PlaceFromGeo(line.start, state.view);
+            PlaceFromGeo(line.end, state.view);
+        } else {
+            Unplace(line.start);
+            Unplace(line.end);
+        }
+    }
+    if (!isPlaced(line)) {
+        state.session.lineStep = 0;
+        return Refused();
+    }
+    line.description = entry.description;
+    StoreLine(d);
+    Outcome o;
+    if (d.currentLine == d.lineCount()) o |= AddRecordCommand(state);
+    o |= ShowLine(state, d.editLine);
+    state.session.lineStep = 0;
+    o.redraw = true;
+    return o;
+}
+
+Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
+    SurveyData& d = state.survey;
+    SurveyPoint& point = d.editPoint;
+    if (state.session.typedPosition) {
+        const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
+        point.position.longitude = p.longitude;
+        point.position.latitude = p.latitude;
+        if (GeoInView(state.view, p)) {
+            PlaceFromGeo(point.position, state.view);
+        } else {
+            Unplace(point.position);
+        }
+    }
+    if (!isPlaced(point)) return Refused();
+    point.description = entry.description;
+    point.items = entry.items;
+    StorePoint(d);
+    Outcome o;
+    if (d.currentPoint == d.pointCount()) o |= AddRecordCommand(state);
+    o |= ShowPoint(state, d.editPoint);
+    o |= PointsChanged(state);
+    o.redraw = true;
+    return o;
+}
+
+Outcome ConfirmText(AppState& state, const EntryTexts& entry) {
+    SurveyData& d = state.survey;
+    SurveyText& text = d.editText;
+    if (state.session.typedPosition) {
+        const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
+        text.position.longitude = p.longitude;
+        text.position.latitude = p.latitude;
+        if (GeoInView(state.view, p)) {
+            PlaceFromGeo(text.position, state.view);
+        } else {
+            Unplace(text.position);
+        }
+    }
+    if (!isPlaced(text)) return Refused();
+    text.text = entry.description;
+    StoreText(d);
+    Outcome o;
+    if (d.currentText == d.textCount()) o |= AddRecordCommand(state);
+    o |= ShowText(state, d.editText);
+    o.redraw = true;
+    return o;
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+namespace editor_internal {
+
+Outcome ZoomToFixedSquare(AppState& state) {
+    Outcome o;
+    if (state.canvas.selSide < 100) {
+        o.beep = true;
+    } else {
+        ZoomInToSquare(state.view, state.canvas);
+        UpdateViewDerived(state.view, state.terrain);
+        o.redraw = true;
+    }
+    o |= ClearMarkers(state);
+    return o;
+}
+
+}  // namespace editor_internal
+
+Outcome CoordinateBoxClicked(AppState& state) {
+    state.session.typedPosition = true;
+    Outcome o;
+    o.confirmEnabled = true;
+    return o;
+}
+
+Outcome CoordinateTyped(const AppState& state, int box, int length) {
+    if (!state.session.typedPosition || box < 0 || box > 11) return {};
+    // Full lengths of the six boxes of a row: degrees, minutes, seconds with
+    // one decimal, for latitude and then longitude.
+    static constexpr std::array<int, 6> kFull = {2, 2, 4, 3, 2, 4};
+    if (length < kFull[static_cast<std::size_t>(box % 6)]) return {};
+    Outcome o;
+    const EditMode mode = state.session.editMode;
+    const bool twoRows = mode == EditMode::Area || mode == EditMode::Line;
+    if (box == 11 || (box == 5 && !twoRows)) {
+        o.focus = FocusMove{FocusTarget::ConfirmButton, 0};
+    } else {
+        o.focus = FocusMove{FocusTarget::CoordinateBox, box + 1};
+    }
+    return o;
+}
+
+int ItemRowAfterKey(int row, ItemKey key) {
+    return key == ItemKey::Up ? (row + kItemCount - 1) % kItemCount : (row + 1) % kItemCount;
+}
+
+Outcome DescriptionChanged(const AppState& state) {
+    Outcome o;
+    if (state.session.editMode == EditMode::Area) {
+        o.entry.description = std::string();
+    } else {
+        o.confirmEnabled = true;
+    }
+    return o;
+}
+
+Outcome ItemValueChanged(const AppState& state) {
+    Outcome o;
+    if (state.session.editMode != EditMode::Area) o.confirmEnabled = true;
+    return o;
+}
+
+Outcome ItemLabelChanged(AppState& state, int index, const std::string& text) {
+    Outcome o;
+    if (index < 0 || index >= kItemCount) return o;
+    state.survey.itemLabels[static_cast<std::size_t>(index)] = text;
+    o.refreshListLabels = state.session.pointListOpen;
+    if (state.session.contourDialogOpen) {
+        ResetContourUse(state.survey);
+        o.resetContourDialog = true;
+    }
+    return o;
+}
+
+Outcome LabelCheckChanged(AppState& state, int bit, bool checked) {
+    if (bit < 0 || bit > kItemCount) return {};
+    const std::uint32_t value = 1u << bit;
+    if (checked) {
+        state.survey.labelMask |= value;
+    } else {
+        state.survey.labelMask &= ~value;
+    }
+    return {};
+}
+
+Outcome ColorClicked(AppState& state, int index) {
+    const EditMode mode = state.session.editMode;
+    if (mode == EditMode::Area) return Refused();
+    if (index < 0 || index >= kColorCount) return {};
+    std::int16_t& color = BufferColor(state);
+    if (color == index) return {};
+    color = static_cast<std::int16_t>(index);
+    // The marker being placed takes the new colour at once.
+    MapMarkers& m = state.session.markers;
+    const Rgb rgb = ColorOf(color);
+    if (mode == EditMode::Line) m.linLine.color = rgb;
+    if (mode == EditMode::Point) m.shpPoint.color = rgb;
+    if (mode == EditMode::Text) m.shpText.color = rgb;
+    Outcome o = MarkColor(index);
+    o.markersChanged = true;
+    o.confirmEnabled = true;
+    return o;
+}
+
+Outcome PageChanged(AppState& state, int value) {
+    const EditMode mode = state.session.editMode;
+    if (mode == EditMode::Area) return {};
+    SurveyData& d = state.survey;
+    const int count = CountOf(d, mode);
+    const int page = value < 1 ? 1 : (value > count ? count : value);
+    CurrentOf(d, mode) = static_cast<std::int16_t>(page);
+    LoadCurrent(d, mode);
+    return ShowCurrentRecord(state);
+}
+
+Outcome PageDragged(AppState& state, int value) {
+    switch (state.session.editMode) {
+        case EditMode::Area: return Refused();
+        case EditMode::Text: return {};  // follows at the end of the drag
+        case EditMode::Line:
+        case EditMode::Point: break;
+    }
+    return PageChanged(state, value);
+}
+
+Outcome PageDragStarted(const AppState& state) {
+    return state.session.editMode == EditMode::Area ? Refused() : Outcome{};
+}
+
+Outcome AddRecordCommand(AppState& state) {
+    const EditMode mode = state.session.editMode;
+    if (!AddRecord(state.survey, mode)) return Refused();
+    if (mode == EditMode::Line) state.session.lineStep = 0;
+    Outcome o = ShowCurrentRecord(state);
+    o |= PointsChanged(state);
+    return o;
+}
+
+Outcome InsertRecordCommand(AppState& state) {
+    if (!InsertRecord(state.survey, state.session.editMode)) return Refused();
+    Outcome o = ShowCurrentRecord(state);
+    o |= PointsChanged(state);
+    return o;
+}
+
+Outcome DeleteRecordCommand(AppState& state) {
+    const DeleteResult deleted = DeleteRecord(state.survey, state.session.editMode);
+    if (!deleted.done) return Refused();
+    Outcome o = ShowCurrentRecord(state);
+    o |= PointsChanged(state);
+    if (deleted.wasPlaced) o.redraw = true;
+    return o;
+}
+
+Outcome ConfirmCommand(AppState& state, const EntryTexts& entry) {
+    Outcome o;
+    switch (state.session.editMode) {
+        case EditMode::Area: o = ConfirmArea(state, entry); break;
+        case EditMode::Line: o = ConfirmLine(state, entry); break;
+        case EditMode::Point: o = ConfirmPoint(state, entry); break;
+        case EditMode::Text: o = ConfirmText(state, entry); break;
+    }
+    o.confirmEnabled = false;
+    state.session.typedPosition = false;
+    return o;
+}
+
+Outcome RedrawCommand() {
+    Outcome o;
+    o.redraw = true;
+    o.confirmEnabled = false;
+    return o;
+}
+
+bool RefusesTyping(EditMode mode, EntryBox box, std::string_view before, std::string_view after) {
+    // What the change added: the part of `after` between what it shares with
+    // `before` at the front and at the back.
+    const std::u32string a = FromUtf8(before);
+    const std::u32string b = FromUtf8(after);
+    std::size_t front = 0;
+    while (front < a.size() && front < b.size() && a[front] == b[front]) ++front;
+    std::size_t back = 0;
+    while (back < a.size() - front && back < b.size() - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
+        ++back;
+    const std::u32string added = b.substr(front, b.size() - front - back);
+    if (added.empty()) return false;
+    // A free text is the last field of its line and may hold commas; every
+    // other saved field would be split there. Coordinates are never saved as typed.
+    const bool commaSplits = box != EntryBox::Coordinate && !(box == EntryBox::Description && mode == EditMode::Text);
+    for (char32_t c : added) {
+        if (IsControl(c)) return true;
+        if (c == U',' && commaSplits) return true;
+    }
+    return !Cp932CanHold(ToUtf8(added));
+}
+
+}  // namespace tundrix

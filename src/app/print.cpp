@@ -1,0 +1,30 @@
+#include "app/print.h"
+
+#include "overlay/overlay_draw.h"
+#include "view/drawing_surface.h"
+#include "view/terrain_render.h"
+
+namespace tundrix {
+
+PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont) {
+    // The page gets a canvas bound to the view of its own: binding resets the
+    // area square and pointer fields, which the map window still shows.
+    MapCanvas canvas = state.canvas;
+    BindCanvas(canvas, state.view);
+    if (PrinterFault fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont)) return fault;
+
+    RenderTerrain(state.terrain, state.view, canvas, paper);
+    DrawLines(paper, state.survey, state.view, canvas);
+    DrawPoints(paper, state.survey, state.view, canvas);
+    DrawTexts(paper, state.survey, state.view, canvas);
+    // Again, so that no overlay covers it on paper.
+    DrawNorthArrow(canvas, paper);
+
+    if (PrinterFault fault = printer.DrawingFault()) {
+        printer.AbandonDocument();
+        return fault;
+    }
+    return printer.EndDocument();
+}
+
+}  // namespace tundrix

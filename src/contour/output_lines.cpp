@@ -1,0 +1,183 @@
+// "ライン出力": the consumer of a run's result that turns its segments into
+// lines of the survey.
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "base/number_text.h"
+#include "contour/contour_engine.h"
+#include "view/view_range.h"
+
+namespace tundrix {
+namespace {
+
+std::int32_t FindRoot(std::vector<std::int32_t>& parent, std::int32_t x) {
+    while (parent[static_cast<std::size_t>(x)] != x) {
+        parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+        x = parent[static_cast<std::size_t>(x)];
+    }
+    return x;
+}
+
+void Unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
+    a = FindRoot(parent, a);
+    b = FindRoot(parent, b);
+    if (a == b) return;
+    // The lowest number stands for the group: a merged crossing keeps the
+    // fields of the first crossing at its place.
+    if (a < b) parent[static_cast<std::size_t>(b)] = a;
+    else parent[static_cast<std::size_t>(a)] = b;
+}
+
+// Merges crossings at one rounded place only when they are the same place
+// of the network: at-point crossings of one evaluation point, or the two
+// ends of a segment of no length. Other crossings that round to one place
+// belong to different contour pieces and stay apart. Renumbers the
+// crossings and the segments' ends, and drops the segments left with one end.
+void MergeCoincidentCrossings(ContourResult& result) {
+    auto& crossings = result.crossings;
+    auto& segments = result.segments;
+    const auto count = static_cast<std::int32_t>(crossings.size());
+    std::vector<std::int32_t> parent(static_cast<std::size_t>(count));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::unordered_map<std::int32_t, std::int32_t> firstAtPoint;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto& x = crossings[static_cast<std::size_t>(i)];
+        if (!x.atPoint) continue;
+        const std::int32_t point = x.fraction == 1.0 ? x.pointA : x.pointB;
+        const auto [it, inserted] = firstAtPoint.emplace(point, i);
+        if (!inserted) Unite(parent, it->second, i);
+    }
+    for (const auto& sg : segments) {
+        const auto& f = crossings[static_cast<std::size_t>(sg.from - 1)];
+        const auto& t = crossings[static_cast<std::size_t>(sg.to - 1)];
+        if (f.longitude == t.longitude && f.latitude == t.latitude) Unite(parent, sg.from - 1, sg.to - 1);
+    }
+    std::vector<std::int32_t> renumber(static_cast<std::size_t>(count), 0);
+    std::vector<ContourCrossing> merged;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (FindRoot(parent, i) != i) continue;
+        merged.push_back(crossings[static_cast<std::size_t>(i)]);
+        renumber[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(merged.size());
+    }
+    std::vector<ContourSegment> kept;
+    for (auto sg : segments) {
+        sg.from = renumber[static_cast<std::size_t>(FindRoot(parent, sg.from - 1))];
+        sg.to = renumber[static_cast<std::size_t>(FindRoot(parent, sg.to - 1))];
+        if (sg.from != sg.to) kept.push_back(sg);  // a piece of no length is no line
+    }
+    crossings = std::move(merged);
+    segments = std::move(kept);
+}
+
+using Chain = std::vector<std::int32_t>;  // crossing indices from 0
+
+// Follows the segments from `start` until no segment leads on or the chain
+// meets a used crossing (its own start, or another chain's crossing). At a
+// branching crossing the lowest-numbered segment is taken: the other branches
+// later form chains of their own that end on it.
+Chain ExtendChain(std::int32_t start, const std::vector<Chain>& incident, const std::vector<ContourSegment>& segments,
+                  std::vector<bool>& used) {
+    Chain chain{start};
+    used[static_cast<std::size_t>(start)] = true;
+    for (;;) {
+        const std::int32_t cur = chain.back();
+        const std::int32_t prev = chain.size() >= 2 ? chain[chain.size() - 2] : -1;
+        std::int32_t next = -1;
+        for (const std::int32_t s : incident[static_cast<std::size_t>(cur)]) {
+            const auto& sg = segments[static_cast<std::size_t>(s)];
+            const std::int32_t g = (sg.from - 1 == cur) ? sg.to - 1 : sg.from - 1;
+            if (g != prev) {
+                next = g;
+                break;
+            }
+        }
+        if (next < 0) break;
+        chain.push_back(next);
+        if (used[static_cast<std::size_t>(next)]) break;
+        used[static_cast<std::size_t>(next)] = true;
+    }
+    return chain;
+}
+
+// Chains: open ones from the crossings of degree 1, then closed ones.
+std::vector<Chain> JoinIntoChains(const std::vector<ContourSegment>& segments, std::size_t crossingCount) {
+    const std::size_t m = crossingCount;
+    std::vector<Chain> incident(m);  // segments at each crossing, in segment order
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        incident[static_cast<std::size_t>(segments[s].from - 1)].push_back(static_cast<std::int32_t>(s));
+        incident[static_cast<std::size_t>(segments[s].to - 1)].push_back(static_cast<std::int32_t>(s));
+    }
+    std::vector<bool> used(m, false);
+    for (std::size_t c = 0; c < m; ++c)
+        if (incident[c].empty()) used[c] = true;
+    std::vector<Chain> chains;
+    for (std::size_t c = 0; c < m; ++c)
+        if (!used[c] && incident[c].size() == 1) chains.push_back(ExtendChain(static_cast<std::int32_t>(c), incident, segments, used));
+    for (std::size_t c = 0; c < m; ++c)
+        if (!used[c]) chains.push_back(ExtendChain(static_cast<std::int32_t>(c), incident, segments, used));
+    return chains;
+}
+
+MapPosition PositionOfPlace(const ViewRange& view, GeoPoint g) {
+    const ViewPoint v = GeoToView(view, g);
+    const MeshPoint m = ViewToPosition(view, v.x, v.y);
+    MapPosition p;
+    p.meshCode = m.code;
+    p.normX = m.x;
+    p.normY = m.y;
+    p.longitude = g.longitude;
+    p.latitude = g.latitude;
+    return p;
+}
+
+// The first line from `from` on whose start is not placed; lineCount + 1 when
+// every one is placed.
+int FirstFreeLine(const SurveyData& data, int from) {
+    while (from <= data.lineCount() && !data.lines.At(from).start.meshCode.empty()) ++from;
+    return from;
+}
+
+void FillLine(SurveyLine& line, const Chain& chain, const std::vector<ContourCrossing>& crossings,
+              const std::string& description, const ViewRange& view) {
+    resetRecord(line);
+    const auto placeOf = [&](std::int32_t c) {
+        const auto& x = crossings[static_cast<std::size_t>(c)];
+        return GeoPoint{x.longitude, x.latitude};
+    };
+    line.start = PositionOfPlace(view, placeOf(chain.front()));
+    line.end = PositionOfPlace(view, placeOf(chain.back()));
+    for (std::size_t i = 1; i + 1 < chain.size(); ++i) line.relayPoints.push_back(placeOf(chain[i]));
+    line.description = description;
+}
+
+// The item's label as it is now, ":" and the set value.
+std::string LineDescription(const SurveyData& data, const ContourResult& result) {
+    return data.itemLabels[static_cast<std::size_t>(std::clamp<int>(result.itemNumber, 1, kItemCount) - 1)] + ":" +
+           FormatSetValue(result.setValue);
+}
+
+}  // namespace
+
+std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view) {
+    MergeCoincidentCrossings(result);
+    const std::vector<Chain> chains = JoinIntoChains(result.segments, result.crossings.size());
+    const std::string description = LineDescription(data, result);
+    std::int32_t created = 0;
+    int target = 1;
+    for (const auto& chain : chains) {
+        target = FirstFreeLine(data, target);
+        if (target > data.lineCount()) {
+            if (data.lineCount() >= kMaxRecords) break;  // the collection is full
+            data.lines.Raw().emplace_back();
+        }
+        FillLine(data.lines.At(target), chain, result.crossings, description, view);
+        data.currentLine = static_cast<std::int16_t>(target);
+        ++created;
+    }
+    copyLine(data.editLine, data.lines.At(data.currentLine));
+    return created;
+}
+
+}  // namespace tundrix

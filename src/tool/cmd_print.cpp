@@ -1,0 +1,130 @@
+// tundrix-tool print: the printed page of the program, made by the same print
+// command on a PDF printer (A4), so that a page can be made and checked
+// without a print queue.
+
+#include <QGuiApplication>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/app_state.h"
+#include "app/print.h"
+#include "files/file_commands.h"
+#include "geo/terrain.h"
+#include "print/gui/qt_printer.h"
+#include "tool/tool_command.h"
+#include "view/gui/painter_surface.h"
+#include "view/terrain_render.h"
+
+namespace tundrix::tool {
+namespace {
+
+const char* kUsage =
+    "usage: tundrix-tool print [--sheets DIR] [--select 1,6,...] [--area FILE.map]\n"
+    "                          [--project FILE.tdx] -o OUT.pdf\n\n"
+    "Prints the map as the program's print command does (\"印刷(&P)...\"): one\n"
+    "landscape page, true to the ground at the view's mean latitude, with the\n"
+    "terrain, the frame of the map square, the scale bar, the north arrow and the\n"
+    "lines, points and texts of the project file, on an A4 PDF printer instead of\n"
+    "the default print queue. The terrain sheets come from DIR (by default the\n"
+    "folder of tundrix-tool), all 15 unless --select names sheet indexes 1..15.\n"
+    "The view is the display range of the area file, else that of the project\n"
+    "file, else the full extent of the loaded sheets. A printer failure is\n"
+    "reported as the program's message box would show it; OUT.pdf is replaced\n"
+    "only by a complete page.\n";
+
+int RunPrint(const std::vector<std::string>& args) {
+    std::string sheets, area, project, out;
+    std::array<bool, kSheetCount> selection;
+    selection.fill(true);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= args.size()) return false;
+            target = args[++i];
+            return true;
+        };
+        std::string select;
+        bool ok = true;
+        if (a == "--sheets") ok = value(sheets);
+        else if (a == "--area") ok = value(area);
+        else if (a == "--project") ok = value(project);
+        else if (a == "-o" || a == "--output") ok = value(out);
+        else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
+        else ok = false;
+        if (!ok) {
+            PrintError("print", "bad argument " + a + " (see --help)");
+            return kExitUsage;
+        }
+    }
+    if (out.empty()) {
+        PrintError("print", "-o OUT.pdf is required (see --help)");
+        return kExitUsage;
+    }
+
+    // Text and the PDF printer need a font database; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tundrix-tool";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    InstallFontSubstitutes();
+    if (sheets.empty()) sheets = QCoreApplication::applicationDirPath().toStdString();
+
+    AppState state;
+    InitialiseAppState(state, sheets);
+    TerrainLoadResult loaded = LoadTerrainSheets(selection, sheets);
+    for (const SheetProblem& p : loaded.problems) {
+        std::cerr << "tundrix-tool print: skipped " << p.file << ": " << p.what << " (byte " << p.offset << ")\n";
+    }
+    if (loaded.model.Empty()) {
+        PrintError("print", "no terrain loaded from " + sheets);
+        return kExitFailed;
+    }
+    state.terrain = std::move(loaded.model);
+
+    bool viewRead = false;
+    if (!project.empty()) {
+        const FileResult r = OpenProjectFile(project, state.survey, state.view);
+        if (!r.ok) {
+            PrintError("print", FailureText(project, r));
+            return kExitUsage;
+        }
+        viewRead = true;
+    }
+    if (!area.empty()) {
+        if (!ReadAreaOption("print", area, state.view)) return kExitUsage;
+        viewRead = true;
+    }
+    if (!viewRead) ComputeFullExtent(state.view, state.terrain);
+    UpdateViewDerived(state.view, state.terrain);
+
+    // The page goes to a file beside the target, which it replaces only once
+    // it is complete: a failed print leaves an earlier file as it was.
+    const std::filesystem::path target(out);
+    std::filesystem::path part = target;
+    part += ".part";
+    PrinterFault fault;
+    {
+        const std::unique_ptr<QtPrinter> printer = QtPrinter::PdfFile(QString::fromStdString(part.string()));
+        fault = PrintMap(state, *printer, printer->Surface(), MapFont().family().toStdString());
+    }
+    std::error_code ec;
+    if (!fault) {
+        std::filesystem::rename(part, target, ec);
+        if (ec) fault = "cannot write " + out + ": " + ec.message();
+    }
+    if (fault) {
+        if (std::filesystem::is_regular_file(part, ec)) std::filesystem::remove(part, ec);
+        PrintError("print", std::string(kPrinterMessageTitle) + ": " + *fault);
+        return kExitFailed;
+    }
+    std::cout << "wrote " << out << " (1 landscape A4 page, " << state.terrain.MeshCount() << " meshes): "
+              << MapCaption(state.view, MapSize::Middle) << "\n";
+    return kExitOk;
+}
+
+const RegisterCommand kPrint{{"print", "print the map with its lines, points and texts to a PDF page", kUsage, RunPrint}};
+
+}  // namespace
+}  // namespace tundrix::tool
