@@ -73,9 +73,10 @@ std::string CheckContour(Bytes data) {
     InitialiseSurvey(d);
     if (!points.empty()) d.points.Assign(points);
     ResetContourUse(d);
-    ContourResult result;
     std::vector<std::string> log;
-    if (!RunContour(0, setValue, d, result, [&](const std::string& s) { log.push_back(s); })) return {};
+    std::optional<ContourResult> run = RunContour(0, setValue, d, [&](const std::string& s) { log.push_back(s); });
+    if (!run) return {};
+    ContourResult& result = *run;
     for (const auto& s : result.segments)
         if (s.from < 1 || s.to < 1 || s.from > result.crossingCount() || s.to > result.crossingCount())
             return "a segment names a crossing that is not there";

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/number_text.h"
-#include "contour/contour_engine.h"
 #include "fuzz_checks.h"
 #include "geo/coordinates.h"
 
