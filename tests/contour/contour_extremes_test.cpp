@@ -72,5 +72,23 @@ TEST(ContourExtremes, ValuesNearTheLargestDoubleOnFarApartPoints) {
     }
 }
 
+// The most evaluation points a run takes: exactly that many run to a result,
+// one more stops with its message before any work.
+TEST(ContourLimits, TwentyThousandEvaluationPoints) {
+    std::vector<PlacedValue> pts;
+    for (int i = 0; i < kMaxEvalPoints; ++i) pts.push_back({(i % 200) * 40, (i / 200) * 40, std::to_string((i * 7) % 13)});
+    std::vector<std::string> log;
+    const auto r = RunContour(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->points.size(), static_cast<std::size_t>(kMaxEvalPoints));
+    EXPECT_FALSE(r->segments.empty());
+
+    pts.push_back({-40, -40, "1"});
+    log.clear();
+    EXPECT_FALSE(RunContour(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); }));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kTooManyPointsMessage);
+}
+
 }  // namespace
 }  // namespace tundrix
