@@ -305,6 +305,8 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     out.outcome.modeChanged = EditMode::Area;
     out.outcome.showRecord = true;
     out.outcome.refreshPointList = true;
+    // The labels and points are new: an open contour dialog starts over.
+    out.outcome.resetContourDialog = state.session.contourDialogOpen;
     out.outcome.caption = "新規データ";
     return out;
 }

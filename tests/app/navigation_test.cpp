@@ -408,6 +408,7 @@ TEST_F(Reselect, EndsInAreaModeWithANewDataSetOverTheNewSheets) {
     state.session.lineStep = 1;
     state.session.typedPosition = true;
     state.session.pointListOpen = true;
+    state.session.contourDialogOpen = true;
     AddRecord(state.survey, EditMode::Point);
     state.survey.points.At(1).description = "旧";
     state.survey.itemLabels[0] = "標高";
@@ -437,6 +438,7 @@ TEST_F(Reselect, EndsInAreaModeWithANewDataSetOverTheNewSheets) {
     const Outcome& o = r.outcome;
     EXPECT_FALSE(o.beep);
     EXPECT_TRUE(o.redraw && o.clearMarkers && o.showRecord && o.refreshPointList);
+    EXPECT_TRUE(o.resetContourDialog);  // its labels and points are gone too
     EXPECT_EQ(o.caption, "新規データ");
 }
 

@@ -10,6 +10,11 @@ Controls are found by their accessible description, which is their design
 name (`picBack`, `cmdDataSet`, `txtPoint(0)`); where a window does not give
 one yet, FALLBACKS says how a person would find it instead (caption, place).
 
+The program is started more than once: after saving, it is ended and
+started again to open the saved file, and it is killed (SIGKILL) with a point
+not yet saved to be started again and offered the recovery file. Its
+recovery files go to a state folder of the test's own (XDG_STATE_HOME).
+
 Run it through run_e2e.sh, which checks the tools and starts a private
 session bus (dbus-run-session). Exit status: 0 passed (expected failures
 included), 1 failed, 77 skipped.
@@ -32,8 +37,10 @@ SKIP = 77
 # The steps run by default. "points" needs the editor in the data entry window
 # and the map window: add it here once they are in. --steps or
 # TUNDRIX_E2E_STEPS chooses others.
-DEFAULT_STEPS = ["select", "windows", "minimise", "points"]
-ALL_STEPS = ["select", "windows", "minimise", "points"]
+DEFAULT_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour"]
+ALL_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour"]
+# Steps that need the points placed by "points" (and "reopen" the saved file).
+NEEDS = {"list": "points", "save": "points", "reopen": "save", "recover": "reopen"}
 
 # Faults known and being mended: a step that fails with one of these keys is
 # reported as an expected failure and the steps after it do not run (the
@@ -46,6 +53,8 @@ AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 WAIT = 10.0          # the longest wait for one thing to show in the tree
 START_WAIT = 25.0    # start-up: title window (3 s), then the selection window
 STAY = 2.0           # how long restored windows must stay up
+RECOVERY_WAIT = 10.0  # the program looks for changes to keep every 2 s
+SAVED_NAME = "survey.tdx"
 
 
 class StepFailed(Exception):
@@ -424,6 +433,11 @@ def parse_readout(text):
             round((int(d2) * 3600 + int(m2) * 60 + float(s2)) * 10))
 
 
+def long_form(tenths):
+    """The long text form of one coordinate value: 43°3′5.2″."""
+    return f"{tenths // 36000}°{tenths % 36000 // 600}′{tenths % 600 // 10}.{tenths % 10}″"
+
+
 def parse_boxes(texts):
     """The same from the six boxes of a coordinate row."""
     d1, m1, s1, d2, m2, s2 = texts
@@ -435,10 +449,35 @@ def parse_boxes(texts):
 # The steps.
 
 class Run:
-    def __init__(self, ui, app_proc):
-        self.ui = ui
-        self.proc = app_proc
-        self.clicked = []  # positions placed by clicks, in order
+    def __init__(self, procs, pyatspi, env, app_env, program, workdir):
+        self.procs = procs
+        self.pyatspi = pyatspi
+        self.env = env
+        self.app_env = app_env
+        self.program = program
+        self.workdir = workdir
+        self.ui = None
+        self.proc = None
+        self.starts = 0
+        self.placed = []  # (position, description, item 1) of each point placed, in record order
+        self.done = set()  # the steps that passed
+
+    def launch(self):
+        """Starts tundrix (again) and waits for it on the accessibility bus."""
+        self.starts += 1
+        name = "tundrix" if self.starts == 1 else f"tundrix-{self.starts}"
+        self.proc = self.procs.start(name, [self.program], self.app_env)
+        self.ui = Ui(self.pyatspi, self.env, self.proc.pid)
+        self.controls = {}
+        wait_for("tundrix on the accessibility bus", lambda: self.ui.app() is not None, START_WAIT)
+
+    def logs(self):
+        names = ["tundrix"] + [f"tundrix-{n}" for n in range(2, self.starts + 1)]
+        return "\n".join(f"[{n}]\n{self.procs.log_of(n).strip()}" for n in names if self.procs.log_of(n).strip())
+
+    def x_titles(self):
+        titles, _ = self.ui.x_windows()
+        return set(titles.values())
 
     def showing(self, design):
         """The control `design` when it is on the screen, else None."""
@@ -448,6 +487,86 @@ class Run:
     def alive(self):
         if self.proc.poll() is not None:
             raise StepFailed(f"tundrix ended (status {self.proc.returncode})")
+
+    # -- the data entry window ------------------------------------------------
+    def control(self, design):
+        """A control of the data entry window, looked up once per start (a walk of the tree is slow)."""
+        if design not in self.controls:
+            self.controls[design] = self.ui.need(design, self.ui.need("frmCmd"))
+        return self.controls[design]
+
+    def entry(self):
+        """(record, count), position row, description and item 1 as frmCmd shows them."""
+        ui = self.ui
+        m = re.search(r"(\d+)\s*/\s*(\d+)", ui.text(self.control("lblPage")))
+        page = (int(m.group(1)), int(m.group(2))) if m else None
+        row = parse_boxes([ui.text(self.control(f"txtPoint({i})")) for i in range(6)])
+        return page, row, ui.text(self.control("txtPointName")), ui.text(self.control("txtPData(0)"))
+
+    def point_mode(self):
+        ui = self.ui
+        ui.press(ui.need("ImgPoint"))
+        wait_for("the data entry window to read ﾎﾟｲﾝﾄ設置モード", lambda: "ﾎﾟｲﾝﾄ設置モード" in self.x_titles())
+
+    def page_to(self, record):
+        """Pages with hsbPData's arrows until `record` is shown."""
+        ui = self.ui
+        bx, by, bw, bh = ui.extents(self.control("hsbPData"))
+        for _ in range(40):
+            at = self.entry()[0][0]
+            if at == record:
+                return
+            ui.click_at(bx + bh // 2 if at > record else bx + bw - bh // 2, by + bh // 2)
+            wait_for(f"the page to change from {at}", lambda: self.entry()[0][0] != at)
+        raise StepFailed(f"could not page to record {record}")
+
+    def check_points(self, what):
+        """Every point of self.placed, paged to in Point mode, shows what was placed. A file
+        read holds only placed points: the collection has no blank record at its end."""
+        count = len(self.placed)
+        for k, (place, text, item) in enumerate(self.placed, start=1):
+            self.page_to(k)
+            wait_for(f"record {k} of {count} ({what}) to show {place}, {text!r}, {item!r}",
+                     lambda: self.entry() == ((k, count), place, text, item))
+
+    # -- menus and dialogs ----------------------------------------------------
+    def menu_item(self, path):
+        """Clicks through the menu bar: path is the names as shown, "ﾌｧｲﾙ(F)" first."""
+        ui = self.ui
+        def find(name):
+            # Menus with items of their own are "menu" to some toolkits, "menu item" to others.
+            for w in ui.windows():
+                for acc in ui.walk(w, skip_menus=False):
+                    if acc.name == name and acc.getRoleName() in ("menu", "menu item") and ui.showing(acc):
+                        return acc
+            return None
+        for name in path:
+            acc = wait_for(f"the menu entry {name}", lambda: find(name))
+            x, y, w, h = ui.extents(acc)
+            if w <= 0 or h <= 0:
+                raise StepFailed(f"the menu entry {name} has no place on the screen")
+            ui.click_at(x + w // 2, y + h // 2)
+
+    def file_dialog(self, title, path, accept):
+        """Types `path` into the file dialog titled `title` and presses `accept`."""
+        ui = self.ui
+        dialog = wait_for(f"the file dialog {title}", lambda: (lambda d: d if d is not None and d.name == title
+                                                               and ui.showing(d) else None)(ui.find("CommDlg")))
+        box = wait_for("its file name box", lambda: next(
+            (a for a in ui.walk(dialog) if a.getRoleName() == "text" and a.name == "ﾌｧｲﾙ名"), None))
+        try:
+            box.queryEditableText().setTextContents(path)
+        except NotImplementedError:
+            ui.click_at(*ui.centre(box))
+            ui.xdotool("key", "ctrl+a")
+            ui.type(path)
+        wait_for("the file name box to hold the path", lambda: ui.text(box) == path)
+        button = wait_for(f"its {accept} button", lambda: next(
+            (a for a in ui.walk(dialog) if a.getRoleName() == "push button" and a.name == accept
+             and ui.enabled(a)), None))
+        ui.press(button)
+        wait_for(f"the file dialog {title} to close", lambda: (lambda d: d is None or not ui.showing(d))(
+            ui.find("CommDlg")))
 
     # (1) choose 札幌 in the selection window and confirm
     def step_select(self):
@@ -607,6 +726,7 @@ class Run:
             if ui.enabled(set_button):
                 raise StepFailed(f"入力決定 stays enabled after confirming point {n}")
             clicked.append(at)
+        self.placed = [(clicked[0], "P1", "12.5"), (clicked[1], "", "")]
         if not (clicked[1][0] < clicked[0][0] and clicked[1][1] > clicked[0][1]):
             raise StepFailed(f"the second click, right of and below the first, was placed at {clicked[1]}, "
                              f"the first at {clicked[0]}")
@@ -624,6 +744,7 @@ class Run:
             raise StepFailed(f"the boxes show {[ui.text(b) for b in boxes]}, typed {typed}")
         ui.press(set_button)
         wait_for("record 4 of 4 after confirming the typed point", lambda: page() == (4, 4))
+        self.placed.append((parse_boxes(typed), "", ""))
         if row() != (0, 0) or ui.text(description) != "" or ui.text(item1) != "":
             raise StepFailed(f"the new blank record 4 shows {[ui.text(b) for b in boxes]}, "
                              f"{ui.text(description)!r}, {ui.text(item1)!r}")
@@ -646,6 +767,193 @@ class Run:
         for note in sorted(notes):
             log(f"      note: {note}")
 
+    # (5) the point list: one column per point, and a click that makes a point current
+    def step_list(self):
+        ui = self.ui
+        find = by_role_and_name("menu item", "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(P)")
+        ui.press(wait_for("the menu item ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(P)", lambda: find(ui)))
+        grid = wait_for("the point list's grid grdData", lambda: self.showing("grdData"))
+        table = grid.queryTable()
+        count = len(self.placed) + 1
+        wait_for(f"{count} point columns", lambda: table.nColumns == count and table.nRows == 14)
+
+        def cell(row, column):
+            return ui.text(table.getAccessibleAt(row, column))
+        (lat, lon), text, item = self.placed[0]
+        expected = {(0, 0): long_form(lat), (1, 0): long_form(lon), (2, 0): text, (3, 0): item,
+                    (0, 2): long_form(self.placed[2][0][0]), (2, count - 1): ""}
+        for (row, column), value in expected.items():
+            wait_for(f"row {row + 1} of point {column + 1} to read {value!r}", lambda: cell(row, column) == value)
+        header = table.getColumnHeader(2)
+        if header is not None and ui.text(header) != "ﾎﾟｲﾝﾄ3":
+            raise StepFailed(f"point 3's column is headed {ui.text(header)!r}")
+
+        # Point mode is on: a click on point 3's column shows it in the data entry window.
+        self.page_to(1)
+        ui.click_at(*ui.centre(table.getAccessibleAt(2, 2)))
+        wait_for("point 3 in the data entry window", lambda: self.entry()[0] == (3, count))
+
+        # Closed by the user (it stands over the main window's menu bar).
+        ids = ui.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name", "ポイントデータ一覧").split()
+        if len(ids) != 1:
+            raise StepFailed(f"no single X window named ポイントデータ一覧: {ids}")
+        # The window manager closes the active window on Alt+F4: make sure
+        # that it is the point list and not the main window.
+        ui.xdotool("windowactivate", "--sync", ids[0])
+        wait_for("the point list to be the active window", lambda: ui.xdotool("getactivewindow").strip() == ids[0], 5)
+        ui.xdotool("key", "alt+F4")
+        wait_for("the point list to close", lambda: not self.showing("grdData"))
+        self.alive()
+
+    # (6) 名前を付けて保存 through the file dialog
+    def step_save(self):
+        path = os.path.join(self.workdir, SAVED_NAME)
+        self.menu_item(["ﾌｧｲﾙ(F)", "名前を付けて保存(A)..."])
+        self.file_dialog("名前を付けて保存", path, "保存")
+        wait_for(f"{SAVED_NAME} to be written", lambda: os.path.exists(path))
+        stem = SAVED_NAME.rsplit(".", 1)[0]
+        wait_for(f"the main window's caption to read {stem}", lambda: stem in self.x_titles())
+
+    # (7) end, start again, open the saved file with the 開く picture, find the points
+    def step_reopen(self):
+        self.step_quit()
+        self.launch()
+        self.step_select()
+        ui = self.ui
+        # A click, as a person gives it: the picture opens a modal dialog.
+        ui.click_at(*ui.centre(ui.need("ImgAllLoad")))
+        self.file_dialog("TDXﾌｧｲﾙを開く", os.path.join(self.workdir, SAVED_NAME), "開く")
+        stem = SAVED_NAME.rsplit(".", 1)[0]
+        wait_for(f"the main window's caption to read {stem}", lambda: stem in self.x_titles())
+        self.point_mode()
+        self.check_points("opened again")
+
+    # (8) a point not saved, the program killed, started again and the point restored
+    def step_recover(self):
+        ui = self.ui
+        marker = os.path.join(self.app_env["XDG_STATE_HOME"], "tundrix", "recovery", "unsaved-changes")
+        count = len(self.placed) + 1
+        ui.press(self.control("cmdDataNew"))  # データ追加: a blank record at the end
+        wait_for(f"the blank record {count} of {count}", lambda: self.entry()[0] == (count, count))
+        pic = ui.need("picBack")
+        set_button = self.control("cmdDataSet")
+        x, y, w, h = ui.extents(pic)
+        before = self.entry()[1]
+        ui.click_at(x + w // 2, y + h // 3)
+        wait_for("入力決定 to be enabled by the click", lambda: ui.enabled(set_button))
+        at = wait_for("the position row to show the clicked place", lambda: (
+            lambda r: r if r != before else None)(self.entry()[1]))
+        ui.press(set_button)
+        wait_for(f"record {count + 1} of {count + 1}", lambda: self.entry()[0] == (count + 1, count + 1))
+        self.placed.append((at, "", ""))
+        wait_for("the point to be kept in a recovery file", lambda: os.path.exists(marker), RECOVERY_WAIT)
+
+        os.kill(self.proc.pid, signal.SIGKILL)
+        self.proc.wait(5)
+        self.launch()
+        self.step_select()
+        find = by_role_and_name("push button", "はい(Y)")
+        yes = wait_for("the offer to open the recovery file", lambda: (
+            lambda a: a if a is not None and self.ui.showing(a) else None)(find(self.ui)))
+        self.ui.press(yes)
+        wait_for("the caption 復元データ", lambda: "復元データ" in self.x_titles())
+        self.point_mode()
+        self.check_points("restored")
+
+    # Contour lines from the dialog: three points of item 1 values 0, 10 and
+    # 20 placed at the end of the points, a run at 5 and its lines output.
+    def step_contour(self):
+        ui = self.ui
+        ui.press(ui.need("ImgPoint"))
+        cmd = ui.need("frmCmd")
+        wait_for("the data entry window to read ﾎﾟｲﾝﾄ設置モード",
+                 lambda: "ﾎﾟｲﾝﾄ設置モード" in ui.x_windows()[0].values())
+        set_button = ui.need("cmdDataSet", cmd)
+        item1 = ui.need("txtPData(0)", cmd)
+        page_label = ui.need("lblPage", cmd)
+        pic = ui.need("picBack")
+
+        def page():
+            m = re.search(r"(\d+)\s*/\s*(\d+)", ui.text(page_label))
+            return (int(m.group(1)), int(m.group(2))) if m else None
+
+        # A blank point at the end, by a click as a person would: pressed
+        # through the accessibility bus instead, the next click on the map is
+        # lost (the map takes only the second).
+        ui.click_at(*ui.centre(ui.need("cmdDataNew", cmd)))
+        wait_for("a blank last point", lambda: page() is not None and page()[0] == page()[1])
+        readout = ui.need("lblCurPrint", cmd)
+        x, y, w, h = ui.extents(pic)
+        for value, (fx, fy) in (("0", (0.45, 0.3)), ("10", (0.75, 0.55)), ("20", (0.4, 0.75))):
+            before = page()
+            # The pointer goes there first; the click once the read-out follows it.
+            px, py = x + int(w * fx), y + int(h * fy)
+            shown = ui.text(readout)
+            ui.xdotool("mousemove", "--sync", px + 3, py + 3)
+            ui.xdotool("mousemove", "--sync", px, py)
+            wait_for(f"the pointer read-out to follow the mouse (value {value})", lambda: ui.text(readout) != shown)
+            ui.xdotool("click", 1)
+            wait_for(f"入力決定 to be enabled by the click for value {value}", lambda: ui.enabled(set_button))
+            ui.click_at(*ui.centre(item1))
+            wait_for("txtPData(0) to have the focus", lambda: ui.focused(item1))
+            ui.type(value)
+            ui.press(set_button)
+            wait_for(f"the next blank point after confirming value {value}",
+                     lambda: page() == (before[0] + 1, before[1] + 1))
+
+        menu_item = wait_for("the menu item 等値ﾗｲﾝ作成(E)", lambda: by_role_and_name("menu item", "等値ﾗｲﾝ作成(E)")(ui))
+        ui.press(menu_item)
+        dialog = wait_for("the contour dialog 等値線作成", lambda: self.showing("frmMakeLine"))
+        combo = ui.need("cmbListName", dialog)
+        value_box = ui.need("txtListValue", dialog)
+        run_button = ui.need("cmdOk", dialog)
+        output_button = ui.need("cmdMake", dialog)
+        log_label = ui.need("lblresult", dialog)
+        if ui.enabled(output_button):
+            raise StepFailed("ライン出力 is enabled before a run")
+
+        def messages():
+            return [line for line in ui.text(log_label).splitlines() if line.strip() and line != "実行結果"]
+
+        # The first item, chosen from the keyboard; the grid then lists the points.
+        combo.queryComponent().grabFocus()
+        wait_for("the item list to have the focus", lambda: ui.focused(combo))
+        ui.xdotool("key", "Down")
+        ui.click_at(*ui.centre(value_box))
+        wait_for("txtListValue to have the focus", lambda: ui.focused(value_box))
+        ui.type("5")
+        ui.press(run_button)
+        log_after_run = wait_for("the run's messages up to 接続ライン数",
+                                 lambda: (lambda m: m if any(x.startswith("接続ライン数") for x in m) else None)(messages()))
+        counts = {}
+        for line in log_after_run:
+            m = re.match(r"(検索ﾎﾟｲﾝﾄ数|評価ﾎﾟｲﾝﾄ数|接続ライン数) (\d+)$", line)
+            if m:
+                counts[m.group(1)] = int(m.group(2))
+        if len(counts) != 3 or counts["評価ﾎﾟｲﾝﾄ数"] < 3 or counts["接続ライン数"] < 1:
+            raise StepFailed(f"the run's log reads {log_after_run}")
+        wait_for("ライン出力 to be enabled by the run", lambda: ui.enabled(output_button))
+
+        ui.press(output_button)
+        made = wait_for("作成ライン数 in the log", lambda: next(
+            (int(m.group(1)) for m in (re.match(r"作成ライン数 (\d+)$", line) for line in messages()) if m), None))
+        if made < 1:
+            raise StepFailed(f"ライン出力 made {made} lines")
+        if ui.enabled(output_button):
+            raise StepFailed("ライン出力 stays enabled after the output")
+        log(f"      {' / '.join(messages())}")
+
+        ui.press(ui.need("cmdCan", dialog))
+        wait_for("the contour dialog to close", lambda: not self.showing("frmMakeLine"))
+
+        # In Line mode the last line made is the current one, described by item and value.
+        ui.press(ui.need("ImgLine"))
+        wait_for("the data entry window to read ライン設置モード",
+                 lambda: "ライン設置モード" in ui.x_windows()[0].values())
+        description = ui.need("txtPointName", cmd)
+        wait_for("the current line to be the contour line (its description ending in :5)",
+                 lambda: ui.text(description).endswith(":5"))
+
     # the end: 終了(&X) ends the program
     def step_quit(self):
         ui = self.ui
@@ -664,6 +972,11 @@ STEP_TITLES = {
     "windows": "2 the main, map, data entry and display-range windows appear",
     "minimise": "3 minimise the main window and restore it",
     "points": "4 two points by clicks on picBack and one typed, each confirmed",
+    "list": "5 the point list shows the points; a click on a column shows that point",
+    "save": "6 名前を付けて保存 through the file dialog",
+    "reopen": "7 end, start again, open the file with the 開く picture: the same points",
+    "recover": "8 a point not saved, SIGKILL, start again: the recovery file restores it",
+    "contour": "contour lines: three points, a run from the contour dialog and its lines output",
 }
 
 
@@ -678,6 +991,8 @@ def main():
     for s in steps:
         if s not in ALL_STEPS:
             parser.error(f"unknown step {s}")
+        if s in NEEDS and NEEDS[s] not in steps[:steps.index(s)]:
+            parser.error(f"step {s} needs step {NEEDS[s]} before it")
     strict = os.environ.get("TUNDRIX_E2E_STRICT") == "1"
 
     program = os.path.join(args.bin_dir, "tundrix")
@@ -704,6 +1019,9 @@ def main():
     # A private TMPDIR also keeps the program's one-instance lock apart from
     # any tundrix the user is running.
     env.update({"XDG_RUNTIME_DIR": runtime, "TMPDIR": workdir, "LC_ALL": "C.UTF-8"})
+    # The program's recovery files go to the work folder, never the user's.
+    state_home = os.path.join(workdir, "state")
+    os.mkdir(state_home, 0o700)
 
     # A hard limit, whatever hangs.
     def overtime(signum, frame):
@@ -723,13 +1041,12 @@ def main():
         except StepFailed as e:
             log(f"SKIP: the test desktop did not come up: {e}")
             return SKIP
-        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_STATE_HOME=state_home)
         os.environ.update({k: env[k] for k in ("DISPLAY", "XDG_RUNTIME_DIR")})
         import pyatspi  # only now: it connects to the accessibility bus started above
-        app = procs.start("tundrix", [program], app_env)
-        ui = Ui(pyatspi, env, app.pid)
-        run = Run(ui, app)
-        wait_for("tundrix on the accessibility bus", lambda: ui.app() is not None, START_WAIT)
+        run = Run(procs, pyatspi, env, app_env, program, workdir)
+        app = run
+        run.launch()
 
         for name in steps + ["quit"]:
             title = STEP_TITLES.get(name, "end the program with 終了(X)")
@@ -738,6 +1055,11 @@ def main():
                 run.alive()
                 getattr(run, "step_" + name)()
                 log(f"ok    {title} ({time.monotonic() - t0:.1f} s)")
+                shots = os.environ.get("TUNDRIX_E2E_SHOTS")
+                if shots and name != "quit":  # a picture of the screen after each step, to look at
+                    os.makedirs(shots, exist_ok=True)
+                    subprocess.run(["import", "-window", "root", os.path.join(shots, f"{name}.png")],
+                                   env=env, capture_output=True)
             except StepFailed as e:
                 if name in KNOWN_FAULTS and not strict:
                     log(f"XFAIL {title}: {e}")
@@ -748,7 +1070,7 @@ def main():
                     break
                 log(f"FAIL  {title}: {e}")
                 try:
-                    ui.dump(os.path.join(workdir, "tree.txt"))
+                    run.ui.dump(os.path.join(workdir, "tree.txt"))
                     log("      the accessibility tree at the failure: tree.txt in the work folder")
                 except Exception:
                     pass
@@ -763,7 +1085,7 @@ def main():
     finally:
         signal.alarm(0)
         if status and app is not None:
-            out = procs.log_of("tundrix").strip()
+            out = app.logs()
             if out:
                 log("tundrix said:\n" + out)
         procs.stop_all()

@@ -2,7 +2,7 @@
 # Runs the end-to-end test of tundrix (e2e_editing.py) in a private session
 # bus. Exit status 77 (a skip for CTest) when the test desktop's tools are
 # missing; scripts/install-deps test installs them.
-# usage: tests/e2e/run_e2e.sh BIN_DIR [--steps select,windows,minimise,points] [--keep]
+# usage: tests/e2e/run_e2e.sh BIN_DIR [--steps select,windows,minimise,points,list,save,reopen,recover] [--keep]
 set -u
 case "$0" in */*) here="${0%/*}" ;; *) here=. ;; esac
 here="$(cd "$here" && pwd)"

@@ -207,6 +207,23 @@ TEST_F(Running, MinimisingHidesTheToolWindowsAndRestoringBringsBackTheArrowWindo
     EXPECT_TRUE(main->arrow->isVisible());
 }
 
+TEST_F(Running, MinimisedBeforeTheSecondPlacingTheWindowsWaitForTheRestore) {
+    // Minimised at once: under a window manager, moving a minimised window
+    // restores it, so nothing may move until the user restores it.
+    main->showMinimized();
+    QApplication::processEvents();
+    main->move(50, 40);
+    QTest::qWait(400);  // past the placing once the frames are on
+    EXPECT_TRUE(main->isMinimized());
+    EXPECT_EQ(main->pos(), QPoint(50, 40));
+    EXPECT_FALSE(main->map->isVisible());
+    EXPECT_FALSE(main->cmd->isVisible());
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->cmd->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->pos() == QPoint(0, 0); }, 2000));
+}
+
 TEST_F(Running, ExitClosesTheToolWindowsStoringTheirPlaces) {
     main->mnuExit->trigger();
     EXPECT_FALSE(main->map->isVisible());

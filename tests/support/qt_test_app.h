@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/ui/platform.h"
+#include "support/sheet_record_bytes.h"
 #include "view/gui/painter_surface.h"
 
 namespace tundrix::testing {
@@ -19,6 +20,10 @@ inline QApplication& EnsureQtApp() {
     static char name[] = "tundrix-test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // The main window keeps recovery files under XDG_STATE_HOME: a folder
+        // of the test program's own, never the user's.
+        static TempDir state;
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.Path().string()));
         auto* a = new QApplication(argc, argv);
         a->setQuitOnLastWindowClosed(false);
         InstallFontSubstitutes();

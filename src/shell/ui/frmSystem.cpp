@@ -8,12 +8,17 @@
 #include <QKeySequence>
 #include <QMenuBar>
 
+#include "contour/ui/frmMakeLine.h"
+#include "app/recovery.h"
+#include "files/ui/file_dialog.h"
 #include "geo/ui/frmStart.h"
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/ui/help_window.h"
 #include "base/ui/platform.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 #include "view/ui/icons.h"
@@ -33,18 +38,22 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     setWindowIcon(DrawIcon(Icon::Program, 32));
     BuildMenus();
     BuildToolBar();
+    WireFileCommands();
     // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
     const auto print = [this] {
         if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
     };
     connect(mnuPrint, &QAction::triggered, this, print);
     connect(ImgPrint, &ImageButton::released, this, print);
+    ConnectContourAndHelp();
     MarkMode(EditMode::Area);
     MarkSize(MapSize::Middle);
     title = new frmTitle(platform_, this);
 }
 
-frmSystem::~frmSystem() = default;
+// A main window that goes without ShutDown (its owner ends) still ends the
+// run's recovery files in order.
+frmSystem::~frmSystem() { EndFileWork(); }
 
 void frmSystem::BuildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* text) {
@@ -232,6 +241,9 @@ bool frmSystem::StartUp() {
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     editor->redrawMap = [this] { RedrawMap(); };
+    makeLine = new frmMakeLine(state_, platform_, map->picBack, this);
+    makeLine->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
+    editor->makeLine = makeLine;
     connect(map->gestures, &MapGestures::wheelZoom, this,
             [this](double sx, double sy, int steps) { ApplyOutcome(WheelZoom(state_, sx, sy, steps)); });
     connect(map->gestures, &MapGestures::middleDrag, this, [this](double sdx, double sdy) {
@@ -259,6 +271,7 @@ bool frmSystem::StartUp() {
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
     cmd->ShowArea(state_.view);
+    StartFileWork();
     return true;
 }
 
@@ -310,7 +323,13 @@ void frmSystem::PlaceAgainOnceFramed() {
     // placement rules) only after they are shown, and until then Qt reports
     // frameless sizes: place the windows again once that has settled.
     QTimer::singleShot(300, this, [this] {
-        if (map && cmd && arrow && !shuttingDown_) PlaceWindowsAtStart();
+        if (!map || !cmd || !arrow || shuttingDown_) return;
+        // Moving a minimised window restores it, and the tool windows with it:
+        // a user who minimised at once gets the windows placed on the restore.
+        if (isMinimized())
+            placeOnRestore_ = true;
+        else
+            PlaceWindowsAtStart();
     });
 }
 
@@ -364,11 +383,13 @@ void frmSystem::ReselectTerrain() {
             frmStart selection(chosen, platform_, this);
             if (!selection.ShowSheetSelection()) return;  // cancelled: nothing changes
         }
+        BeforeDiscard();
         platform_.SetBusy(true);
         const ReselectOutcome r = tundrix::ReselectTerrain(state_, chosen);
         platform_.SetBusy(false);
         if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
         if (!r.loaded) continue;  // nothing to show: choose again
+        DataSetIsNew();
         // The label check boxes and item names of a new data set.
         for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
             cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
@@ -390,13 +411,21 @@ void frmSystem::ShowArrowWindow() {
 }
 
 void frmSystem::ShowToolWindows(bool visible) {
-    // The map first, so that the tool windows come back above it.
-    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+    // The map first, so that the tool windows come back above it; the point
+    // list only while it is open.
+    QWidget* pointList = state_.session.pointListOpen ? static_cast<QWidget*>(data) : nullptr;
+    for (QWidget* w :
+         {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow), pointList}) {
         if (!w) continue;
         // A window manager minimises the tool windows together with the main
         // window; shown again in that state they would minimise it once more.
         if (visible) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->setVisible(visible);
+    }
+    // The contour dialog follows while it is open.
+    if (makeLine && state_.session.contourDialogOpen) {
+        if (visible) makeLine->setWindowState(makeLine->windowState() & ~Qt::WindowMinimized);
+        makeLine->setVisible(visible);
     }
 }
 
@@ -409,17 +438,49 @@ void frmSystem::changeEvent(QEvent* e) {
     } else if (wasMinimized_) {
         wasMinimized_ = false;
         ShowToolWindows(true);
+        if (placeOnRestore_) {
+            placeOnRestore_ = false;
+            PlaceAgainOnceFramed();
+        }
     }
 }
 
+// ------------------------------------------------------------ contour dialog and help
+
+void frmSystem::ConnectContourAndHelp() {
+    connect(mnuMakeLine, &QAction::triggered, this, &frmSystem::OpenContourDialog);
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { ShowHelp(HelpView::Contents); });
+    connect(mnuHelpSearch, &QAction::triggered, this, [this] { ShowHelp(HelpView::Index); });
+}
+
+void frmSystem::OpenContourDialog() {
+    if (makeLine) makeLine->Open();
+}
+
+void frmSystem::ShowHelp(HelpView view) {
+    if (!help) help = new HelpWindow(HelpCollectionPath(state_.programFolder), this);
+    if (!help->Ready()) platform_.Beep();
+    if (view == HelpView::Index) {
+        help->ShowIndex();
+    } else {
+        help->ShowContents();
+    }
+}
+
+// ------------------------------------------------------------ shutdown
+
 void frmSystem::ShutDown() {
     shuttingDown_ = true;
+    EndFileWork();
     if (map) map->AllowClose();
     if (cmd) cmd->AllowClose();
     // Each window stores its position as it closes.
-    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow)}) {
+    for (QWidget* w : {static_cast<QWidget*>(map), static_cast<QWidget*>(cmd), static_cast<QWidget*>(arrow),
+                       static_cast<QWidget*>(data)}) {
         if (w && w->isVisible()) w->close();
     }
+    if (makeLine && state_.session.contourDialogOpen) makeLine->close();
+    if (help) help->close();
     platform_.CloseHelp();
 }
 

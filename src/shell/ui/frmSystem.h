@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <array>
+#include <filesystem>
+#include <memory>
 
 #include "app/app_state.h"
+#include "app/file_menu.h"
 #include "app/navigation.h"
 #include "view/ui/image_button.h"
 
@@ -16,9 +20,15 @@ namespace tundrix {
 class Platform;
 class EditorLink;
 class frmArrow;
+class HelpWindow;
+enum class HelpView;
 class frmCmd;
+class frmMakeLine;
+class frmData;
 class frmMap;
 class frmTitle;
+class QtFileDialogs;
+class Recovery;
 
 class frmSystem : public QMainWindow {
     Q_OBJECT
@@ -42,11 +52,18 @@ public:
     // Does to the windows what a command's outcome asks for.
     void ApplyOutcome(const Outcome& o);
 
+    // "等値ﾗｲﾝ作成(&E)": the contour dialog, loaded afresh unless it is open.
+    void OpenContourDialog();
+    // "目次(&C)" (F1) and "ｷｰﾜｰﾄﾞで検索(&S)...": the help window in that view.
+    void ShowHelp(HelpView view);
+
     frmTitle* title = nullptr;
     frmMap* map = nullptr;
     frmCmd* cmd = nullptr;
     frmArrow* arrow = nullptr;
     EditorLink* editor = nullptr;
+    frmMakeLine* makeLine = nullptr;  // made at start-up, shown on demand
+    HelpWindow* help = nullptr;       // made at the first help command
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;
@@ -93,6 +110,14 @@ public:
     QAction* mnuHelpSearch = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // The point list, the file commands and the recovery files
+    // (frmSystem_files.cpp).
+    frmData* data = nullptr;
+    // "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)": the focus when it is shown, else it opens.
+    void ShowDataWindow();
+    // A file command with Qt's file dialog; a failure is also said in a message box.
+    void RunFileCommand(FileCommand command);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -100,6 +125,8 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBar();
+    // The contour dialog's and the help's menu items.
+    void ConnectContourAndHelp();
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
     void MarkMode(EditMode mode);
@@ -115,10 +142,28 @@ private:
     // What a map size needs of this screen.
     ScreenRoom MapScreenRoom() const;
 
+    // The file side of construction, start-up and shutdown (frmSystem_files.cpp).
+    void WireFileCommands();
+    void StartFileWork();
+    void EndFileWork();
+    void OfferRecovery(const std::filesystem::path& file);
+    // The periodic keep of the data set in a recovery file.
+    void KeepRecovery();
+    void ApplyFileOutcome(const FileCommandOutcome& r);
+    // A command is about to discard the data set / has put a new one in place.
+    void BeforeDiscard();
+    void DataSetIsNew();
+
+    std::unique_ptr<Recovery> recovery_;
+    std::unique_ptr<QtFileDialogs> fileDialogs_;
+    QTimer* recoveryTimer_ = nullptr;
+    bool recoveryStarted_ = false;
+
     AppState& state_;
     Platform& platform_;
     bool shuttingDown_ = false;
     bool wasMinimized_ = false;
+    bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed
 };
 

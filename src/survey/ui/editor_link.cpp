@@ -2,7 +2,9 @@
 
 #include "app/app_state.h"
 #include "base/ui/platform.h"
+#include "contour/ui/frmMakeLine.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
 
@@ -50,6 +52,8 @@ void EditorLink::Apply(const Outcome& o) {
         repaint = true;
     }
     if (repaint) map_.picBack->update();
+    if (makeLine && (o.resetContourDialog || o.refreshContourUse)) makeLine->ApplyToDialog(o);
+    if (pointList) pointList->ApplyOutcome(o);
 }
 
 }  // namespace tundrix

@@ -17,6 +17,8 @@ struct AppState;
 class Platform;
 class frmArrow;
 class frmCmd;
+class frmMakeLine;
+class frmData;
 class frmMap;
 
 class EditorLink : public QObject {
@@ -33,6 +35,10 @@ public:
 
     // The full redraw of the map (by default the map window's own).
     std::function<void()> redrawMap;
+    // The contour dialog, which follows the points and labels while open.
+    frmMakeLine* makeLine = nullptr;
+    // The point list, once it has been opened: it refreshes itself while open.
+    frmData* pointList = nullptr;
 
 private:
     AppState& state_;

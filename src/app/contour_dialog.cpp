@@ -1,0 +1,143 @@
+#include "app/contour_dialog.h"
+
+#include "app/editor.h"
+#include "contour/contour_engine.h"
+
+namespace tundrix {
+
+// ------------------------------------------------------------ result log
+
+void ResultLog::Append(const std::string& text) {
+    if (text.empty()) {
+        slots_.fill(std::string());
+        return;
+    }
+    for (std::string& slot : slots_) {
+        if (slot.empty()) {
+            slot = text;
+            return;
+        }
+    }
+    for (std::size_t i = 1; i < kSlots; ++i) slots_[i - 1] = std::move(slots_[i]);
+    slots_[kSlots - 1] = text;
+}
+
+std::string ResultLog::Text() const {
+    std::string out = slots_[0];
+    for (std::size_t i = 1; i < kSlots; ++i) out += "\n" + slots_[i];
+    return out;
+}
+
+// ------------------------------------------------------------ grid
+
+std::string EvaluationGrid::Cell(int row, int column) const {
+    if (Empty() || column < 0 || column >= static_cast<int>(values.size())) return {};
+    const auto c = static_cast<std::size_t>(column);
+    switch (row) {
+        case 0: return "ﾎﾟｲﾝﾄ" + std::to_string(column + 1);
+        case 1: return values[c];
+        case 2: return used[c] ? "○" : "×";
+        default: return {};
+    }
+}
+
+void FillContourPoints(const SurveyData& data, int itemPosition, EvaluationGrid& grid) {
+    grid = EvaluationGrid{};
+    if (itemPosition < 0 || itemPosition >= kItemCount) return;
+    const auto item = static_cast<std::size_t>(itemPosition);
+    const int count = data.pointCount();
+    grid.values.reserve(static_cast<std::size_t>(count));
+    grid.used.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        const auto flag = static_cast<std::size_t>(i - 1);
+        grid.values.push_back(data.points.At(i).items[item]);
+        // A point beyond the flags counts as used, as the run takes it.
+        grid.used.push_back(flag >= data.contourUse.size() || data.contourUse[flag]);
+    }
+}
+
+// ------------------------------------------------------------ opening and refreshing
+
+void OpenContourDialog(AppState& state, ContourDialog& dialog, bool alreadyShown) {
+    state.session.contourDialogOpen = true;
+    if (alreadyShown) return;
+    ResetContourDialog(state, dialog);
+    dialog.log.Append("");
+    dialog.result.reset();
+}
+
+void CloseContourDialog(AppState& state, ContourDialog& dialog) {
+    state.session.contourDialogOpen = false;
+    dialog.result.reset();
+}
+
+void ResetContourDialog(AppState& state, ContourDialog& dialog) {
+    dialog.itemList = state.survey.itemLabels;
+    dialog.chosenItem = -1;
+    dialog.grid = EvaluationGrid{};
+    ResetContourUse(state.survey);
+}
+
+void RefreshContourUse(AppState& state, ContourDialog& dialog) {
+    ResetContourUse(state.survey);
+    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);
+}
+
+void ChooseContourItem(const AppState& state, ContourDialog& dialog, int itemPosition) {
+    dialog.chosenItem = itemPosition >= 0 && itemPosition < kItemCount ? itemPosition : -1;
+    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);
+}
+
+// ------------------------------------------------------------ picks
+
+Outcome PickContourCell(AppState& state, ContourDialog& dialog, int row, int column) {
+    EvaluationGrid& grid = dialog.grid;
+    // The header row says whether the column holds a point. A grid filled
+    // before the points changed may name one that is gone: nothing to pick.
+    if (grid.Cell(0, column).empty()) return {};
+    const int p = column + 1;
+    SurveyData& d = state.survey;
+    if (p > d.pointCount()) return {};
+    const auto c = static_cast<std::size_t>(column);
+    if (row == 2) {
+        if (d.contourUse.size() < static_cast<std::size_t>(d.pointCount())) d.contourUse.resize(d.pointCount(), true);
+        const bool used = !d.contourUse[c];
+        d.contourUse[c] = used;
+        grid.used[c] = used;
+        return {};
+    }
+    if (row != 0 && row != 1) return {};
+    Outcome o;
+    if (state.session.editMode != EditMode::Point) o = SetMode(state, EditMode::Point);
+    d.currentPoint = static_cast<std::int16_t>(p);
+    LoadCurrentPoint(d);
+    o |= ShowPoint(state, d.editPoint);
+    return o;
+}
+
+// ------------------------------------------------------------ 実行 and ライン出力
+
+bool RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText) {
+    dialog.result.reset();
+    dialog.result = RunContour(dialog.chosenItem, setValueText, state.survey,
+                               [&dialog](const std::string& message) { dialog.log.Append(message); });
+    return dialog.result.has_value();
+}
+
+Outcome OutputContourCommand(AppState& state, ContourDialog& dialog) {
+    if (!dialog.result) return Refused();
+    const std::int32_t count = OutputContourLines(*dialog.result, state.survey, state.view);
+    dialog.result.reset();
+    dialog.log.Append("作成ライン数 " + std::to_string(count));
+    Outcome o;
+    if (state.session.editMode == EditMode::Line) {
+        // The edit buffer now holds the last created line: a line half
+        // placed before would take its place, so the placing ends first.
+        o |= ClearMarkers(state);
+        o |= ShowLine(state, state.survey.editLine);
+    }
+    o.redraw = true;
+    return o;
+}
+
+}  // namespace tundrix

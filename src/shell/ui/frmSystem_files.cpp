@@ -1,0 +1,121 @@
+// The main window's file side: the file menu and its two tool-bar pictures,
+// the point list's menu item, and the recovery files (the periodic keep, the
+// keep before a command discards the data set, the offer after a start that
+// follows an unclean end).
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/recovery.h"
+#include "base/ui/platform.h"
+#include "files/ui/file_dialog.h"
+#include "shell/ui/frmSystem.h"
+#include "survey/ui/editor_link.h"
+#include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
+
+namespace tundrix {
+
+namespace {
+
+// How often the data set is looked at for changes to keep; a recovery file
+// is written at most every Recovery::kInterval.
+constexpr int kRecoveryCheckMs = 2000;
+
+}  // namespace
+
+void frmSystem::WireFileCommands() {
+    fileDialogs_ = std::make_unique<QtFileDialogs>(platform_, this);
+    recovery_ = std::make_unique<Recovery>(DefaultRecoveryFolder());
+    const std::pair<QAction*, FileCommand> items[] = {
+        {mnuNewFile, FileCommand::New},          {mnuOpen, FileCommand::Open},
+        {mnuOverWrite, FileCommand::Save},       {mnuSaveAs, FileCommand::SaveAs},
+        {mnuOpenArea, FileCommand::OpenArea},    {mnuOpenLine, FileCommand::OpenLine},
+        {mnuOpenPoint, FileCommand::OpenPoint},  {mnuOpenText, FileCommand::OpenText},
+        {mnuSaveArea, FileCommand::SaveArea},    {mnuSaveLine, FileCommand::SaveLine},
+        {mnuSavePoint, FileCommand::SavePoint},  {mnuSaveText, FileCommand::SaveText},
+    };
+    for (const auto& [action, command] : items) {
+        const FileCommand c = command;
+        connect(action, &QAction::triggered, this, [this, c] { RunFileCommand(c); });
+    }
+    // The pictures "開く" and "上書き保存" run the same commands as their menu items.
+    connect(ImgAllLoad, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Open); });
+    connect(ImgOverWrite, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Save); });
+    connect(mnuShowData, &QAction::triggered, this, &frmSystem::ShowDataWindow);
+}
+
+void frmSystem::ShowDataWindow() {
+    if (!map || !editor) return;
+    if (!data) {
+        data = new frmData(state_, platform_, this);
+        data->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
+        editor->pointList = data;
+    }
+    data->Open();
+}
+
+void frmSystem::RunFileCommand(FileCommand command) {
+    if (!map || !cmd) return;  // nothing to act on before start-up
+    ApplyFileOutcome(
+        tundrix::RunFileCommand(state_, command, windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
+}
+
+void frmSystem::ApplyFileOutcome(const FileCommandOutcome& r) {
+    if (r.labelsChanged) cmd->ShowLabels(state_.survey.itemLabels, state_.survey.labelMask);
+    ApplyOutcome(r.outcome);
+    if (!r.message.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.message), this);
+}
+
+void frmSystem::StartFileWork() {
+    const LastRun last = recovery_->LastRunLeft();
+    recovery_->ForgetLastRun();
+    recovery_->MarkSaved(state_.survey);
+    recoveryStarted_ = true;
+    if (last.uncleanEnd && last.file) OfferRecovery(*last.file);
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setInterval(kRecoveryCheckMs);
+    connect(recoveryTimer_, &QTimer::timeout, this, &frmSystem::KeepRecovery);
+    recoveryTimer_->start();
+}
+
+void frmSystem::OfferRecovery(const std::filesystem::path& file) {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Tundrix"),
+                    QStringLiteral("前回は保存していない変更を残したまま終了しました。\n"
+                                   "復元ファイル %1 を開きますか?\n\n復元ファイルの場所: %2")
+                        .arg(QString::fromStdString(file.filename().string()),
+                             QString::fromStdString(recovery_->Folder().string())),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    ask.setObjectName(QStringLiteral("recoveryOffer"));
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    ask.setDefaultButton(QMessageBox::Yes);
+    if (platform_.RunModal(ask) != QMessageBox::Yes) return;
+    ApplyFileOutcome(OpenRecoveryFile(state_, file.string()));
+}
+
+void frmSystem::KeepRecovery() {
+    // A file that cannot be written is tried again at the next interval; the
+    // surveyor is not interrupted for it.
+    if (recoveryStarted_ && !shuttingDown_) recovery_->Keep(state_);
+}
+
+void frmSystem::BeforeDiscard() {
+    if (recoveryStarted_) recovery_->KeepBeforeDiscard(state_);
+}
+
+void frmSystem::DataSetIsNew() {
+    if (recoveryStarted_) recovery_->MarkSaved(state_.survey);
+}
+
+void frmSystem::EndFileWork() {
+    // Only a run that got past start-up: a cancelled sheet selection leaves
+    // the last run's marker for the next start.
+    if (!recoveryStarted_) return;
+    if (recoveryTimer_) recoveryTimer_->stop();
+    recovery_->KeepBeforeDiscard(state_);
+    recovery_->CleanEnd();
+    recoveryStarted_ = false;
+}
+
+}  // namespace tundrix

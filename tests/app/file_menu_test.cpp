@@ -1,0 +1,372 @@
+// The file commands of the main window with a scripted file dialog.
+
+#include "app/file_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+#include "app/editor_fixture.h"
+#include "app/recovery.h"
+#include "files/file_commands.h"
+#include "support/sheet_record_bytes.h"
+
+namespace tundrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers each dialog with the next scripted path ("" is Cancel) and keeps
+// what it was asked.
+class ScriptedDialog : public FileCommandHost {
+public:
+    std::deque<std::string> answers;
+    std::vector<FileDialogRequest> asked;
+    int busy = 0;
+
+    std::string ChooseFile(const FileDialogRequest& request) override {
+        asked.push_back(request);
+        if (answers.empty()) return {};
+        std::string a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void SetBusy(bool on) override { busy += on ? 1 : 0; }
+};
+
+SurveyPoint Point(int x, int y, const std::string& description, const std::string& item1) {
+    SurveyPoint p;
+    p.position = PositionFromGrid("644142", x, y);
+    p.description = description;
+    p.items[0] = item1;
+    return p;
+}
+
+class FileMenu : public testing::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // Two placed points and a blank one, a line, a text, a renamed item.
+        SurveyData& d = state.survey;
+        d.points.Assign({Point(1000, 2000, "湿地", "12.5"), Point(3000, 4000, "", "8"), SurveyPoint{}});
+        SurveyLine line;
+        line.start = PositionFromGrid("644142", 100, 100);
+        line.end = PositionFromGrid("644142", 900, 900);
+        d.lines.Assign({line, SurveyLine{}});
+        SurveyText text;
+        text.position = PositionFromGrid("644142", 5000, 5000);
+        text.text = "林道入口";
+        d.texts.Assign({text, SurveyText{}});
+        d.itemLabels[0] = "水深";
+        LoadCurrentPoint(d);
+    }
+
+    FileCommandOutcome Run(FileCommand c, const std::string& caption = kNewDataCaption) {
+        return RunFileCommand(state, c, caption, dialog, &recovery);
+    }
+    std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+
+    testing::TempDir dir;
+    testing::TempDir recoveryDir;
+    Recovery recovery{recoveryDir.Path()};
+    ScriptedDialog dialog;
+};
+
+SurveyData Snapshot(const SurveyData& d) { return d; }
+
+bool SameData(const SurveyData& a, const SurveyData& b) {
+    return a.lines.Raw() == b.lines.Raw() && a.points.Raw() == b.points.Raw() && a.texts.Raw() == b.texts.Raw() &&
+           a.itemLabels == b.itemLabels && a.currentPoint == b.currentPoint && a.editPoint == b.editPoint &&
+           a.labelMask == b.labelMask;
+}
+
+TEST(FileDialogs, EachCommandAsksWithItsOwnSettings) {
+    using K = FileDialogRequest::Kind;
+    struct Row {
+        FileCommand command;
+        K kind;
+        const char* title;
+        const char* extension;
+        const char* filter;
+        int index;
+    };
+    const Row rows[] = {
+        {FileCommand::Open, K::Open, "TDXﾌｧｲﾙを開く", "tdx", "TDXﾌｧｲﾙ (*.tdx)|*.tdx", 0},
+        {FileCommand::SaveAs, K::Save, "名前を付けて保存", "tdx", "TDXﾌｧｲﾙ (*.tdx)|*.tdx", 0},
+        {FileCommand::OpenArea, K::Open, "ｴﾘｱﾌｧｲﾙを開く", "map", "ｴﾘｱﾌｧｲﾙ (*.map)|*.map", 0},
+        {FileCommand::OpenLine, K::Open, "ﾗｲﾝﾌｧｲﾙを開く", "ldt", "ﾗｲﾝﾌｧｲﾙ (*.ldt)|*.ldt", 1},
+        {FileCommand::OpenPoint, K::Open, "ﾎﾟｲﾝﾄﾌｧｲﾙを開く", "pdt", "ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)|*.pdt|CSV形式 (*.csv)|*.csv", 1},
+        {FileCommand::OpenText, K::Open, "ﾃｷｽﾄﾌｧｲﾙを開く", "tdt", "ﾃｷｽﾄﾌｧｲﾙ (*.tdt)|*.tdt", 1},
+        {FileCommand::SaveArea, K::Save, "ｴﾘｱﾌｧｲﾙの保存", "map", "ｴﾘｱﾌｧｲﾙ (*.map)|*.map", 0},
+        {FileCommand::SaveLine, K::Save, "ﾗｲﾝﾌｧｲﾙの保存", "ldt", "ﾗｲﾝﾌｧｲﾙ (*.ldt)|*.ldt", 1},
+        {FileCommand::SavePoint, K::Save, "ﾎﾟｲﾝﾄﾌｧｲﾙの保存", "pdt", "ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)|*.pdt| CSV形式(*.csv)|*.csv", 1},
+        {FileCommand::SaveText, K::Save, "ﾃｷｽﾄﾌｧｲﾙの保存", "tdt", "ﾃｷｽﾄﾌｧｲﾙ (*.tdt)|*.tdt", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.title);
+        const auto request = DialogFor(r.command, "ab");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(*request, (FileDialogRequest{r.kind, r.title, r.extension, r.filter, r.index,
+                                               r.kind == K::Open ? 6148 : 8198, "ab"}));
+    }
+    EXPECT_FALSE(DialogFor(FileCommand::New, "ab"));
+    EXPECT_EQ(SplitFilter("ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)|*.pdt| CSV形式(*.csv)|*.csv"),
+              (std::vector<FilterEntry>{{"ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)", "*.pdt"}, {" CSV形式(*.csv)", "*.csv"}}));
+}
+
+TEST_F(FileMenu, CancelInAnyDialogChangesNothingNotEvenTheCaption) {
+    state.projectPath = Path("kept.tdx");
+    const SurveyData before = Snapshot(state.survey);
+    const ViewRange view = state.view;
+    for (FileCommand c : {FileCommand::Open, FileCommand::SaveAs, FileCommand::OpenArea, FileCommand::OpenLine,
+                          FileCommand::OpenPoint, FileCommand::OpenText, FileCommand::SaveArea, FileCommand::SaveLine,
+                          FileCommand::SavePoint, FileCommand::SaveText}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const FileCommandOutcome out = Run(c, "ab");
+        EXPECT_FALSE(out.outcome.caption);
+        EXPECT_FALSE(out.outcome.beep || out.outcome.redraw || out.outcome.modeChanged || out.labelsChanged);
+        EXPECT_TRUE(out.message.empty());
+    }
+    EXPECT_EQ(dialog.asked.size(), 10u);
+    EXPECT_TRUE(SameData(state.survey, before));
+    EXPECT_EQ(state.view.lowerLeftCode, view.lowerLeftCode);
+    EXPECT_EQ(state.projectPath, Path("kept.tdx"));
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    EXPECT_TRUE(recovery.Files().empty());
+}
+
+TEST_F(FileMenu, SaveWithNoProjectPathIsSaveAsThenWritesThereWithoutAsking) {
+    dialog.answers = {Path("ab.tdx")};
+    FileCommandOutcome out = Run(FileCommand::Save);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0], *DialogFor(FileCommand::SaveAs, kNewDataCaption));  // "新規データ" offered
+    EXPECT_EQ(state.projectPath, Path("ab.tdx"));
+    EXPECT_EQ(out.outcome.caption, "ab");
+    EXPECT_FALSE(out.outcome.beep);
+    EXPECT_EQ(dialog.busy, 1);
+
+    // Changed, then saved again: no dialog, the same file.
+    state.survey.points.At(2).description = "沢";
+    out = Run(FileCommand::Save, "ab");
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(out.outcome.caption, "ab");
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(Path("ab.tdx"), read, view).ok);
+    EXPECT_EQ(read.points.At(2).description, "沢");
+    EXPECT_EQ(read.itemLabels[0], "水深");
+}
+
+TEST_F(FileMenu, TheCaptionIsTheChosenFilesBaseNameAndOnlyProjectCommandsSetTheProjectPath) {
+    struct Row {
+        FileCommand command;
+        const char* name;
+        const char* caption;
+        bool projectPath;
+    };
+    // Names of five characters or fewer stay whole.
+    const Row rows[] = {
+        {FileCommand::SaveAs, "ab.tdx", "ab", true},
+        {FileCommand::SaveAs, "a.tdx", "a.tdx", true},
+        {FileCommand::SavePoint, "pts.csv", "pts", false},
+        {FileCommand::SaveLine, "測線.ldt", "測線", false},
+        {FileCommand::SaveLine, "測.ldt", "測.ldt", false},
+        {FileCommand::SaveArea, "area1.map", "area1", false},
+        {FileCommand::OpenPoint, "pts.csv", "pts", false},
+        {FileCommand::OpenArea, "area1.map", "area1", false},
+        {FileCommand::Open, "ab.tdx", "ab", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string before = state.projectPath;
+        dialog.answers = {Path(r.name)};
+        const FileCommandOutcome out = Run(r.command, "x");
+        EXPECT_EQ(out.outcome.caption, r.caption);
+        EXPECT_TRUE(out.message.empty()) << out.message;
+        EXPECT_EQ(state.projectPath, r.projectPath ? Path(r.name) : before);
+    }
+}
+
+TEST_F(FileMenu, OpeningAFileFollowsWithItsModeAndTheRefreshes) {
+    const std::pair<FileCommand, const char*> saves[] = {{FileCommand::SavePoint, "p.pdt"},
+                                                         {FileCommand::SaveLine, "l.ldt"},
+                                                         {FileCommand::SaveText, "t.tdt"},
+                                                         {FileCommand::SaveArea, "a.map"},
+                                                         {FileCommand::SaveAs, "p.tdx"}};
+    for (const auto& [command, name] : saves) {
+        dialog.answers = {Path(name)};
+        ASSERT_TRUE(Run(command).message.empty()) << name;
+    }
+    state.session.pointListOpen = true;
+    struct Row {
+        FileCommand command;
+        const char* file;
+        EditMode from;
+        std::optional<EditMode> switchesTo;  // nothing: the mode stays and shows its record
+        bool pointsRefreshed;
+    };
+    const Row rows[] = {
+        {FileCommand::OpenPoint, "p.pdt", EditMode::Area, EditMode::Point, true},
+        {FileCommand::OpenPoint, "p.pdt", EditMode::Point, std::nullopt, true},
+        {FileCommand::OpenLine, "l.ldt", EditMode::Point, EditMode::Line, false},
+        {FileCommand::OpenText, "t.tdt", EditMode::Text, std::nullopt, false},
+        {FileCommand::OpenArea, "a.map", EditMode::Line, EditMode::Area, false},
+        {FileCommand::OpenArea, "a.map", EditMode::Area, std::nullopt, false},
+        {FileCommand::Open, "p.tdx", EditMode::Line, std::nullopt, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file + std::string(" from mode ") + std::to_string(static_cast<int>(r.from)));
+        SetMode(state, r.from);
+        dialog.answers = {Path(r.file)};
+        const FileCommandOutcome out = Run(r.command);
+        const Outcome& o = out.outcome;
+        EXPECT_FALSE(o.beep);
+        EXPECT_TRUE(o.redraw);
+        EXPECT_EQ(o.modeChanged, r.switchesTo);
+        EXPECT_EQ(state.session.editMode, r.switchesTo.value_or(r.from));
+        // The current record of the mode is shown either way.
+        EXPECT_TRUE(o.entry.startRow && o.entry.page);
+        EXPECT_EQ(o.refreshPointList, r.pointsRefreshed);
+        EXPECT_EQ(out.labelsChanged, r.pointsRefreshed);
+    }
+    EXPECT_EQ(state.survey.points.At(1).description, "湿地");
+}
+
+TEST_F(FileMenu, NewStartsABlankDataSetInAreaModeWithDefaultLabels) {
+    state.projectPath = Path("p.tdx");
+    SetMode(state, EditMode::Text);
+    state.session.pointListOpen = true;
+    state.session.contourDialogOpen = true;
+    state.survey.labelMask = 5;
+    const FileCommandOutcome out = Run(FileCommand::New, "p");
+    EXPECT_TRUE(dialog.asked.empty());
+    const SurveyData& d = state.survey;
+    EXPECT_EQ(d.pointCount(), 1);
+    EXPECT_EQ(d.lineCount(), 1);
+    EXPECT_FALSE(isPlaced(d.editPoint));
+    EXPECT_EQ(d.itemLabels, DefaultItemLabels());
+    EXPECT_EQ(d.labelMask, 1u);
+    EXPECT_EQ(d.contourUse, std::vector<bool>{true});
+    EXPECT_TRUE(state.projectPath.empty());
+    EXPECT_EQ(out.outcome.caption, "新規データ");
+    EXPECT_EQ(out.outcome.modeChanged, EditMode::Area);
+    EXPECT_TRUE(out.outcome.redraw && out.outcome.refreshPointList && out.outcome.resetContourDialog);
+    EXPECT_TRUE(out.labelsChanged);
+}
+
+TEST_F(FileMenu, AProjectReadInPartKeepsWhatWasReadAndGetsNoProjectPath) {
+    // The header, the area and the line section read; the file ends after
+    // the point section's header line.
+    ASSERT_TRUE(SaveProjectFile(Path("good.tdx"), state.survey, state.view).ok);
+    std::ifstream in(Path("good.tdx"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t end = 0;
+    for (int line = 0; line < 1 + 8 + 2 + 1; ++line) end = bytes.find("\r\n", end) + 2;
+    std::ofstream(Path("part.tdx"), std::ios::binary) << bytes.substr(0, end);
+
+    state.projectPath = Path("good.tdx");
+    dialog.answers = {Path("part.tdx")};
+    const FileCommandOutcome out = Run(FileCommand::Open, "good");
+    EXPECT_TRUE(out.outcome.beep);
+    EXPECT_NE(out.message.find(Path("part.tdx")), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("行目"), std::string::npos) << out.message;
+    EXPECT_EQ(out.outcome.caption, "part");
+    // 上書き保存 now asks for a name rather than put the part over the file.
+    EXPECT_TRUE(state.projectPath.empty());
+    EXPECT_TRUE(isPlaced(state.survey.lines.At(1)));
+    EXPECT_EQ(state.survey.pointCount(), 1);
+    EXPECT_FALSE(isPlaced(state.survey.points.At(1)));
+    // The display is brought up to date all the same.
+    EXPECT_TRUE(out.outcome.redraw);
+    EXPECT_TRUE(out.outcome.entry.page);
+}
+
+TEST_F(FileMenu, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
+    state.projectPath = Path("kept.tdx");
+    const SurveyData before = Snapshot(state.survey);
+    for (FileCommand c : {FileCommand::Open, FileCommand::OpenPoint, FileCommand::OpenArea}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        dialog.answers = {Path("missing.tdx")};
+        const FileCommandOutcome out = Run(c, "kept");
+        EXPECT_TRUE(out.outcome.beep);
+        EXPECT_FALSE(out.outcome.caption);
+        EXPECT_FALSE(out.outcome.redraw);
+        EXPECT_EQ(out.message, "「" + Path("missing.tdx") + "」を開けませんでした。\nﾌｧｲﾙがありません。");
+    }
+    EXPECT_TRUE(SameData(state.survey, before));
+    EXPECT_EQ(state.projectPath, Path("kept.tdx"));
+}
+
+TEST_F(FileMenu, AnAreaFileThatFailsLeavesTheViewAsItWasWithoutABeep) {
+    std::ofstream(Path("bad.map"), std::ios::binary) << "GEOBASEDATA\r\n644143\r\n644143\r\n10\r\nx\r\n20\r\n20\r\n100\r\n";
+    const ViewRange before = state.view;
+    dialog.answers = {Path("bad.map")};
+    const FileCommandOutcome out = Run(FileCommand::OpenArea);
+    EXPECT_FALSE(out.outcome.beep);
+    EXPECT_FALSE(out.outcome.redraw);
+    EXPECT_FALSE(out.message.empty());
+    EXPECT_EQ(state.view.lowerLeftCode, before.lowerLeftCode);
+    EXPECT_EQ(state.view.lowerLeftX, before.lowerLeftX);
+}
+
+TEST_F(FileMenu, AFailedSaveBeepsAndNamesTheFileAndTheReason) {
+    const std::string target = (dir.Path() / "no such folder" / "ab.tdx").string();
+    dialog.answers = {target};
+    const FileCommandOutcome out = Run(FileCommand::SaveAs);
+    EXPECT_TRUE(out.outcome.beep);
+    EXPECT_EQ(out.message.rfind("「" + target + "」を保存できませんでした。\n", 0), 0u) << out.message;
+    EXPECT_GT(out.message.size(), target.size() + 40);  // a reason follows
+    EXPECT_EQ(state.projectPath, target);
+}
+
+TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
+    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), SurveyData{}, state.view).ok);
+    ASSERT_TRUE(SavePointFile(Path("other.pdt"), SurveyData{}).ok);
+    SurveyData blank;
+    InitialiseSurvey(blank);
+    const SurveyData placed = Snapshot(state.survey);
+    struct Row {
+        FileCommand command;
+        const char* answer;
+    };
+    for (const Row& r : {Row{FileCommand::New, nullptr}, Row{FileCommand::Open, "other.tdx"},
+                         Row{FileCommand::OpenPoint, "other.pdt"}}) {
+        SCOPED_TRACE(static_cast<int>(r.command));
+        state.survey = placed;
+        recovery.MarkSaved(blank);  // the points are not saved anywhere
+        const std::size_t files = recovery.Files().size();
+        if (r.answer) dialog.answers = {Path(r.answer)};
+        Run(r.command);
+        const auto kept = recovery.Files();
+        ASSERT_EQ(kept.size(), files + 1);
+        SurveyData read;
+        InitialiseSurvey(read);
+        ViewRange view;
+        ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).ok);
+        EXPECT_EQ(read.points.At(1), placed.points.At(1));
+        EXPECT_EQ(read.points.At(2), placed.points.At(2));
+        EXPECT_EQ(read.itemLabels[0], "水深");
+    }
+    // Saved data is not kept again.
+    recovery.MarkSaved(state.survey);
+    const std::size_t files = recovery.Files().size();
+    Run(FileCommand::New);
+    EXPECT_EQ(recovery.Files().size(), files);
+}
+
+TEST_F(FileMenu, ARecoveryFileOpensAsAProjectWithNoPath) {
+    ASSERT_TRUE(SaveProjectFile(Path("kept.tdx"), state.survey, state.view).ok);
+    state.projectPath = Path("old.tdx");
+    InitialiseSurvey(state.survey);
+    const FileCommandOutcome out = OpenRecoveryFile(state, Path("kept.tdx"));
+    EXPECT_EQ(out.outcome.caption, "復元データ");
+    EXPECT_TRUE(state.projectPath.empty());
+    EXPECT_EQ(state.survey.points.At(1).description, "湿地");
+    EXPECT_TRUE(out.labelsChanged);
+    EXPECT_TRUE(out.outcome.redraw);
+}
+
+}  // namespace
+}  // namespace tundrix

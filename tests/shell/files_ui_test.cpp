@@ -1,0 +1,309 @@
+// The main window's file menu, its open and save pictures, the point list's
+// menu item and the recovery files, in the running windows.
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/recovery.h"
+#include "files/file_commands.h"
+#include "files/ui/file_dialog.h"
+#include "geo/ui/frmStart.h"
+#include "shell/ui/frmSystem.h"
+#include "shell/ui/frmTitle.h"
+#include "support/qt_test_app.h"
+#include "support/test_sheets.h"
+#include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
+#include "survey/ui/point_list_model.h"
+#include "view/ui/frmMap.h"
+
+namespace tundrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedPlatform;
+using Script = std::function<int(QDialog&)>;
+
+// The file dialog answers `path`, after checking its title when one is given.
+Script Choose(const QString& path, const char* title = nullptr) {
+    return [path, title](QDialog& d) {
+        auto& dialog = dynamic_cast<QFileDialog&>(d);
+        if (title) EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(title));
+        dialog.selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+int Cancel(QDialog&) { return QDialog::Rejected; }
+Script Answer(const char* name, QMessageBox::StandardButton button) {
+    return [name, button](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QString::fromUtf8(name));
+        return int(button);
+    };
+}
+
+// The program started on one sheet holding the single mesh 644142.
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::EnsureQtApp();
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(work.isValid());
+        state.programFolder = folder.path().toStdString();
+        testing::WriteFile(state.programFolder / "6441.dat", testing::SheetBytes({testing::EdgeMesh("644142")}));
+        std::error_code ec;
+        fs::remove_all(DefaultRecoveryFolder(), ec);
+    }
+    void TearDown() override {
+        if (main) main->ShutDown();
+    }
+    // Starts the program; `atStart` answers the dialogs after the sheet
+    // selection (none expected by default).
+    void Start(std::vector<Script> atStart = {}) {
+        platform.scripts = {[](QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); },
+                            [](QDialog& d) {
+                                auto& start = dynamic_cast<frmStart&>(d);
+                                QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
+                                start.Command1->click();
+                                return 1;
+                            }};
+        for (auto& s : atStart) platform.scripts.push_back(s);
+        platform.scripts.push_back([](QDialog& d) {
+            ADD_FAILURE() << "a dialog not expected: " << d.objectName().toStdString();
+            return 0;
+        });
+        main = std::make_unique<frmSystem>(state, platform);
+        ASSERT_TRUE(main->StartUp());
+        ASSERT_EQ(platform.scripts.size(), 1u) << "dialogs expected at start were not shown";
+        platform.scripts.clear();
+        cmd = main->cmd;
+    }
+    // A point placed by a click on the map and confirmed in Point mode.
+    void PlacePoint(int x, int y, const QString& description) {
+        main->mnuModeItems[2]->trigger();
+        PicBack* pic = main->map->picBack;
+        const QPoint at = pic->Surface().ScaleToPixel(x, 10000 - y).toPoint();
+        QTest::mouseMove(pic, at);
+        QTest::mouseClick(pic, Qt::LeftButton, Qt::NoModifier, at);
+        cmd->txtPointName->setText(description);
+        QTest::mouseClick(cmd->cmdDataSet, Qt::LeftButton);
+    }
+    QString Path(const char* name) const { return work.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir folder;
+    QTemporaryDir work;
+    AppState state;
+    ScriptedPlatform platform;
+    std::unique_ptr<frmSystem> main;
+    frmCmd* cmd = nullptr;
+};
+
+TEST_F(Files, ThePointListFollowsTheEditingFromTheMenu) {
+    Start();
+    main->mnuShowData->trigger();
+    frmData* list = main->data;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model->columnCount(), 1);
+
+    // A label renamed in the data entry window renames its row at once.
+    main->mnuModeItems[2]->trigger();
+    QTest::keyClicks(cmd->txtPLabel[2], QStringLiteral("b"));
+    EXPECT_EQ(list->model->headerData(5, Qt::Vertical).toString(), QStringLiteral("項目3b"));
+
+    // A point confirmed at the end: its column, and one more for the new blank point.
+    PlacePoint(4000, 6000, QStringLiteral("湿地"));
+    ASSERT_EQ(list->model->columnCount(), 2);
+    EXPECT_EQ(list->model->index(2, 0).data().toString(), QStringLiteral("湿地"));
+    EXPECT_EQ(list->model->index(2, 1).data().toString(), QString());
+
+    // A click on point 1 shows it in the data entry window (Point mode).
+    QTest::qWaitForWindowExposed(list);
+    const QRect cell = list->grdData->visualRect(list->model->index(0, 0));
+    QTest::mouseClick(list->grdData->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(cmd->lblPage->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(cmd->txtPointName->text(), QStringLiteral("湿地"));
+
+    // The menu item again: the same window, still open.
+    main->mnuShowData->trigger();
+    EXPECT_EQ(main->data, list);
+    EXPECT_TRUE(list->isVisible());
+
+    // It hides and comes back with the main window while it is open, not once closed.
+    main->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+    main->showMinimized();
+    QApplication::processEvents();
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+
+    main->mnuShowData->trigger();
+    main->mnuExit->trigger();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(state.Remembered(ToolWindow::Data));
+    main.reset();
+}
+
+TEST_F(Files, SaveAsNewAndOpenThroughTheFileDialogAndThePictures) {
+    Start();
+    PlacePoint(3000, 3000, QStringLiteral("沢"));
+    platform.scripts = {[this](QDialog& d) {
+        auto& dialog = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("名前を付けて保存"));
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("TDXﾌｧｲﾙ (*.tdx)")});
+        EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("tdx"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("新規データ"));
+        dialog.selectFile(Path("survey"));  // the default extension is added
+        return int(QDialog::Accepted);
+    }};
+    QTest::mouseClick(main->ImgOverWrite, Qt::LeftButton);  // no project yet: Save As
+    EXPECT_TRUE(platform.scripts.empty());
+    EXPECT_TRUE(QFileInfo::exists(Path("survey.tdx")));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("survey"));
+    EXPECT_EQ(state.projectPath, Path("survey.tdx").toStdString());
+
+    main->mnuNewFile->trigger();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("新規データ"));
+    EXPECT_FALSE(isPlaced(state.survey.points.At(1)));
+    EXPECT_EQ(state.session.editMode, EditMode::Area);
+
+    platform.scripts = {Choose(Path("survey.tdx"), "TDXﾌｧｲﾙを開く")};
+    QTest::mouseClick(main->ImgAllLoad, Qt::LeftButton);
+    EXPECT_EQ(state.survey.points.At(1).description, "沢");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("survey"));
+    EXPECT_EQ(platform.beeps, 0);
+    EXPECT_TRUE(platform.messages.isEmpty());
+
+    // Saved again over the same file, with no dialog.
+    state.survey.points.At(1).description = "沢2";
+    main->mnuOverWrite->trigger();
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(Path("survey.tdx").toStdString(), read, view).ok);
+    EXPECT_EQ(read.points.At(1).description, "沢2");
+}
+
+TEST_F(Files, CancelChangesNothingAndAFailedOpenIsSaidInWords) {
+    Start();
+    platform.scripts = {Cancel};
+    main->mnuOverWrite->trigger();
+    EXPECT_EQ(platform.dialogsShown.last(), QStringLiteral("CommDlg"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("新規データ"));
+    EXPECT_TRUE(fs::is_empty(work.path().toStdString()));
+
+    platform.scripts = {Choose(Path("missing.tdx"))};
+    main->mnuOpen->trigger();
+    EXPECT_EQ(platform.beeps, 1);
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages[0].contains(Path("missing.tdx")));
+    EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("開けませんでした")));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("新規データ"));
+}
+
+TEST_F(Files, SavingOverAFileAsksFirst) {
+    Start();
+    std::ofstream(Path("old.pdt").toStdString()) << "old";
+    platform.scripts = {Choose(Path("old.pdt"), "ﾎﾟｲﾝﾄﾌｧｲﾙの保存"), Answer("overwritePrompt", QMessageBox::No), Cancel};
+    main->mnuSavePoint->trigger();
+    EXPECT_TRUE(platform.scripts.empty());
+    std::ifstream in(Path("old.pdt").toStdString());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("新規データ"));
+
+    platform.scripts = {Choose(Path("old.pdt")), Answer("overwritePrompt", QMessageBox::Yes)};
+    main->mnuSavePoint->trigger();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("old"));
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST(FileDialog, ThePointFiltersChooseTheExtensionOfANameTypedWithoutOne) {
+    testing::EnsureQtApp();
+    const auto request = DialogFor(FileCommand::SavePoint, "pts");
+    ASSERT_TRUE(request);
+    const auto dialog = MakeFileDialog(*request, {}, nullptr);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)"), QStringLiteral("CSV形式(*.csv)")}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("ﾎﾟｲﾝﾄﾌｧｲﾙ (*.pdt)"));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("pdt"));
+    emit dialog->filterSelected(QStringLiteral("CSV形式(*.csv)"));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("csv"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(MakeFileDialog(*DialogFor(FileCommand::OpenPoint, "pts"), {}, nullptr)->fileMode(),
+              QFileDialog::ExistingFile);
+}
+
+TEST_F(Files, AnUncleanEndIsOfferedForRecoveryAfterTheSheetSelection) {
+    // A run that was killed with a point kept only in a recovery file.
+    {
+        Recovery killed(DefaultRecoveryFolder());
+        AppState before;
+        InitialiseAppState(before, {});
+        before.view.lowerLeftCode = before.view.upperRightCode = "644142";
+        before.view.span = 10000;
+        SurveyPoint p;
+        p.position = PositionFromGrid("644142", 2000, 2000);
+        p.description = "復元する点";
+        before.survey.points.Assign({p, SurveyPoint{}});
+        ASSERT_TRUE(killed.Keep(before).written);
+    }
+    Start({Answer("recoveryOffer", QMessageBox::Yes)});
+    EXPECT_EQ(state.survey.points.At(1).description, "復元する点");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("復元データ"));
+    EXPECT_TRUE(state.projectPath.empty());
+
+    // Saving asks for a name.
+    platform.scripts = {Cancel};
+    main->mnuOverWrite->trigger();
+    EXPECT_EQ(platform.dialogsShown.last(), QStringLiteral("CommDlg"));
+
+    // Ended in order: the next start offers nothing.
+    main->mnuExit->trigger();
+    main.reset();
+    EXPECT_FALSE(Recovery(DefaultRecoveryFolder()).LastRunLeft().uncleanEnd);
+}
+
+TEST_F(Files, TheDataSetIsKeptBeforeTheProgramEndsOrNewTerrainDiscardsIt) {
+    Start();
+    Recovery look(DefaultRecoveryFolder());
+    PlacePoint(3000, 3000, QStringLiteral("残す点"));
+    ASSERT_TRUE(isPlaced(state.survey.points.At(1)));
+    // The sheet selection confirmed again: a new data set, the old one kept first.
+    platform.scripts = {[](QDialog& d) {
+        auto& start = dynamic_cast<frmStart&>(d);
+        QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
+        start.Command1->click();
+        return 1;
+    }};
+    main->mnuReselect->trigger();
+    ASSERT_EQ(look.Files().size(), 1u);
+    EXPECT_FALSE(isPlaced(state.survey.points.At(1)));
+
+    PlacePoint(5000, 5000, QStringLiteral("終了前の点"));
+    main->mnuExit->trigger();
+    main.reset();
+    const auto files = look.Files();
+    ASSERT_EQ(files.size(), 2u);
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(files.back(), read, view).ok);
+    EXPECT_EQ(read.points.At(1).description, "終了前の点");
+    EXPECT_FALSE(look.LastRunLeft().uncleanEnd);
+}
+
+}  // namespace
+}  // namespace tundrix

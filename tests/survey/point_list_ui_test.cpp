@@ -1,0 +1,176 @@
+// The point list window over a survey data set of its own.
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "app/point_list.h"
+#include "support/qt_test_app.h"
+#include "survey/ui/frmData.h"
+#include "survey/ui/point_list_model.h"
+
+namespace tundrix {
+namespace {
+
+using testing::ScriptedPlatform;
+
+SurveyPoint Placed(int n) {
+    SurveyPoint p;
+    p.position = PositionFromGrid("644142", 100 * n, 200 * n);
+    p.description = "測点" + std::to_string(n);
+    p.items[0] = std::to_string(n) + ".5";
+    p.colorIndex = static_cast<std::int16_t>(n % kColorCount);
+    return p;
+}
+
+class PointListWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::EnsureQtApp();
+        InitialiseAppState(state, {});
+    }
+    void Points(int count) {
+        std::vector<SurveyPoint> points;
+        for (int i = 1; i <= count; ++i) points.push_back(Placed(i));
+        points.push_back(SurveyPoint{});
+        state.survey.points.Assign(points);
+    }
+    // Every column's width as the window measures it, pixels.
+    std::vector<int> Widths(const frmData& list) const {
+        const FontTextMeasure measure(list.grdData->font());
+        std::vector<int> px;
+        for (int w : PointListColumnWidths(state.survey, measure)) px.push_back(TwipsToPixels(w));
+        return px;
+    }
+    QString Cell(const frmData& list, int row, int point) const {
+        return list.model->index(row - 1, point - 1).data().toString();
+    }
+
+    AppState state;
+    ScriptedPlatform platform;
+};
+
+TEST_F(PointListWindow, ANewDocumentShowsOneEmptyColumnAtTheScreensCorner) {
+    frmData list(state, platform);
+    list.Open();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(state.session.pointListOpen);
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("ポイントデータ一覧"));
+    EXPECT_EQ(list.frameGeometry().topLeft(), QPoint(0, 0));
+    ASSERT_EQ(list.model->columnCount(), 1);
+    EXPECT_EQ(list.model->rowCount(), 14);
+    EXPECT_EQ(list.model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ﾎﾟｲﾝﾄ1"));
+    for (int row = 1; row <= 14; ++row) EXPECT_EQ(Cell(list, row, 1), QString()) << row;
+    EXPECT_EQ(list.model->headerData(0, Qt::Vertical).toString(), QStringLiteral("北緯"));
+    EXPECT_EQ(list.model->headerData(3, Qt::Vertical).toString(), QStringLiteral("項目1"));
+    EXPECT_EQ(list.model->headerData(13, Qt::Vertical).toString(), QStringLiteral("ｶﾗｰｲﾝﾃﾞｯｸｽ"));
+    EXPECT_EQ(list.accessibleDescription(), QStringLiteral("frmData"));
+    EXPECT_EQ(list.grdData->accessibleDescription(), QStringLiteral("grdData"));
+    EXPECT_FALSE(list.grdData->accessibleName().isEmpty());
+}
+
+TEST_F(PointListWindow, ColumnsAreAsWideAsTheirTextsAndTheWindowFitsTheScreen) {
+    Points(200);
+    struct Row {
+        const char* screen;
+        QSize size;
+        bool allColumns;
+    };
+    for (const Row& r : {Row{"narrow", {640, 480}, false}, Row{"wide enough for all", {100000, 1024}, true}}) {
+        SCOPED_TRACE(r.screen);
+        platform.screen = r.size;
+        frmData list(state, platform);
+        list.Open();
+        const std::vector<int> widths = Widths(list);
+        EXPECT_EQ(list.grdData->verticalHeader()->width(), widths[0]);
+        for (int c : {1, 2, 200, 201}) EXPECT_EQ(list.grdData->horizontalHeader()->sectionSize(c - 1), widths[c]) << c;
+        EXPECT_LT(widths[201], widths[200]);  // the blank point: only its header
+        const FontTextMeasure measure(list.grdData->font());
+        const int fitted = PointListFittedWidth(PointListColumnWidths(state.survey, measure), PixelsToTwips(r.size.width()));
+        EXPECT_EQ(list.grdData->width(), TwipsToPixels(fitted) + 2 * list.grdData->frameWidth());
+        if (r.allColumns) {
+            EXPECT_GT(list.width(), std::accumulate(widths.begin(), widths.end(), 0));
+        } else {
+            EXPECT_LT(list.width(), r.size.width() + widths[1] * 2);
+        }
+        // Fifteen rows (the header and 14 fields) and a scroll bar's room.
+        EXPECT_EQ(list.grdData->height(), static_cast<int>(16.5 * list.grdData->verticalHeader()->defaultSectionSize()));
+        list.close();
+    }
+}
+
+TEST_F(PointListWindow, ShowsThePointsAndKeepsInStepWhileOpen) {
+    Points(2);
+    frmData list(state, platform);
+    list.Open();
+    EXPECT_EQ(Cell(list, 3, 1), QStringLiteral("測点1"));
+    EXPECT_EQ(Cell(list, 4, 2), QStringLiteral("2.5"));
+    EXPECT_EQ(Cell(list, 14, 2), QStringLiteral("2"));
+    EXPECT_EQ(Cell(list, 1, 1), QString::fromStdString(FormatGeoLong(state.survey.points.At(1).position.latitude)));
+    EXPECT_EQ(list.model->index(2, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+
+    // Points gone with no refresh yet: nothing is read past them.
+    state.survey.points.Assign({});
+    EXPECT_EQ(Cell(list, 3, 2), QString());
+
+    Outcome o;
+    o.refreshPointList = true;
+    list.ApplyOutcome(o);
+    EXPECT_EQ(list.model->columnCount(), 1);
+
+    state.survey.itemLabels[2] = "水深の記録";
+    Outcome labels;
+    labels.refreshListLabels = true;
+    list.ApplyOutcome(labels);
+    EXPECT_EQ(list.model->headerData(5, Qt::Vertical).toString(), QStringLiteral("水深の記録"));
+    EXPECT_EQ(list.grdData->verticalHeader()->width(), Widths(list)[0]);
+
+    // Closed, it is left as it is.
+    list.close();
+    EXPECT_FALSE(state.session.pointListOpen);
+    Points(3);
+    list.ApplyOutcome(o);
+    EXPECT_EQ(list.model->columnCount(), 1);
+}
+
+TEST_F(PointListWindow, AClickOnAColumnOrItsHeaderMakesThatPointCurrent) {
+    Points(3);
+    frmData list(state, platform);
+    std::vector<Outcome> outcomes;
+    list.onOutcome = [&](const Outcome& o) { outcomes.push_back(o); };
+    list.Open();
+    QTest::qWaitForWindowExposed(&list);
+    const QRect cell = list.grdData->visualRect(list.model->index(2, 1));
+    QTest::mouseClick(list.grdData->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(state.survey.currentPoint, 2);
+    EXPECT_EQ(state.survey.editPoint.description, "測点2");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].entry.page);  // Area mode: not shown
+
+    state.session.editMode = EditMode::Point;
+    QHeaderView* header = list.grdData->horizontalHeader();
+    const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    EXPECT_EQ(state.survey.currentPoint, 3);
+    ASSERT_EQ(outcomes.size(), 2u);
+    ASSERT_TRUE(outcomes[1].entry.page);
+    EXPECT_EQ(outcomes[1].entry.page->label, "3/4");
+}
+
+TEST_F(PointListWindow, ReopensWhereItWasClosedAndTheGridFollowsTheWindowsSize) {
+    frmData list(state, platform);
+    list.Open();
+    list.move(150, 120);
+    list.close();
+    ASSERT_TRUE(state.Remembered(ToolWindow::Data));
+    list.Open();
+    EXPECT_EQ(list.frameGeometry().topLeft(), QPoint(150, 120));
+    list.resize(500, 300);
+    const int m = TwipsToPixels(10);
+    EXPECT_EQ(list.grdData->geometry(), QRect(m, m, 500 - 2 * m, 300 - 2 * m));
+}
+
+}  // namespace
+}  // namespace tundrix
