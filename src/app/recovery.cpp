@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "files/file_commands.h"
-#include "files/text_file.h"
+#include "files/safe_save.h"
 
 namespace tundrix {
 

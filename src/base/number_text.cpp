@@ -8,6 +8,34 @@
 
 namespace tundrix {
 
+namespace {
+
+// The value of [sign] digits [. digits]; nothing when it is beyond the range
+// of a double (a field of four hundred nines once read as 0), and 0 when it is
+// too small for one.
+std::optional<double> FixedValue(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    double v = 0;
+    // from_chars ignores the locale: a decimal comma setting cannot change
+    // what "5.2" means in a data file.
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large when a digit other than 0 stands before the point.
+        const std::string_view whole = text.substr(0, text.find('.'));
+        if (whole.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+        v = 0;
+    } else if (r.ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> ParseDecimal(std::string_view text) {
     std::size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ') ++i;
@@ -27,22 +55,10 @@ std::optional<double> ParseDecimal(std::string_view text) {
         }
     }
     if (!digits) return std::nullopt;
-    return DecimalTextValue(text.substr(i, n - i));
+    return FixedValue(text.substr(i, n - i));
 }
 
-double DecimalTextValue(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    double v = 0;
-    // from_chars ignores the locale: a decimal comma setting cannot change
-    // what "5.2" means in a data file.
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc()) return 0;
-    return negative ? -v : v;
-}
+double DecimalTextValue(std::string_view text) { return FixedValue(text).value_or(0); }
 
 namespace {
 template <typename Int>
@@ -57,7 +73,8 @@ std::optional<Int> ParseIntOf(std::string_view text) {
 
 std::optional<float> ParseSingle(std::string_view text) {
     const auto d = ParseDecimal(text);
-    if (!d) return std::nullopt;
+    // Beyond the range of a single, the number has no single value.
+    if (!d || std::abs(*d) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(*d);
 }
 

@@ -10,7 +10,8 @@
 namespace tundrix {
 
 // Number parsing as the entry boxes and file readers do it: optional blanks
-// around, optional sign, digits with at most one decimal point.
+// around, optional sign, digits with at most one decimal point. A number
+// beyond the range of a double is no number; one too small for it reads as 0.
 std::optional<double> ParseDecimal(std::string_view text);
 // The value of a text already checked to be [sign] digits [. digits], read
 // with "." as the decimal point whatever the process locale says.
@@ -18,7 +19,7 @@ double DecimalTextValue(std::string_view text);
 // A decimal integer that fits 16 bits (a decimal fraction rounds, ties to even).
 std::optional<std::int16_t> ParseInt16(std::string_view text);
 std::optional<std::int32_t> ParseInt32(std::string_view text);
-// A decimal number held in single precision.
+// A decimal number held in single precision; nothing beyond its range.
 std::optional<float> ParseSingle(std::string_view text);
 
 // A decimal number as an item value or a set value is written (optional sign,

@@ -29,8 +29,8 @@ public:
     // `places` must not be empty.
     explicit Grid(const std::vector<GeoPoint>& places);
 
-    int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - double(x0_)) / double(cell_))), 0, nx_ - 1); }
-    int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - double(y0_)) / double(cell_))), 0, ny_ - 1); }
+    int CellX(double x) const { return CellIndex((x - double(x0_)) / double(cell_), nx_); }
+    int CellY(double y) const { return CellIndex((y - double(y0_)) / double(cell_), ny_); }
     std::size_t CellOf(GeoPoint p) const {
         return static_cast<std::size_t>(CellY(p.latitude)) * nx_ + static_cast<std::size_t>(CellX(p.longitude));
     }
@@ -84,6 +84,15 @@ public:
     }
 
 private:
+    // Clamped while still a double: a place far off (or infinite, when two
+    // crossings lie a denormal amount apart) has no int of its own.
+    static int CellIndex(double cells, int count) {
+        const double c = std::floor(cells);
+        if (!(c > 0)) return 0;  // not a number counts as the first
+        if (c >= double(count - 1)) return count - 1;
+        return static_cast<int>(c);
+    }
+
     std::int64_t x0_ = 0, y0_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
     double diagonal_ = 0;

@@ -44,7 +44,12 @@ LoadedDataFile LoadDataFile(const std::filesystem::path& path) {
         case DataFileKind::Line: f.result = OpenLineFile(path, f.data); break;
         case DataFileKind::Point: f.result = OpenPointFile(path, f.data); break;
         case DataFileKind::Text: f.result = OpenTextFile(path, f.data); break;
-        case DataFileKind::Project: f.result = OpenProjectFile(path, f.data, f.view); break;
+        case DataFileKind::Project:
+            f.result = OpenProjectFile(path, f.data, f.view);
+            // The view starts blank (span 0), and an area section that holds
+            // the magic either gives a span of at least 1 or fails the read.
+            f.areaTaken = f.result.ok && f.view.span > 0;
+            break;
         case DataFileKind::Unknown:
             f.result.error = "not a data file name (.map, .ldt, .pdt, .csv, .tdt or .tdx)";
             break;

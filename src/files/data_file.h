@@ -25,7 +25,7 @@ struct LoadedDataFile {
     FileResult result;
     SurveyData data;         // as the program would hold it after the read
     ViewRange view;
-    bool areaTaken = false;  // an area read found the magic and took the range
+    bool areaTaken = false;  // an area file or a project's area section gave the range
 };
 
 LoadedDataFile LoadDataFile(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 #include "files/line_file.h"
 #include "files/point_file.h"
 #include "files/project_file.h"
+#include "files/safe_save.h"
 #include "files/text_section.h"
 #include "base/utf8.h"
 
@@ -25,14 +26,45 @@ FileResult ReadWhole(const std::filesystem::path& path, Read read) {
     return r;
 }
 
-// Puts the formed file in place; a writer that failed writes nothing at all.
-FileResult Finish(const std::filesystem::path& path, bool written, const TextLineWriter& out) {
-    FileResult r;
+template <typename Record>
+bool AnyPlaced(const RecordList<Record>& list) {
+    for (const auto& r : list.Raw())
+        if (isPlaced(r)) return true;
+    return false;
+}
+
+// A formed file is kept only when the program's own reader takes it again:
+// a save never writes a file that cannot be opened.
+template <typename Read>
+FormedFile CheckedForm(const TextLineWriter& out, bool written, Read readBack) {
+    FormedFile f;
     if (!written) {
-        r.error = out.Error().empty() ? "the file could not be formed" : out.Error();
-        return r;
+        f.error = out.Error().empty() ? "the file could not be formed" : out.Error();
+        return f;
     }
-    r.error = SaveFileAtomically(path, out.Bytes());
+    auto in = TextLineReader::FromBytes(out.Bytes());
+    ReadFault fault;
+    if (!readBack(in, &fault)) {
+        f.error = "it would not read back (line " + std::to_string(fault.line) + ": " + fault.reason + ")";
+        return f;
+    }
+    f.bytes = out.Bytes();
+    return f;
+}
+
+// A single-kind file of no placed record holds its header alone, which its
+// reader refuses: say so rather than where the reading stopped.
+template <typename Record>
+FormedFile SayWhenNothingPlaced(FormedFile f, bool written, const RecordList<Record>& list, const char* what) {
+    if (!f.ok() && written && !AnyPlaced(list))
+        f.error = std::string("no placed ") + what + " to save (a " + what +
+                  " file of its header alone does not read back)";
+    return f;
+}
+
+FileResult Finish(const std::filesystem::path& path, const FormedFile& formed) {
+    FileResult r;
+    r.error = formed.ok() ? SaveFileAtomically(path, formed.bytes) : formed.error;
     r.ok = r.error.empty();
     return r;
 }
@@ -50,30 +82,56 @@ FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, 
                      [&](TextLineReader& in, ReadFault* fault) { return readProjectFile(in, data, view, fault); });
 }
 
-FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
+FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view) {
     TextLineWriter out;
     const bool written = writeProjectFile(out, data, view);
-    return Finish(path, written, out);
+    return CheckedForm(out, written, [](TextLineReader& in, ReadFault* fault) {
+        SurveyData back;
+        InitialiseSurvey(back);
+        ViewRange backView;
+        return readProjectFile(in, back, backView, fault);
+    });
+}
+
+FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
+    return Finish(path, FormProjectFile(data, view));
 }
 
 FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view) {
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readAreaFile(in, view, fault); });
 }
 
-FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view) {
+FormedFile FormAreaFile(const ViewRange& view) {
     TextLineWriter out;
     const bool written = writeAreaSection(out, view);
-    return Finish(path, written, out);
+    return CheckedForm(out, written, [](TextLineReader& in, ReadFault* fault) {
+        ViewRange back;
+        return readAreaFile(in, back, fault);
+    });
+}
+
+FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view) {
+    return Finish(path, FormAreaFile(view));
 }
 
 FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data) {
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readLineSection(in, data, -1, fault); });
 }
 
-FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data) {
+FormedFile FormLineFile(const SurveyData& data) {
     TextLineWriter out;
     const bool written = writeLineSection(out, data);
-    return Finish(path, written, out);
+    return SayWhenNothingPlaced(CheckedForm(out, written,
+                                            [](TextLineReader& in, ReadFault* fault) {
+                                                SurveyData back;
+                                                InitialiseSurvey(back);
+                                                return readLineSection(in, back, -1, fault);
+                                            }),
+                                written, data.lines, "line");
+}
+
+FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data) {
+    return Finish(path, FormLineFile(data));
 }
 
 FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
@@ -83,20 +141,41 @@ FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
     });
 }
 
-FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data) {
+FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data) {
+    const std::string extension = fileExtension(path.string());
     TextLineWriter out;
-    const bool written = writePointSection(out, data, fileExtension(path.string()));
-    return Finish(path, written, out);
+    const bool written = writePointSection(out, data, extension);
+    return SayWhenNothingPlaced(CheckedForm(out, written,
+                                            [&](TextLineReader& in, ReadFault* fault) {
+                                                SurveyData back;
+                                                InitialiseSurvey(back);
+                                                return readPointSection(in, back, extension, -1, fault);
+                                            }),
+                                written, data.points, "point");
+}
+
+FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data) {
+    return Finish(path, FormPointFile(path, data));
 }
 
 FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data) {
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readTextSection(in, data, -1, fault); });
 }
 
-FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data) {
+FormedFile FormTextFile(const SurveyData& data) {
     TextLineWriter out;
     const bool written = writeTextSection(out, data);
-    return Finish(path, written, out);
+    return SayWhenNothingPlaced(CheckedForm(out, written,
+                                            [](TextLineReader& in, ReadFault* fault) {
+                                                SurveyData back;
+                                                InitialiseSurvey(back);
+                                                return readTextSection(in, back, -1, fault);
+                                            }),
+                                written, data.texts, "text");
+}
+
+FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data) {
+    return Finish(path, FormTextFile(data));
 }
 
 std::string fileExtension(const std::string& path) {

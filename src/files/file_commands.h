@@ -4,9 +4,11 @@
 // save commands of the four single-kind files. Dialogs, captions, the beep and
 // the refreshes after a read are the windows' work.
 //
-// Saving is all or nothing: the whole file is formed in memory and put in
-// place by one rename, so a failed save (a folder that cannot be written, a
-// full disk, a text that Shift-JIS cannot hold) leaves the old file as it was.
+// Saving is all or nothing: the whole file is formed in memory, read back
+// with the program's own reader, and put in place by one rename
+// (files/safe_save.h), so a failed save (a folder that cannot be written, a
+// full disk, a text that Shift-JIS cannot hold, a file that would not open
+// again) leaves the old file as it was.
 
 #include <filesystem>
 #include <string>
@@ -16,6 +18,22 @@
 #include "view/view_range.h"
 
 namespace tundrix {
+
+// A file formed in memory and read back with the program's own reader, ready
+// to be put on disk; error says why not when the writer failed or the reader
+// would not take the result (a single-kind file with no placed record holds
+// its header alone, which does not read back).
+struct FormedFile {
+    std::string bytes;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view);
+FormedFile FormAreaFile(const ViewRange& view);
+FormedFile FormLineFile(const SurveyData& data);
+// The layout follows the path's extension.
+FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data);
+FormedFile FormTextFile(const SurveyData& data);
 
 // Open: the three collections and buffers start blank, then the header and the
 // four sections are read in order up to the first that fails (the ones read

@@ -107,7 +107,9 @@ bool writeLineSection(TextLineWriter& out, const SurveyData& data) {
         if (!isPlaced(l)) continue;
         // The count is a 16-bit field: more relay points would wrap and be
         // lost on reading, so such a line cannot be saved.
-        if (l.relayPoints.size() > static_cast<std::size_t>(kMaxRecords)) return false;
+        if (l.relayPoints.size() > static_cast<std::size_t>(kMaxRecords))
+            return out.Refuse("a line holds " + std::to_string(l.relayPoints.size()) + " relay points, more than " +
+                              std::to_string(kMaxRecords));
         if (!out.WriteLine(RecordLine(l))) return false;
         const int n = l.relayCount();
         for (int k = 0; n > 0 && k <= (n - 1) / kRelayPointsPerLine; ++k) {

@@ -1,18 +1,11 @@
 #include "files/text_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <exception>
-#include <fstream>
-#include <iterator>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "files/cp932_cache.h"
 
@@ -78,12 +71,6 @@ std::optional<std::string> DecodeCp932(std::string_view bytes, std::size_t* erro
 }
 
 namespace {
-
-mode_t CurrentUmask() {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-}
 
 // Characters the converter writes as a code whose own character is a
 // different one that looks the same (WAVE DASH as FULLWIDTH TILDE, ...).
@@ -165,30 +152,13 @@ SplitResult splitFields(std::string_view line, int n) {
 }
 
 TextLineReader::TextLineReader(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    RegularFileRead file = ReadRegularFile(path, kMaxDataFileBytes);
+    if (!file.ok) {
         ok_ = false;
-        error_ = "cannot open the file";
+        error_ = std::move(file.error);
         return;
     }
-    // Reading a folder (or a file that fails mid-read) throws from the stream
-    // buffer rather than setting badbit: treat both alike.
-    bool readFailed = false;
-    try {
-        // In large blocks, into room for the whole file when its size is known.
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (!ec) bytes_.reserve(static_cast<std::size_t>(size));
-        char block[1 << 16];
-        while (in.read(block, sizeof block), in.gcount() > 0) bytes_.append(block, static_cast<std::size_t>(in.gcount()));
-    } catch (const std::exception&) {
-        readFailed = true;
-    }
-    if (readFailed || in.bad()) {
-        ok_ = false;
-        error_ = "cannot read the file";
-        bytes_.clear();
-    }
+    bytes_ = std::move(file.bytes);
 }
 
 std::size_t TextLineReader::LinesLeftEstimate() const {
@@ -231,6 +201,12 @@ bool TextLineReader::ReadLine(std::string& line) {
     }
     pos_ = next;
     ++lineNumber_;
+    if (raw.size() > kMaxLineBytes) {
+        // No record of any data file comes near this; a longer line is not
+        // decoded, and the reader goes on with the next one.
+        error_ = "a line longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        return false;
+    }
     std::size_t bad = 0;
     if (DecodeCp932CachedInto(raw, line)) return true;  // into the line's own room
     auto decoded = DecodeCp932(raw, &bad);
@@ -242,6 +218,12 @@ bool TextLineReader::ReadLine(std::string& line) {
     }
     line = std::move(*decoded);
     return true;
+}
+
+bool TextLineWriter::Refuse(std::string reason) {
+    ok_ = false;
+    error_ = std::move(reason);
+    return false;
 }
 
 bool TextLineWriter::WriteLine(std::string_view utf8) {
@@ -268,57 +250,6 @@ bool TextLineWriter::WriteLine(std::string_view utf8) {
     bytes_ += "\r\n";
     ++lines_;
     return true;
-}
-
-std::string SaveFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Save through a link into the file it names, so the link stays a link.
-    fs::path target = requested;
-    if (fs::is_symlink(requested, ec)) {
-        const fs::path resolved = fs::weakly_canonical(requested, ec);
-        if (ec) return "cannot follow the link " + requested.string() + ": " + ec.message();
-        target = resolved;
-    }
-    // A file the user may not write is not replaced behind their back.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
-        return "cannot write " + target.string() + ": " + std::strerror(errno);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // A short fixed name beside the target: a name the file system allows
-    // for the target always leaves room for it.
-    std::string tmpName = (dir / ".tundrix-save-XXXXXX").string();
-    const int fd = ::mkstemp(tmpName.data());
-    if (fd < 0) return std::string("cannot create a file in ") + dir.string() + ": " + std::strerror(errno);
-    ::fchmod(fd, 0644 & ~CurrentUmask());
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string err = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmpName.c_str());
-            return "write failed: " + err;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    const bool synced = ::fsync(fd) == 0;
-    const std::string syncErr = synced ? "" : std::strerror(errno);
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        const std::string err = synced ? std::strerror(errno) : syncErr;
-        ::unlink(tmpName.c_str());
-        return "write failed: " + err;
-    }
-    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
-        const std::string err = std::strerror(errno);
-        ::unlink(tmpName.c_str());
-        return "cannot replace " + target.string() + ": " + err;
-    }
-    return {};
 }
 
 }  // namespace tundrix

@@ -33,11 +33,19 @@ struct SplitResult {
 // commas included. A line ending in a comma counts the empty field after it.
 SplitResult splitFields(std::string_view line, int n);
 
+// The largest data file read, and the longest line of one: far beyond any
+// file the program writes (32767 records of a few hundred bytes, relay lines
+// of eight points).
+inline constexpr std::uint64_t kMaxDataFileBytes = 256u << 20;
+inline constexpr std::size_t kMaxLineBytes = 1u << 20;
+
 // Reads a data file line by line. Lines end in CR LF (a lone LF or CR is
 // taken as a line end too); a last line without an end still counts.
 class TextLineReader {
 public:
-    // Opens and reads the whole file; Ok() is false if it cannot be read.
+    // Opens and reads the whole file; Ok() is false if it cannot be read, is
+    // not a regular file (a pipe, a device, a folder) or is larger than
+    // kMaxDataFileBytes.
     explicit TextLineReader(const std::filesystem::path& path);
     // Over bytes already in memory.
     static TextLineReader FromBytes(std::string bytes);
@@ -48,9 +56,9 @@ public:
     // About how many lines remain (the line feeds left, and one): room to
     // reserve, not a promise.
     std::size_t LinesLeftEstimate() const;
-    // The next line, decoded to UTF-8. False at the end of the file or on a
-    // line that is not valid CP932 (Error() says which); after a bad line
-    // the reader stands at the next one.
+    // The next line, decoded to UTF-8. False at the end of the file, on a
+    // line that is not valid CP932 and on one longer than kMaxLineBytes
+    // (Error() says which); after a bad line the reader stands at the next one.
     bool ReadLine(std::string& line);
     // 1-based number of the line last read (0 before the first).
     int LineNumber() const { return lineNumber_; }
@@ -65,12 +73,14 @@ private:
     std::string error_;
 };
 
-// Collects the lines of a data file in CP932 and writes them to disk in one
-// safe step.
+// Collects the lines of a data file in CP932; files/safe_save.h puts them
+// on disk in one safe step.
 class TextLineWriter {
 public:
     // False (and nothing added) when the line holds a character CP932 cannot hold.
     bool WriteLine(std::string_view utf8);
+    // A writer that cannot write what it was given says why; returns false.
+    bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
     int LineCount() const { return lines_; }
@@ -82,11 +92,5 @@ private:
     bool ok_ = true;
     std::string error_;
 };
-
-// Writes `bytes` to a temporary file beside `target`, flushes it and renames
-// it over `target`. On any failure the target is left exactly as it was and
-// the temporary file is removed. Returns an empty string on success, else
-// what went wrong.
-std::string SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace tundrix

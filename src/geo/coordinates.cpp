@@ -75,9 +75,13 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
     // A latitude outside 0 to 66°40' would give a code that is not six digits
     // (or holds a "-"), which no file could read back.
     if (p.latitude < 0 || p.latitude >= 100 * 24000) return std::nullopt;
+    // The two pairs keep two digits each, as the mesh codes do: below 6°40'N
+    // or 110°E a bare decimal would give a five-digit code that names another
+    // mesh (latitude 0°4' is band 00, not 0).
+    const auto twoDigits = [](std::int32_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
     MeshPoint m;
-    m.code = std::to_string(p.latitude / 24000) + std::to_string(k) +
-             std::to_string((p.latitude % 24000) / 3000) + std::to_string((p.longitude % 36000) / 4500);
+    m.code = twoDigits(p.latitude / 24000) + twoDigits(k) + std::to_string((p.latitude % 24000) / 3000) +
+             std::to_string((p.longitude % 36000) / 4500);
     m.x = static_cast<std::int16_t>(RoundEven((p.longitude % 36000 % 4500) / 0.45));
     m.y = static_cast<std::int16_t>(RoundEven((p.latitude % 24000 % 3000) / 0.3));
     return m;
@@ -87,7 +91,14 @@ namespace {
 struct GeoParts {
     std::int32_t d, m, s, t;
 };
-GeoParts PartsOf(std::int32_t v) { return {v / 36000, (v % 36000) / 600, (v % 600) / 10, v % 10}; }
+// A negative value (outside the quadrant served, but readable) takes its
+// degrees by floor division, so that minutes and seconds stay positive and the
+// text reads back as the value: -33475 is -1°4′12.5″ (-36000 + 2400 + 125).
+GeoParts PartsOf(std::int32_t v) {
+    const auto d = static_cast<std::int32_t>(FloorDiv(v, 36000));
+    const std::int32_t rest = static_cast<std::int32_t>(FloorMod(v, 36000));
+    return {d, rest / 600, (rest % 600) / 10, rest % 10};
+}
 }  // namespace
 
 // The long form appended in place: files write it on every point line.

@@ -157,7 +157,7 @@ private:
 
 struct SheetCounts {
     std::size_t meshes = 0, layers = 0, lines = 0;
-    std::vector<std::size_t> lineAt;  // where each line header starts, for the second pass
+    std::vector<std::uint32_t> lineAt;  // where each line header starts, for the second pass
 };
 
 // The first pass: checks every count and node index against the bytes and
@@ -175,6 +175,10 @@ bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& c, SheetP
     while (!r.AtEnd()) {
         const auto recordStart = r.Offset();
         if (!r.Has(8)) return fail(recordStart, "record header cut short");
+        // A flood of tiny records (80 MB of zero bytes are ten million empty
+        // ones) is no sheet: no model holds more.
+        if (c.meshes >= static_cast<std::size_t>(kMaxTerrainMeshes))
+            return fail(recordStart, "more than " + std::to_string(kMaxTerrainMeshes) + " records");
         r.Skip(6);
         const auto layerCount = r.I16();
         if (layerCount < 0) return fail(recordStart + 6, "negative layer count");
@@ -194,7 +198,7 @@ bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& c, SheetP
             for (std::int32_t i = 0; i < lineCount; ++i) {
                 const auto lineStart = r.Offset();
                 if (!r.Has(16)) return fail(lineStart, "line header cut short");
-                c.lineAt.push_back(lineStart);
+                c.lineAt.push_back(static_cast<std::uint32_t>(lineStart));
                 r.Skip(4);
                 const auto startNode = r.I32();
                 const auto endNode = r.I32();
@@ -232,7 +236,7 @@ const NormXY* PointsAt(std::byte* at, std::size_t count) {
 // `layer` on, which hold exactly what was counted, and appends the meshes
 // that view them. Line headers are read where the first pass found them, so
 // that the reads need not wait for each other.
-void FillSheet(std::byte* bytes, std::size_t size, const std::vector<std::size_t>& lineAt, TerrainLine* line,
+void FillSheet(std::byte* bytes, std::size_t size, const std::vector<std::uint32_t>& lineAt, TerrainLine* line,
                TerrainLayer* layer, std::vector<TerrainMesh>& meshes) {
     ByteReader r(bytes, size);
     auto at = lineAt.begin();
@@ -312,6 +316,13 @@ struct TerrainModel::Builder {
 };
 
 bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem) {
+    // Line offsets are kept in 32 bits: no sheet comes near that.
+    static_assert(kMaxSheetFileBytes < (std::uint64_t(1) << 32));
+    if (bytes.size() > kMaxSheetFileBytes) {
+        problem.kind = SheetProblemKind::Unreadable;
+        problem.what = "larger than " + std::to_string(kMaxSheetFileBytes) + " bytes";
+        return false;
+    }
     TerrainModel::Builder builder(model, bytes.size());
     if (!bytes.empty()) std::memcpy(builder.Bytes(), bytes.data(), bytes.size());
     if (!builder.Add({0, bytes.size()}, problem)) return false;
@@ -357,6 +368,11 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
         s.in.seekg(0, std::ios::beg);
         if (size < 0) {
             fail(s, SheetProblemKind::Unreadable, "cannot read the file");
+            continue;
+        }
+        // Never more than a sheet can be.
+        if (static_cast<std::uint64_t>(size) > kMaxSheetFileBytes) {
+            fail(s, SheetProblemKind::Unreadable, "larger than " + std::to_string(kMaxSheetFileBytes) + " bytes");
             continue;
         }
         s.slice.size = static_cast<std::size_t>(size);

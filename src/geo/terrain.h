@@ -94,8 +94,12 @@ private:
     std::vector<std::int32_t> slotMesh_;
 };
 
-// The largest number of meshes the model holds (its count is 16-bit).
+// The largest number of meshes the model holds (its count is 16-bit); one
+// sheet file of more records is damaged, not a sheet.
 inline constexpr int kMaxTerrainMeshes = 32767;
+// The largest sheet file read: far beyond any sheet of real terrain (the
+// bundled ones are some kilobytes), and small enough to hold in memory.
+inline constexpr std::uint64_t kMaxSheetFileBytes = 512ull << 20;
 
 // Why a sheet was skipped: the windows say it in the user's language by kind,
 // the tool and log print `what`.
@@ -109,9 +113,10 @@ struct SheetProblem {
 };
 
 // Parses one sheet file's bytes. On success appends its records to `model`
-// and returns true; on a fault (also when the model would hold more than
-// kMaxTerrainMeshes meshes) appends nothing and fills `problem`. A first pass
-// checks and counts, a second fills arrays of exactly the size needed.
+// and returns true; on a fault appends nothing and fills `problem`. More than
+// kMaxTerrainMeshes records is a fault, and so is a model that would hold
+// more than kMaxTerrainMeshes meshes. A first pass checks and counts, a
+// second fills arrays of exactly the size needed.
 bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem);
 
 struct TerrainLoadResult {

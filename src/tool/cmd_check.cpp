@@ -11,7 +11,7 @@ namespace tundrix::tool {
 namespace {
 
 const char* kUsage =
-    "usage: tundrix-tool check FILE...\n\n"
+    "usage: tundrix-tool check [--] FILE...\n\n"
     "Reads each data file by its extension (.map area, .ldt line, .pdt or .csv\n"
     "point, .tdt text, .tdx project) exactly as the program opens it, and prints\n"
     "one line per file: what was read, or FILE:LINE: the first fault. Remarks\n"
@@ -72,7 +72,19 @@ std::string Summary(const LoadedDataFile& f) {
     return kind;
 }
 
-int RunCheck(const std::vector<std::string>& args) {
+int RunCheck(const std::vector<std::string>& given) {
+    std::vector<std::string> args;
+    bool optionsEnd = false;
+    for (const auto& a : given) {
+        if (!optionsEnd && a == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && LooksLikeOption(a)) {
+            PrintError("check", "unknown option " + a + " (see --help)");
+            return kExitUsage;
+        } else {
+            args.push_back(a);
+        }
+    }
     if (args.empty()) {
         PrintError("check", "no file given (see --help)");
         return kExitUsage;

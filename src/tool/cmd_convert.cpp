@@ -2,11 +2,13 @@
 // file split into its four single-kind files.
 
 #include <iostream>
+#include <iterator>
 
 #include "files/data_file.h"
 #include "files/file_commands.h"
 #include "files/point_file.h"
 #include "files/read_fault.h"
+#include "files/safe_save.h"
 #include "files/text_file.h"
 #include "tool/tool_command.h"
 
@@ -20,7 +22,9 @@ const char* kUsage =
     "Converts a point file between the full layout (.pdt) and the short layout\n"
     "for spreadsheets (.csv); the short layout keeps no mesh code, which is\n"
     "derived again from the position when read. A project file (.tdx) is split\n"
-    "into OUTDIR/NAME.map, .ldt, .pdt and .tdt (OUTDIR is created if needed).\n"
+    "into OUTDIR/NAME.map, .ldt, .pdt and .tdt (OUTDIR is created if needed),\n"
+    "all four or none: a project without a display range or without a placed\n"
+    "line, point or text is not split, as that file would not open again.\n"
     "Records without a position are not written, as the program does not write\n"
     "them. Nothing is written when IN cannot be read (exit status 1).\n";
 
@@ -43,11 +47,38 @@ bool Saved(const std::filesystem::path& path, const FileResult& r) {
     return true;
 }
 
-template <typename Record>
-bool AnyPlaced(const RecordList<Record>& list) {
-    for (const auto& r : list.Raw())
-        if (isPlaced(r)) return true;
-    return false;
+// The four single-kind files of a project, all or none: each is formed and
+// read back as the program opens it before any of them touches the disk.
+int SplitProject(const std::filesystem::path& in, const std::filesystem::path& out, const LoadedDataFile& f) {
+    const std::string stem = in.stem().string();
+    if (!f.areaTaken) {
+        PrintError("convert", in.string() + ": its area section does not begin with GEOBASEDATA, so there is no "
+                              "display range for " + stem + ".map; nothing written");
+        return kExitFailed;
+    }
+    const std::filesystem::path names[] = {out / (stem + ".map"), out / (stem + ".ldt"), out / (stem + ".pdt"),
+                                           out / (stem + ".tdt")};
+    const FormedFile formed[] = {FormAreaFile(f.view), FormLineFile(f.data), FormPointFile(names[2], f.data),
+                                 FormTextFile(f.data)};
+    std::vector<FileToSave> files;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (!formed[i].ok()) PrintError("convert", names[i].string() + ": " + formed[i].error);
+        else files.push_back({names[i], formed[i].bytes});
+    }
+    if (files.size() != std::size(names)) {
+        PrintError("convert", "nothing written");
+        return kExitFailed;
+    }
+    CreatedFolders folders;  // a new OUTDIR goes again when the save fails
+    std::string error = folders.Create(out);
+    if (error.empty()) error = SaveFilesTogether(files);
+    if (!error.empty()) {
+        PrintError("convert", out.string() + ": " + error + "; nothing written");
+        return kExitFailed;
+    }
+    folders.Keep();
+    for (const auto& name : names) std::cout << name.string() << "\n";
+    return kExitOk;
 }
 
 int RunConvert(const std::vector<std::string>& args) {
@@ -112,7 +143,9 @@ int RunConvert(const std::vector<std::string>& args) {
                                                  "label, description or item?); nothing written");
             return kExitFailed;
         }
-        // The file formed and read back above is the one to save.
+        // The file formed and read back above is the one to save; one with no
+        // placed point goes the usual way, which refuses a header alone.
+        if (!anyPlaced) return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
         FileResult saved;
         saved.error = SaveFileAtomically(out, w.Bytes());
         saved.ok = saved.error.empty();
@@ -121,23 +154,7 @@ int RunConvert(const std::vector<std::string>& args) {
     if (kind == DataFileKind::Project) {
         LoadedDataFile f;
         if (!Load(in.string(), f)) return kExitFailed;
-        std::error_code ec;
-        std::filesystem::create_directories(out, ec);
-        if (!std::filesystem::is_directory(out)) {
-            PrintError("convert", out.string() + ": not a folder that can be written");
-            return kExitFailed;
-        }
-        const std::string stem = in.stem().string();
-        // An empty collection still gets its file, holding the header only
-        // (the program writes the same; reading it back fails).
-        if (!AnyPlaced(f.data.lines)) std::cerr << "convert: note: no placed line; " << stem << ".ldt holds its header only\n";
-        if (!AnyPlaced(f.data.points)) std::cerr << "convert: note: no placed point; " << stem << ".pdt holds its header only\n";
-        if (!AnyPlaced(f.data.texts)) std::cerr << "convert: note: no placed text; " << stem << ".tdt holds its header only\n";
-        const bool ok = Saved(out / (stem + ".map"), SaveAreaFile(out / (stem + ".map"), f.view)) &&
-                        Saved(out / (stem + ".ldt"), SaveLineFile(out / (stem + ".ldt"), f.data)) &&
-                        Saved(out / (stem + ".pdt"), SavePointFile(out / (stem + ".pdt"), f.data)) &&
-                        Saved(out / (stem + ".tdt"), SaveTextFile(out / (stem + ".tdt"), f.data));
-        return ok ? kExitOk : kExitFailed;
+        return SplitProject(in, out, f);
     }
     PrintError("convert", "IN must be a point file (.pdt, .csv) or a project file (.tdx)");
     return kExitUsage;

@@ -6,6 +6,7 @@
 
 #include "files/data_file.h"
 #include "files/geojson_export.h"
+#include "files/safe_save.h"
 #include "overlay/smooth_curve.h"
 #include "tool/tool_command.h"
 
@@ -44,8 +45,13 @@ int RunExport(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string out;
     bool curves = false;
+    bool optionsEnd = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "-o") {
+        if (optionsEnd) {
+            files.push_back(args[i]);
+        } else if (args[i] == "--") {
+            optionsEnd = true;
+        } else if (args[i] == "-o") {
             if (i + 1 >= args.size()) {
                 PrintError("export", "-o needs a file name");
                 return kExitUsage;
@@ -53,6 +59,9 @@ int RunExport(const std::vector<std::string>& args) {
             out = args[++i];
         } else if (args[i] == "--curves") {
             curves = true;
+        } else if (LooksLikeOption(args[i])) {
+            PrintError("export", "unknown option " + args[i] + " (see --help)");
+            return kExitUsage;
         } else {
             files.push_back(args[i]);
         }

@@ -8,6 +8,7 @@
 
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
+#include "tool/png_file.h"
 #include "tool/tool_command.h"
 #include "view/gui/painter_surface.h"
 #include "view/terrain_render.h"
@@ -96,8 +97,8 @@ int RunRender(const std::vector<std::string>& args) {
     RenderTerrain(loaded.model, view, canvas, surface);
 
     const QImage& image = surface.Image();
-    if (!image.save(QString::fromStdString(out), "PNG")) {
-        PrintError("render", "cannot write " + out);
+    if (const std::string error = SavePng(image, out); !error.empty()) {
+        PrintError("render", "cannot write " + out + ": " + error);
         return kExitFailed;
     }
     std::cout << "wrote " << out << " (" << image.width() << " x " << image.height() << " pixels, "

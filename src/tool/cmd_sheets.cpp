@@ -9,18 +9,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "base/regular_file.h"
+#include "files/safe_save.h"
 #include "geo/coordinates.h"
 #include "geo/sheet_area.h"
 #include "geo/sheet_builder.h"
 #include "geo/terrain.h"
+#include "tool/png_file.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -47,41 +48,9 @@ const char* kUsage =
     "         sheets in DIR with the outlines of the 15 sheets, black on white,\n"
     "         saved as a 1-bit PNG.\n";
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    // A folder opens as a stream of nothing: only regular files are read.
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
-
-// Writes beside the target first, so a failed run leaves the old file whole.
-bool WriteFileReplacing(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
+// The multisegment text of a whole coast at full resolution is some tens of
+// megabytes; anything far larger is not such text.
+constexpr std::uint64_t kMaxSourceTextBytes = 1ull << 30;
 
 // ---- build ----
 
@@ -107,14 +76,14 @@ int RunBuild(const std::vector<std::string>& args) {
 
     std::vector<SourceLine> lines;
     for (const auto& [file, role] : inputs) {
-        const auto text = ReadWholeFile(file);
-        if (!text) {
-            PrintError("sheets", "cannot read " + file);
+        const RegularFileRead text = ReadRegularFile(file, kMaxSourceTextBytes);
+        if (!text.ok) {
+            PrintError("sheets", "cannot read " + file + ": " + text.error);
             return kExitUsage;
         }
         SourceProblem problem;
         const std::size_t before = lines.size();
-        if (!ParseMultisegment(*text, role, lines, problem)) {
+        if (!ParseMultisegment(text.bytes, role, lines, problem)) {
             PrintError("sheets", file + ":" + std::to_string(problem.line) + ": " + problem.what);
             return kExitUsage;
         }
@@ -130,21 +99,32 @@ int RunBuild(const std::vector<std::string>& args) {
         PrintError("sheets", "no piece of any line lies in a sheet; nothing written");
         return kExitFailed;
     }
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (ec) {
-        PrintError("sheets", "cannot create " + outDir + ": " + ec.message());
-        return kExitFailed;
-    }
+    // All fifteen or none: a failure half-way must not leave a mix of old
+    // and new sheets, and each must read back as the program loads it.
+    std::vector<FileToSave> files;
+    std::ostringstream written;
     for (const auto& sheet : SheetTable()) {
         const auto& meshes = build.sheets[static_cast<std::size_t>(sheet.index - 1)];
         const auto bytes = EncodeSheet(meshes);
-        if (!WriteFileReplacing(fs::path(outDir) / sheet.file, bytes)) {
-            PrintError("sheets", std::string("cannot write ") + sheet.file + " in " + outDir);
+        TerrainModel back;
+        SheetProblem problem;
+        if (!ParseSheetBytes(bytes, back, problem) || back.Meshes().size() != meshes.size()) {
+            PrintError("sheets", std::string(sheet.file) + " would not read back (byte " +
+                                     std::to_string(problem.offset) + ": " + problem.what + "); nothing written");
             return kExitFailed;
         }
-        std::cout << sheet.file << "  " << meshes.size() << " records, " << bytes.size() << " bytes\n";
+        files.push_back({fs::path(outDir) / sheet.file, std::string(bytes.begin(), bytes.end())});
+        written << sheet.file << "  " << meshes.size() << " records, " << bytes.size() << " bytes\n";
     }
+    CreatedFolders folders;
+    std::string error = folders.Create(outDir);
+    if (error.empty()) error = SaveFilesTogether(files);
+    if (!error.empty()) {
+        PrintError("sheets", "cannot write the sheets in " + outDir + ": " + error + "; nothing written");
+        return kExitFailed;
+    }
+    folders.Keep();
+    std::cout << written.str();
     std::cout << lines.size() << " source lines, " << build.piecesKept << " pieces written, "
               << build.piecesOutside << " pieces outside every sheet left out\n";
     if (!build.squaresOutside.empty()) {
@@ -171,12 +151,13 @@ FileReport InspectFile(const fs::path& path, const std::string& label, int sheet
     std::ostringstream out;
     out << label << "\n";
     FileReport report;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
-        out << "  missing or unreadable: " << path.string() << "\n";
+    const RegularFileRead file = ReadRegularFile(path, kMaxSheetFileBytes);
+    if (!file.ok) {
+        out << "  missing or unreadable: " << path.string() << " (" << file.error << ")\n";
         report.text = out.str();
         return report;
     }
+    const std::string* bytes = &file.bytes;
     TerrainModel model;
     SheetProblem problem;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
@@ -344,8 +325,8 @@ int RunPicture(const std::vector<std::string>& args) {
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x)
             if (qGray(canvas.pixel(x, y)) < 128) mono.setPixel(x, y, 1);
-    if (!mono.save(QString::fromStdString(outFile), "PNG")) {
-        PrintError("sheets", "cannot write " + outFile);
+    if (const std::string error = SavePng(mono, outFile); !error.empty()) {
+        PrintError("sheets", "cannot write " + outFile + ": " + error);
         return kExitFailed;
     }
     std::cout << "wrote " << outFile << " (" << kPictureWidth << " x " << kPictureHeight << ")\n";

@@ -48,7 +48,11 @@ int RunWhere(const std::vector<std::string>& args) {
     }
     const auto mesh = GeoToMesh(p);
     if (!mesh) {
-        PrintError("where", "longitude outside 100 to 199 degrees east");
+        // Say which of the two lies outside the mesh system: the latitude
+        // must give a two-digit first code pair (0 to 66°40′ north).
+        const bool latitudeOutside = p.latitude < 0 || p.latitude >= 100 * 24000;
+        PrintError("where", latitudeOutside ? "latitude outside 0 to 66°40′ north"
+                                            : "longitude outside 100 to 199 degrees east");
         return kExitUsage;
     }
     std::ostringstream out;

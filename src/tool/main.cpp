@@ -9,13 +9,15 @@
 
 namespace {
 
-void PrintHelp() {
+// Help asked for goes to standard output; help shown because no command was
+// given is a usage error and goes to standard error.
+void PrintHelp(std::ostream& out) {
     auto commands = tundrix::tool::Registry();
     std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::cout << "tundrix-tool: batch work for Tundrix (terrain sheets, maps, survey files)\n\n"
-                 "usage: tundrix-tool COMMAND [ARGS...]\n"
-                 "       tundrix-tool COMMAND --help\n\ncommands:\n";
-    for (const auto& c : commands) std::cout << "  " << c.name << std::string(12 - std::min<size_t>(11, c.name.size()), ' ') << c.summary << "\n";
+    out << "tundrix-tool: batch work for Tundrix (terrain sheets, maps, survey files)\n\n"
+           "usage: tundrix-tool COMMAND [ARGS...]\n"
+           "       tundrix-tool COMMAND --help\n\ncommands:\n";
+    for (const auto& c : commands) out << "  " << c.name << std::string(12 - std::min<size_t>(11, c.name.size()), ' ') << c.summary << "\n";
 }
 
 }  // namespace
@@ -25,10 +27,13 @@ int main(int argc, char** argv) {
 #ifdef TUNDRIX_TOOL_WITHOUT_DRAWING
     if (!RunsHere(argc, argv)) return RunInDrawingTool(argv);
 #endif
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
-        std::string(argv[1]) == "help") {
-        PrintHelp();
-        return argc < 2 ? kExitUsage : kExitOk;
+    if (argc < 2) {
+        PrintHelp(std::cerr);
+        return kExitUsage;
+    }
+    if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help") {
+        PrintHelp(std::cout);
+        return kExitOk;
     }
     const std::string name = argv[1];
     for (const auto& c : Registry()) {

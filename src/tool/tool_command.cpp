@@ -23,6 +23,8 @@ std::string FailureText(const std::string& name, const FileResult& result) {
     return name + ":" + std::to_string(result.fault.line) + ": " + result.Reason();
 }
 
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
 std::optional<int> ParseWholeNumber(const std::string& text) {
     const auto n = ParseInt32(text);
     if (!n || text.find('.') != std::string::npos) return std::nullopt;

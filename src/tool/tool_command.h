@@ -39,6 +39,11 @@ void PrintError(const std::string& command, const std::string& message);
 // read at all, else "NAME:LINE: why".
 std::string FailureText(const std::string& name, const FileResult& result);
 
+// Whether an argument is an option ("-x", "--name") rather than a file name;
+// "-" alone names standard input or output. After "--" every argument is a
+// file name, so a file whose name begins with "-" can still be given.
+bool LooksLikeOption(const std::string& arg);
+
 // A whole number as an argument gives it: a 32-bit integer without a decimal
 // point.
 std::optional<int> ParseWholeNumber(const std::string& text);

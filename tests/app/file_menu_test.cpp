@@ -323,7 +323,8 @@ TEST_F(FileMenu, AFailedSaveBeepsAndNamesTheFileAndTheReason) {
 
 TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
     ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), SurveyData{}, state.view).ok);
-    ASSERT_TRUE(SavePointFile(Path("other.pdt"), SurveyData{}).ok);
+    // A point file holds a placed point: its header alone would not read back.
+    ASSERT_TRUE(SavePointFile(Path("other.pdt"), state.survey).ok);
     SurveyData blank;
     InitialiseSurvey(blank);
     const SurveyData placed = Snapshot(state.survey);

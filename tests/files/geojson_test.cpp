@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "files/geojson_export.h"
+#include "files/json_text.h"
 #include "files_fixtures.h"
 
 namespace tundrix {
@@ -85,6 +86,30 @@ TEST(GeoJson, PlacedObjectsOpenInGdal) {
     EXPECT_NE(out.find("text (String) = 引用 \"A\", \\ 改行なし"), std::string::npos) << out;
     EXPECT_NE(out.find("POINT (141.35013889 43.07013889)"), std::string::npos) << out;
     EXPECT_NE(out.find("EPSG\",4326"), std::string::npos) << out;
+}
+
+// A file name that is not UTF-8 went into the export as it was, and the
+// result was not JSON.
+TEST(JsonString, AlwaysValidUtf8) {
+    const struct {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain, quotes and controls", "a\"b\\c\n\x01", "\"a\\\"b\\\\c\\n\\u0001\""},
+        {"Japanese passes as it is", "湿地", "\"湿地\""},
+        {"a byte of another encoding", "x\xff.tdt", "\"x\uFFFD.tdt\""},
+        {"Shift-JIS bytes", "\x8e\xbc", "\"\uFFFD\uFFFD\""},
+        {"a sequence cut short", "a\xe6\xb9", "\"a\uFFFD\uFFFD\""},
+        {"an overlong slash", "\xc0\xaf", "\"\uFFFD\uFFFD\""},
+        {"a surrogate", "\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
+        {"the last code point", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JsonString(c.in), c.out);
+    }
 }
 
 }  // namespace

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
-#include <iterator>
+#include <thread>
 
 #include "support/sheet_record_bytes.h"
 
 namespace tundrix {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(SplitFields, CountsCommasAndKeepsTheRestInTheLastField) {
     struct Case { const char* name; const char* line; int n; std::vector<std::string> fields; int count; } cases[] = {
@@ -107,23 +108,66 @@ TEST(TextLineWriter, WritesCrLfAndRefusesUnholdableText) {
     EXPECT_EQ(w.Bytes(), "\x96\x6B\x88\xDC\r\n");
 }
 
-TEST(SaveFileAtomically, ReplacesOnSuccessAndLeavesTheOldFileOnFailure) {
+// The reader once opened anything: a pipe waited for a writer for ever and a
+// link to a device read what the device gave (endless zeros from /dev/zero).
+TEST(TextLineReader, RefusesWhatIsNotARegularFile) {
     testing::TempDir dir;
-    const auto target = dir / "data.pdt";
-    ASSERT_EQ(SaveFileAtomically(target, "old\r\n"), "");
-    EXPECT_EQ(ReadAll(target), "old\r\n");
-    ASSERT_EQ(SaveFileAtomically(target, "new\r\n"), "");
-    EXPECT_EQ(ReadAll(target), "new\r\n");
-    // Only the target is left in the folder: no temporary file stays behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-
-    // A target that is a folder cannot be replaced: the save fails and the
-    // folder is untouched.
+    std::filesystem::create_symlink("/dev/null", dir / "null.pdt");
     std::filesystem::create_directory(dir / "folder.pdt");
-    EXPECT_NE(SaveFileAtomically(dir / "folder.pdt", "x"), "");
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.pdt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
-    EXPECT_NE(SaveFileAtomically(dir / "missing" / "x.pdt", "x"), "");
+    for (const char* name : {"null.pdt", "folder.pdt"}) {
+        SCOPED_TRACE(name);
+        const TextLineReader r(dir / name);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_NE(r.Error().find("not a regular file"), std::string::npos) << r.Error();
+    }
+
+    // A pipe: a writer stands by, so that a reader that waits on the pipe gets
+    // a line and the end, and the test shows the fault instead of hanging.
+    const auto fifo = dir / "pipe.pdt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(fd, "x\r\n", 3);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const TextLineReader r(fifo);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Error(), "not a regular file (a pipe)");
+}
+
+TEST(TextLineReader, BoundsTheFileAndEachLine) {
+    testing::TempDir dir;
+    // A sparse file one byte past the limit is refused by its size, unread.
+    const auto huge = dir / "huge.tdt";
+    { std::ofstream touch(huge); }
+    std::filesystem::resize_file(huge, kMaxDataFileBytes + 1);
+    const TextLineReader big(huge);
+    EXPECT_FALSE(big.Ok());
+    EXPECT_NE(big.Error().find("larger than"), std::string::npos) << big.Error();
+
+    // A line of several megabytes is refused with a message, and the reader
+    // goes on with the next line.
+    auto r = TextLineReader::FromBytes("head\r\n" + std::string(3 << 20, 'a') + "\r\nnext\r\n");
+    std::string line;
+    ASSERT_TRUE(r.ReadLine(line));
+    EXPECT_FALSE(r.ReadLine(line));
+    EXPECT_EQ(r.LineNumber(), 2);
+    EXPECT_NE(r.Error().find("longer than"), std::string::npos) << r.Error();
+    ASSERT_TRUE(r.ReadLine(line));
+    EXPECT_EQ(line, "next");
+    // A line right at the limit is read.
+    auto atLimit = TextLineReader::FromBytes(std::string(kMaxLineBytes, 'b'));
+    ASSERT_TRUE(atLimit.ReadLine(line));
+    EXPECT_EQ(line.size(), kMaxLineBytes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "base/rounding.h"
 #include "view/view_range.h"
@@ -82,6 +83,11 @@ TEST(GeoToMesh, BothWaysAtTheLimits) {
     EXPECT_FALSE(GeoToMesh({5088000, -5}));
     EXPECT_FALSE(GeoToMesh({5088000, 2400000}));
     EXPECT_TRUE(GeoToMesh({5088000, 2399999}));
+    // Bands and columns below ten keep two digits (a bare "0" once made the
+    // five-digit code "04100" of latitude 0°4').
+    EXPECT_EQ(GeoToMesh({5077205, 2525})->code, "004100");
+    EXPECT_EQ(GeoToMesh({105 * 36000, 9 * 24000})->code, "090500");
+    EXPECT_EQ(MeshToGeo("004100", GeoToMesh({5077205, 2525})->x, GeoToMesh({5077205, 2525})->y).latitude, 2525);
 }
 
 TEST(ParseDecimal, IgnoresTheProcessLocale) {
@@ -166,6 +172,25 @@ TEST(TextForms, LongShortAndEntryBoxes) {
     EXPECT_EQ(JoinGeoFromEntry({"43", "3", "x", "141", "20", "0.0"}), (GeoPoint{0, 0}));
 }
 
+// A negative value (readable: "北緯-1°4′12.5″" is -33475) was written as
+// "0°-55′-47.-5″", which no reader takes, so a save lost every point of its
+// file. Every text form must read back as the value it was made from.
+TEST(TextForms, EveryValueReadsBackNegativeOnesToo) {
+    EXPECT_EQ(FormatGeoLong(-33475), "-1°4′12.5″");
+    EXPECT_EQ(FormatGeoLong(-5), "-1°59′59.5″");
+    EXPECT_EQ(FormatGeoShort(-33475), "-1:4:12.5");
+    const std::int32_t values[] = {0, 1, 599, 600, 35999, 36000, 1549852, 5088000, -1, -10, -600, -35999,
+                                   -36000, -36001, -33475, std::numeric_limits<std::int32_t>::max(),
+                                   std::numeric_limits<std::int32_t>::min()};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        for (const GeoPoint p : {GeoPoint{5088000, v}, GeoPoint{v, 1549852}}) {
+            EXPECT_EQ(ParsePositionText(FormatPositionLong(p)), p);
+            EXPECT_EQ(JoinGeoFromEntry(SplitGeoForEntry(p)), p);
+        }
+    }
+}
+
 TEST(ParsePositionText, FormsAndFailures) {
     struct Case { const char* name; const char* text; std::optional<GeoPoint> result; } cases[] = {
         {"kanji and signs mixed", "北緯43度3分5.2秒東経141°20′0″", GeoPoint{5088000, 1549852}},
@@ -200,6 +225,13 @@ TEST(ParseNumbers, SixteenBitLimits) {
     EXPECT_FALSE(ParseInt16("12a"));
     EXPECT_EQ(ParseInt16(" 12 "), 12);
     EXPECT_EQ(ParseInt16("2.5"), 2);
+    // Beyond a double's range is no number (four hundred nines once read as
+    // 0, a valid 16-bit field); beyond a single's, no single.
+    EXPECT_FALSE(ParseInt16(std::string(400, '9')));
+    EXPECT_FALSE(ParseDecimal("-" + std::string(400, '9') + ".5"));
+    EXPECT_EQ(ParseDecimal("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_FALSE(ParseSingle("1" + std::string(50, '0')));
+    EXPECT_EQ(ParseSingle("1" + std::string(38, '0')), 1e38f);
 }
 
 }  // namespace

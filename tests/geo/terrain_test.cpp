@@ -115,6 +115,25 @@ TEST(LoadTerrainSheets, AFolderInPlaceOfASheetIsReportedNotACrash) {
     EXPECT_EQ(r.model.MeshCount(), 1);
 }
 
+// 80 MB of zero bytes parse as ten million empty records: the tool called
+// such a file a valid sheet while the loader refused it, after building every
+// record in memory.
+TEST(ParseSheetBytes, NoMoreRecordsThanAModelHolds) {
+    const std::vector<std::uint8_t> full(static_cast<std::size_t>(kMaxTerrainMeshes) * 8, 0);
+    TerrainModel model;
+    SheetProblem problem;
+    ASSERT_TRUE(ParseSheetBytes(full, model, problem)) << problem.what;
+    EXPECT_EQ(model.MeshCount(), kMaxTerrainMeshes);
+
+    std::vector<std::uint8_t> over = full;
+    over.resize(over.size() + 8, 0);
+    TerrainModel none;
+    EXPECT_FALSE(ParseSheetBytes(over, none, problem));
+    EXPECT_EQ(problem.offset, full.size());
+    EXPECT_EQ(problem.what, "more than 32767 records");
+    EXPECT_TRUE(none.Empty());
+}
+
 TEST(LoadTerrainSheets, MissingFileIsReportedAndReloadStartsAfresh) {
     TempDir dir;
     SampleSheet("633900").WriteTo(dir / "6339.dat");

@@ -216,6 +216,7 @@ TEST_F(Files, CancelChangesNothingAndAFailedOpenIsSaidInWords) {
 
 TEST_F(Files, SavingOverAFileAsksFirst) {
     Start();
+    PlacePoint(3000, 3000, QStringLiteral("沢"));  // a point file of no point would not read back
     std::ofstream(Path("old.pdt").toStdString()) << "old";
     platform.scripts = {Choose(Path("old.pdt"), "ﾎﾟｲﾝﾄﾌｧｲﾙの保存"), Answer("overwritePrompt", QMessageBox::No), Cancel};
     main->mnuSavePoint->trigger();

@@ -1,0 +1,16 @@
+#include "fuzz_checks.h"
+
+namespace tundrix::fuzz {
+
+const std::vector<FuzzTarget>& FuzzTargets() {
+    static const std::vector<FuzzTarget> targets = {
+        {"sheet_bytes", CheckSheetBytes},     {"multisegment", CheckMultisegment},
+        {"area_file", CheckAreaFile},         {"line_file", CheckLineFile},
+        {"point_file", CheckPointFile},       {"text_file", CheckTextFile},
+        {"project_file", CheckProjectFile},   {"position_text", CheckPositionText},
+        {"number_text", CheckNumberText},     {"contour", CheckContour},
+    };
+    return targets;
+}
+
+}  // namespace tundrix::fuzz

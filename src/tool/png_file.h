@@ -1,0 +1,15 @@
+#pragma once
+// Pictures the tool writes: encoded as PNG in memory, read back, and put on
+// disk in one safe step (files/safe_save.h), so that a full disk never leaves
+// a cut picture in place of the previous one.
+
+#include <QImage>
+#include <string>
+
+namespace tundrix::tool {
+
+// Returns an empty string on success, else what went wrong; on failure the
+// file at `path` is as it was.
+std::string SavePng(const QImage& image, const std::string& path);
+
+}  // namespace tundrix::tool
