@@ -363,9 +363,9 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
             fail(s, SheetProblemKind::Missing, "cannot open the file");
             continue;
         }
-        s.in.seekg(0, std::ios::end);
-        const auto size = s.in.tellg();
-        s.in.seekg(0, std::ios::beg);
+        // Its size by one seek to the end, and back: two calls, not three.
+        const auto size = s.in.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+        s.in.rdbuf()->pubseekpos(0, std::ios::in);
         if (size < 0) {
             fail(s, SheetProblemKind::Unreadable, "cannot read the file");
             continue;
