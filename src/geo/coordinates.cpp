@@ -178,14 +178,15 @@ std::optional<float> PlainDecimal(std::string_view t) {
         if (c == '.' && fraction < 0 && digits > 0) {
             fraction = 0;
         } else if (c >= '0' && c <= '9') {
+            // More digits than a double holds exactly: the decimal reader decides.
+            if (++digits > 15) return std::nullopt;
             m = m * 10 + (c - '0');
-            ++digits;
             if (fraction >= 0) ++fraction;
         } else {
             return std::nullopt;
         }
     }
-    if (digits == 0 || digits > 15) return std::nullopt;
+    if (digits == 0) return std::nullopt;
     return static_cast<float>(double(m) / kTens[fraction < 0 ? 0 : fraction]);
 }
 

@@ -207,6 +207,8 @@ TEST(ParsePositionText, FormsAndFailures) {
         {"number that is not one", "北緯4a°3′5.2″東経141°20′0″", std::nullopt},
         {"marks out of order", "北緯5.2″3′43°東経141°20′0″", std::nullopt},
         {"a byte that is not UTF-8 at the end", "北緯43°3′5.2″東経141°20′0″\xFF", GeoPoint{5088000, 1549852}},
+        {"seconds of twenty digits", "北緯43°3′5.2000000000000000000″東経141°20′0″", GeoPoint{5088000, 1549852}},
+        {"seconds beyond any degree", "北緯43°3′99999999999999999999″東経141°20′0″", std::nullopt},
         {"plain text", "湿地", GeoPoint{0, 0}},
         {"empty", "", GeoPoint{0, 0}},
     };
