@@ -71,20 +71,19 @@ void frmSystem::OpenProjectAt(const std::string& path) {
 
 void frmSystem::OpenHandedFile(const std::string& path) {
     waitingFile_ = path;  // a newer file replaces one still waiting
+    // The user sees the program, and a dialog that holds the file up.
+    if (recoveryStarted_ && !shuttingDown_) BringToFront();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
     OpenWaitingFile();
 }
 
 void frmSystem::OpenWaitingFile() {
     if (!waitingFile_ || shuttingDown_) return;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!recoveryStarted_ || modal || QApplication::activePopupWidget()) {
-        // Start-up, a dialog or a menu still open: the user sees what holds
-        // the file up, and it opens once that is closed.
-        if (recoveryStarted_) BringToFront();
-        if (modal) {
-            modal->raise();
-            modal->activateWindow();
-        }
+    if (!recoveryStarted_ || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        // Start-up, a dialog or a menu still open: the file opens once it is through.
         if (!waitingTimer_) {
             waitingTimer_ = new QTimer(this);
             waitingTimer_->setSingleShot(true);
@@ -96,7 +95,6 @@ void frmSystem::OpenWaitingFile() {
     }
     const std::string path = std::move(*waitingFile_);
     waitingFile_.reset();
-    BringToFront();
     OpenProjectAt(path);
 }
 
