@@ -47,4 +47,7 @@ std::string CheckNumberText(Bytes data);
 // OutputContourLines; the lines made must save (contour_fuzz.cpp).
 std::string CheckContour(Bytes data);
 
+// The message by which a second start hands its file over (launch_fuzz.cpp).
+std::string CheckOpenRequest(Bytes data);
+
 }  // namespace tundrix::fuzz

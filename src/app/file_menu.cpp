@@ -257,6 +257,10 @@ FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const st
     return {};
 }
 
+FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery) {
+    return OpenProject(state, path, recovery);
+}
+
 FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
     FileCommandOutcome out;
     const FileResult r = OpenProjectFile(path, state.survey, state.view);

@@ -99,6 +99,11 @@ struct FileCommandOutcome {
 FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const std::string& caption,
                                   FileCommandHost& host, Recovery* recovery = nullptr);
 
+// 開く with `path` already chosen: a project file named on the command line
+// or handed over by a second start. The same reading, caption, messages and
+// recovery keep as the command with its dialog.
+FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery = nullptr);
+
 // Opens a recovery file as a project that has no project path, so that
 // 上書き保存 asks for a name; the caption reads "復元データ". The data set
 // counts as not saved.

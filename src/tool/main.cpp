@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/version.h"
 #include "tool/drawing_tool.h"
 #include "tool/tool_command.h"
 
@@ -16,7 +17,8 @@ void PrintHelp(std::ostream& out) {
     std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     out << "tundrix-tool: batch work for Tundrix (terrain sheets, maps, survey files)\n\n"
            "usage: tundrix-tool COMMAND [ARGS...]\n"
-           "       tundrix-tool COMMAND --help\n\ncommands:\n";
+           "       tundrix-tool COMMAND --help\n"
+           "       tundrix-tool --version\n\ncommands:\n";
     for (const auto& c : commands) out << "  " << c.name << std::string(12 - std::min<size_t>(11, c.name.size()), ' ') << c.summary << "\n";
 }
 
@@ -24,6 +26,11 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     using namespace tundrix::tool;
+    // The version needs no command and starts nothing.
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
+        std::cout << "tundrix-tool " << tundrix::kProgramVersion << "\n";
+        return kExitOk;
+    }
 #ifdef TUNDRIX_TOOL_WITHOUT_DRAWING
     if (!RunsHere(argc, argv)) return RunInDrawingTool(argv);
 #endif

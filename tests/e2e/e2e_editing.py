@@ -12,8 +12,11 @@ one yet, FALLBACKS says how a person would find it instead (caption, place).
 
 The program is started more than once: after saving, it is ended and
 started again to open the saved file, and it is killed (SIGKILL) with a point
-not yet saved to be started again and offered the recovery file. Its
-recovery files go to a state folder of the test's own (XDG_STATE_HOME).
+not yet saved to be started again and offered the recovery file. At the end
+it is started with the saved file on its command line, and a second start
+with another file hands that file to it. Its recovery files go to a state
+folder of the test's own (XDG_STATE_HOME), its one-instance lock and socket to
+folders of the test's own (TMPDIR, XDG_RUNTIME_DIR).
 
 Run it through run_e2e.sh, which checks the tools and starts a private
 session bus (dbus-run-session). Exit status: 0 passed (expected failures
@@ -37,10 +40,10 @@ SKIP = 77
 # The steps run by default. "points" needs the editor in the data entry window
 # and the map window: add it here once they are in. --steps or
 # TUNDRIX_E2E_STEPS chooses others.
-DEFAULT_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour"]
-ALL_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour"]
+DEFAULT_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour", "handoff"]
+ALL_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour", "handoff"]
 # Steps that need the points placed by "points" (and "reopen" the saved file).
-NEEDS = {"list": "points", "save": "points", "reopen": "save", "recover": "reopen"}
+NEEDS = {"list": "points", "save": "points", "reopen": "save", "recover": "reopen", "handoff": "save"}
 
 # Faults known and being mended: a step that fails with one of these keys is
 # reported as an expected failure and the steps after it do not run (the
@@ -55,6 +58,8 @@ START_WAIT = 25.0    # start-up: title window (3 s), then the selection window
 STAY = 2.0           # how long restored windows must stay up
 RECOVERY_WAIT = 10.0  # the program looks for changes to keep every 2 s
 SAVED_NAME = "survey.tdx"
+HANDED_NAME = "handed.tdx"
+HAND_OFF_WAIT = 10.0  # a second start hands its file over and ends
 
 
 class StepFailed(Exception):
@@ -83,10 +88,10 @@ class Processes:
         self.workdir = workdir
         self.started = []  # (name, Popen), in start order
 
-    def start(self, name, argv, env, pass_fds=()):
+    def start(self, name, argv, env, pass_fds=(), cwd=None):
         out = open(os.path.join(self.workdir, name + ".log"), "wb")
         p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                             pass_fds=pass_fds, preexec_fn=_die_with_parent)
+                             pass_fds=pass_fds, preexec_fn=_die_with_parent, cwd=cwd)
         out.close()
         self.started.append((name, p))
         return p
@@ -460,13 +465,14 @@ class Run:
         self.proc = None
         self.starts = 0
         self.placed = []  # (position, description, item 1) of each point placed, in record order
+        self.saved = []  # the points of the file saved by "save"
         self.done = set()  # the steps that passed
 
-    def launch(self):
+    def launch(self, args=(), cwd=None):
         """Starts tundrix (again) and waits for it on the accessibility bus."""
         self.starts += 1
         name = "tundrix" if self.starts == 1 else f"tundrix-{self.starts}"
-        self.proc = self.procs.start(name, [self.program], self.app_env)
+        self.proc = self.procs.start(name, [self.program, *args], self.app_env, cwd=cwd)
         self.ui = Ui(self.pyatspi, self.env, self.proc.pid)
         self.controls = {}
         wait_for("tundrix on the accessibility bus", lambda: self.ui.app() is not None, START_WAIT)
@@ -520,11 +526,12 @@ class Run:
             wait_for(f"the page to change from {at}", lambda: self.entry()[0][0] != at)
         raise StepFailed(f"could not page to record {record}")
 
-    def check_points(self, what):
-        """Every point of self.placed, paged to in Point mode, shows what was placed. A file
-        read holds only placed points: the collection has no blank record at its end."""
-        count = len(self.placed)
-        for k, (place, text, item) in enumerate(self.placed, start=1):
+    def check_points(self, what, points=None):
+        """Every point of `points` (self.placed), paged to in Point mode, shows what was placed.
+        A file read holds only placed points: the collection has no blank record at its end."""
+        points = self.placed if points is None else points
+        count = len(points)
+        for k, (place, text, item) in enumerate(points, start=1):
             self.page_to(k)
             wait_for(f"record {k} of {count} ({what}) to show {place}, {text!r}, {item!r}",
                      lambda: self.entry() == ((k, count), place, text, item))
@@ -813,6 +820,7 @@ class Run:
         wait_for(f"{SAVED_NAME} to be written", lambda: os.path.exists(path))
         stem = SAVED_NAME.rsplit(".", 1)[0]
         wait_for(f"the main window's caption to read {stem}", lambda: stem in self.x_titles())
+        self.saved = list(self.placed)
 
     # (7) end, start again, open the saved file with the 開く picture, find the points
     def step_reopen(self):
@@ -828,11 +836,10 @@ class Run:
         self.point_mode()
         self.check_points("opened again")
 
-    # (8) a point not saved, the program killed, started again and the point restored
-    def step_recover(self):
+    def place_point_at_end(self, count):
+        """In Point mode with `count` - 1 points shown: one more placed at the end by a click on
+        the map and confirmed. Its position."""
         ui = self.ui
-        marker = os.path.join(self.app_env["XDG_STATE_HOME"], "tundrix", "recovery", "unsaved-changes")
-        count = len(self.placed) + 1
         ui.press(self.control("cmdDataNew"))  # データ追加: a blank record at the end
         wait_for(f"the blank record {count} of {count}", lambda: self.entry()[0] == (count, count))
         pic = ui.need("picBack")
@@ -845,6 +852,12 @@ class Run:
             lambda r: r if r != before else None)(self.entry()[1]))
         ui.press(set_button)
         wait_for(f"record {count + 1} of {count + 1}", lambda: self.entry()[0] == (count + 1, count + 1))
+        return at
+
+    # (8) a point not saved, the program killed, started again and the point restored
+    def step_recover(self):
+        marker = os.path.join(self.app_env["XDG_STATE_HOME"], "tundrix", "recovery", "unsaved-changes")
+        at = self.place_point_at_end(len(self.placed) + 1)
         self.placed.append((at, "", ""))
         wait_for("the point to be kept in a recovery file", lambda: os.path.exists(marker), RECOVERY_WAIT)
 
@@ -954,6 +967,68 @@ class Run:
         wait_for("the current line to be the contour line (its description ending in :5)",
                  lambda: ui.text(description).endswith(":5"))
 
+    # A project file on the command line, then a second start with another
+    # file: the running program opens it, keeping its unsaved point first.
+    def step_handoff(self):
+        self.step_quit()
+        # A path relative to the folder the program starts in.
+        self.launch([SAVED_NAME], cwd=self.workdir)
+        self.step_select()
+        stem = SAVED_NAME.rsplit(".", 1)[0]
+        wait_for(f"the main window's caption to read {stem}", lambda: stem in self.x_titles())
+        self.point_mode()
+        self.check_points("named on the command line", self.saved)
+
+        # A point not saved; then the main window minimised.
+        placed_at = time.time()
+        self.place_point_at_end(len(self.saved) + 1)
+        ui = self.ui
+        titles, _ = ui.x_windows()
+        main = next((w for w, t in titles.items() if t == stem), None)
+        if main is None:
+            raise StepFailed(f"no X window named {stem}: {sorted(titles.values())}")
+        ui.xdotool("windowminimize", main)
+        wait_for("the main window to be minimised", lambda: main not in ui.x_windows()[1], 5)
+        wait_for("the data entry window to hide with it", lambda: not any(
+            t.endswith("モード") for w, t in ui.x_windows()[0].items() if w in ui.x_windows()[1]), 5)
+
+        # The second start ends by itself at once, without a window.
+        handed = os.path.join(self.workdir, HANDED_NAME)
+        shutil.copyfile(os.path.join(self.workdir, SAVED_NAME), handed)
+        second = self.procs.start("tundrix-second", [self.program, handed], self.app_env)
+        try:
+            status = second.wait(HAND_OFF_WAIT)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the second start did not end within {HAND_OFF_WAIT:.0f} s")
+        if status != 0:
+            raise StepFailed(f"the second start ended with status {status}: {self.procs.log_of('tundrix-second')}")
+
+        # The running program opened the file and came back with its tool windows.
+        handed_stem = HANDED_NAME.rsplit(".", 1)[0]
+        wait_for(f"the main window's caption to read {handed_stem}", lambda: handed_stem in self.x_titles())
+
+        def shown(predicate):
+            titles, visible = ui.x_windows()
+            return any(predicate(t) for w, t in titles.items() if w in visible)
+        wait_for("the main window to be shown again", lambda: shown(lambda t: t == handed_stem), 5)
+        wait_for("the data entry window to be back", lambda: shown(lambda t: t.endswith("モード")), 5)
+        self.alive()
+
+        # The unsaved point was kept in a recovery file before the file replaced it.
+        folder = os.path.join(self.app_env["XDG_STATE_HOME"], "tundrix", "recovery")
+        header = f"Tundrix Ver1.1,0,{len(self.saved) + 1},0"
+
+        def kept():
+            for name in os.listdir(folder):
+                path = os.path.join(folder, name)
+                if name.endswith(".tdx") and os.path.getmtime(path) >= placed_at - 1:
+                    with open(path, "rb") as f:
+                        if f.readline().strip().decode("ascii", "replace") == header:
+                            return True
+            return False
+        wait_for(f"a recovery file of {len(self.saved) + 1} points written after the point", kept, 2)
+        self.check_points("handed over by a second start", self.saved)
+
     # the end: 終了(&X) ends the program
     def step_quit(self):
         ui = self.ui
@@ -977,6 +1052,7 @@ STEP_TITLES = {
     "reopen": "7 end, start again, open the file with the 開く picture: the same points",
     "recover": "8 a point not saved, SIGKILL, start again: the recovery file restores it",
     "contour": "contour lines: three points, a run from the contour dialog and its lines output",
+    "handoff": "start with a project file; a second start with another file hands it over and ends",
 }
 
 
@@ -995,7 +1071,7 @@ def main():
             parser.error(f"step {s} needs step {NEEDS[s]} before it")
     strict = os.environ.get("TUNDRIX_E2E_STRICT") == "1"
 
-    program = os.path.join(args.bin_dir, "tundrix")
+    program = os.path.abspath(os.path.join(args.bin_dir, "tundrix"))
     if not os.access(program, os.X_OK):
         log(f"FAIL: no program {program}")
         return 1

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "base/version.h"
 #include "view/terrain_render.h"
 #include "geo/ui/frmStart.h"
 #include "shell/ui/app_start.h"
@@ -247,6 +248,12 @@ TEST_F(Running, TheVersionBoxWaitsForOk) {
         auto& title = dynamic_cast<frmTitle&>(d);
         EXPECT_TRUE(title.cmdOK->isVisibleTo(&title));
         EXPECT_FALSE(title.Timer2->isActive());
+        // The design's own label, and under it the version of this build.
+        EXPECT_EQ(title.lblVersion->text(), QStringLiteral("ver 1.1"));
+        EXPECT_EQ(title.lblBuildVersion->text(), QString::fromUtf8(kProgramVersion));
+        EXPECT_EQ(title.lblBuildVersion->accessibleDescription(), QStringLiteral("lblBuildVersion"));
+        EXPECT_TRUE(title.lblBuildVersion->accessibleName().contains(QString::fromUtf8(kProgramVersion)));
+        EXPECT_TRUE(title.lblBuildVersion->isVisibleTo(&title));
         title.cmdOK->click();
         return 1;
     });

@@ -48,3 +48,16 @@ run_tool(sheets info ${WORK}/6441.dat)
 if(NOT rc EQUAL 1 OR NOT out MATCHES "broken at byte 262136: more than 32767 records")
   message(FATAL_ERROR "80 MB of zero bytes: status ${rc}\n${out}${err}")
 endif()
+
+# --version says the project's version and ends; the lean tool answers it
+# alone, with nothing beside it to hand the command line to.
+file(READ ${DATA}/../../CMakeLists.txt project_text)
+string(REGEX MATCH "project\\(Tundrix VERSION ([0-9.]+)" _ "${project_text}")
+set(version ${CMAKE_MATCH_1})
+file(MAKE_DIRECTORY ${WORK}/alone)
+file(COPY ${TOOL} DESTINATION ${WORK}/alone)
+get_filename_component(tool_name ${TOOL} NAME)
+execute_process(COMMAND ${WORK}/alone/${tool_name} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT version OR NOT rc EQUAL 0 OR NOT out STREQUAL "tundrix-tool ${version}\n" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "--version (project version ${version}): status ${rc}\nout: ${out}\nerr: ${err}")
+endif()

@@ -3,8 +3,9 @@
 #include <QDir>
 
 #include "app/app_state.h"
-#include "shell/ui/frmSystem.h"
 #include "base/ui/platform.h"
+#include "shell/ui/frmSystem.h"
+#include "shell/ui/open_hand_off.h"
 
 namespace tundrix {
 
@@ -18,11 +19,22 @@ SingleInstance::SingleInstance(const QString& lockPath) : lock_(std::make_unique
     first_ = lock_->tryLock(0);
 }
 
-int RunApplication(QApplication& app, AppState& state, Platform& platform, const QString& lockPath) {
-    SingleInstance instance(lockPath);
-    if (!instance.IsFirst()) return 0;
+int RunApplication(QApplication& app, AppState& state, Platform& platform, const LaunchRequest& request,
+                   const InstancePlaces& places) {
+    const QString socketPath = places.socketPath.isEmpty() ? DefaultHandOffSocketPath() : places.socketPath;
+    SingleInstance instance(places.lockPath);
+    if (!instance.IsFirst()) {
+        // Whether the running program takes the file or does not answer,
+        // this start ends without a word.
+        if (request.file) HandOffFile(socketPath, *request.file);
+        return 0;
+    }
+    // Listening from the start: a file handed over during the title or the
+    // sheet selection waits until the program is up.
+    OpenRequestServer server(socketPath);
     frmSystem main(state, platform);
-    if (!main.StartUp()) return 0;
+    server.onFileReceived = [&main](const std::string& path) { main.OpenHandedFile(path); };
+    if (!main.StartUp(request.file)) return 0;
     return app.exec();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The program's run: one instance only, then start-up and the event loop.
+// A second start that names a project file hands it to the first.
 
 #include <QApplication>
 #include <QLockFile>
 #include <QString>
 #include <memory>
+
+#include "app/launch.h"
 
 namespace tundrix {
 
@@ -24,9 +27,16 @@ private:
     bool first_ = false;
 };
 
+// Where the one-instance lock and the hand-off socket lie.
+struct InstancePlaces {
+    QString lockPath = SingleInstance::DefaultLockPath();
+    QString socketPath;  // empty: the default (DefaultHandOffSocketPath)
+};
+
 // Runs the application on an existing QApplication; returns the exit code.
-// A second instance and a cancelled sheet selection end at once with 0.
-int RunApplication(QApplication& app, AppState& state, Platform& platform,
-                   const QString& lockPath = SingleInstance::DefaultLockPath());
+// A second instance ends at once with 0, silently, after handing over the
+// file of `request` if it names one; a cancelled sheet selection ends with 0.
+int RunApplication(QApplication& app, AppState& state, Platform& platform, const LaunchRequest& request = {},
+                   const InstancePlaces& places = {});
 
 }  // namespace tundrix

@@ -224,7 +224,7 @@ bool frmSystem::SelectAndLoadSheets() {
     }
 }
 
-bool frmSystem::StartUp() {
+bool frmSystem::StartUp(const std::optional<std::string>& file) {
     title->ShowAtStartup();
     InitialiseAppState(state_, state_.programFolder);
     if (!SelectAndLoadSheets()) {
@@ -271,7 +271,7 @@ bool frmSystem::StartUp() {
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
     cmd->ShowArea(state_.view);
-    StartFileWork();
+    StartFileWork(file);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/file_menu.h"
@@ -37,8 +39,10 @@ public:
     ~frmSystem() override;
 
     // Title, state, sheet selection, loading, first drawing, window
-    // placement. False when the selection was cancelled (nothing is shown).
-    bool StartUp();
+    // placement; then `file` (a project file named on the command line) is
+    // opened as 開く would, and the recovery offer of an unclean last run
+    // follows. False when the selection was cancelled (nothing is shown).
+    bool StartUp(const std::optional<std::string>& file = std::nullopt);
     // Closes the tool windows, the help window and the main window.
     void ShutDown();
     void ShowToolWindows(bool visible);
@@ -117,6 +121,15 @@ public:
     void ShowDataWindow();
     // A file command with Qt's file dialog; a failure is also said in a message box.
     void RunFileCommand(FileCommand command);
+    // 開く with `path` chosen, as a file named at start-up is opened.
+    void OpenProjectAt(const std::string& path);
+    // A project file handed over by a second start: the main window comes to
+    // the front (normal again if minimised) and the file opens as 開く would,
+    // at once, or once start-up is through and no dialog or menu is open.
+    // Only the newest file waits.
+    void OpenHandedFile(const std::string& path);
+    // The handed file still waiting, if any.
+    const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -144,7 +157,11 @@ private:
 
     // The file side of construction, start-up and shutdown (frmSystem_files.cpp).
     void WireFileCommands();
-    void StartFileWork();
+    void StartFileWork(const std::optional<std::string>& file);
+    // Opens the waiting handed file when nothing stands in the way, else
+    // looks again shortly.
+    void OpenWaitingFile();
+    void BringToFront();
     void EndFileWork();
     void OfferRecovery(const std::filesystem::path& file);
     // The periodic keep of the data set in a recovery file.
@@ -158,6 +175,8 @@ private:
     std::unique_ptr<QtFileDialogs> fileDialogs_;
     QTimer* recoveryTimer_ = nullptr;
     bool recoveryStarted_ = false;
+    std::optional<std::string> waitingFile_;
+    QTimer* waitingTimer_ = nullptr;
 
     AppState& state_;
     Platform& platform_;

@@ -3,6 +3,7 @@
 // keep before a command discards the data set, the offer after a start that
 // follows an unclean end).
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,6 +22,8 @@ namespace {
 // How often the data set is looked at for changes to keep; a recovery file
 // is written at most every Recovery::kInterval.
 constexpr int kRecoveryCheckMs = 2000;
+// How often a handed file looks again whether a dialog still holds it up.
+constexpr int kWaitingFileRetryMs = 250;
 
 }  // namespace
 
@@ -61,17 +64,62 @@ void frmSystem::RunFileCommand(FileCommand command) {
         tundrix::RunFileCommand(state_, command, windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
 }
 
+void frmSystem::OpenProjectAt(const std::string& path) {
+    if (!map || !cmd) return;
+    ApplyFileOutcome(OpenProjectPath(state_, path, recovery_.get()));
+}
+
+void frmSystem::OpenHandedFile(const std::string& path) {
+    waitingFile_ = path;  // a newer file replaces one still waiting
+    // The user sees the program, and a dialog that holds the file up.
+    if (recoveryStarted_ && !shuttingDown_) BringToFront();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    OpenWaitingFile();
+}
+
+void frmSystem::OpenWaitingFile() {
+    if (!waitingFile_ || shuttingDown_) return;
+    if (!recoveryStarted_ || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        // Start-up, a dialog or a menu still open: the file opens once it is through.
+        if (!waitingTimer_) {
+            waitingTimer_ = new QTimer(this);
+            waitingTimer_->setSingleShot(true);
+            waitingTimer_->setInterval(kWaitingFileRetryMs);
+            connect(waitingTimer_, &QTimer::timeout, this, &frmSystem::OpenWaitingFile);
+        }
+        waitingTimer_->start();
+        return;
+    }
+    const std::string path = std::move(*waitingFile_);
+    waitingFile_.reset();
+    OpenProjectAt(path);
+}
+
+void frmSystem::BringToFront() {
+    // Shown normal again, a minimised main window brings the tool windows back.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
 void frmSystem::ApplyFileOutcome(const FileCommandOutcome& r) {
     if (r.labelsChanged) cmd->ShowLabels(state_.survey.itemLabels, state_.survey.labelMask);
     ApplyOutcome(r.outcome);
     if (!r.message.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.message), this);
 }
 
-void frmSystem::StartFileWork() {
+void frmSystem::StartFileWork(const std::optional<std::string>& file) {
     const LastRun last = recovery_->LastRunLeft();
     recovery_->ForgetLastRun();
     recovery_->MarkSaved(state_.survey);
     recoveryStarted_ = true;
+    // The file named at start first, then the offer: each answer to the
+    // offer then shows what it says (yes: the recovered data, the file
+    // staying as it is on the disk; no: the file).
+    if (file) OpenProjectAt(*file);
     if (last.uncleanEnd && last.file) OfferRecovery(*last.file);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setInterval(kRecoveryCheckMs);

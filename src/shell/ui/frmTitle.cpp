@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include "base/ui/platform.h"
+#include "base/version.h"
 #include "view/ui/icons.h"
 
 namespace tundrix {
@@ -33,11 +34,28 @@ frmTitle::frmTitle(Platform& platform, QWidget* parent)
     lblVersion->setFont(small);
     lblVersion->setGeometry(110, 76, 200, 22);
 
+    lblBuildVersion = new QLabel(QString::fromUtf8(kProgramVersion), this);
+    lblBuildVersion->setObjectName(QStringLiteral("lblBuildVersion"));
+    QFont smaller(QStringLiteral("ＭＳ Ｐゴシック"));
+    smaller.setPointSize(9);
+    lblBuildVersion->setFont(smaller);
+    lblBuildVersion->setGeometry(110, 98, 140, 18);
+
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(264, 118, 80, 28);
     cmdOK->hide();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    const auto speak = [](QWidget* w, const QString& spoken, const char* design) {
+        w->setAccessibleName(spoken);
+        w->setAccessibleDescription(QString::fromUtf8(design));
+    };
+    speak(imgIcon, QStringLiteral("Tundrix のアイコン"), "imgIcon");
+    speak(lblProductName, lblProductName->text(), "lblProductName");
+    speak(lblVersion, lblVersion->text(), "lblVersion");
+    speak(lblBuildVersion, QStringLiteral("ビルド %1").arg(lblBuildVersion->text()), "lblBuildVersion");
+    speak(cmdOK, cmdOK->text(), "cmdOK");
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));

@@ -24,6 +24,8 @@ public:
     QLabel* imgIcon;
     QLabel* lblProductName;
     QLabel* lblVersion;
+    // The program's build version, under the design's own version label.
+    QLabel* lblBuildVersion;
     QPushButton* cmdOK;
     QTimer* Timer2;
 
