@@ -103,12 +103,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
 // The range the created lines' mesh codes are derived against.
 bool ChooseView(const Options& o, ViewRange& view) {
     if (!o.area.empty()) {

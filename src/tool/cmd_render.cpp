@@ -18,9 +18,10 @@ namespace tundrix::tool {
 namespace {
 
 const char* kUsage =
-    "usage: tundrix-tool render --sheets DIR [--select 1,6,...] [--area FILE.map]\n"
+    "usage: tundrix-tool render [--sheets DIR] [--select 1,6,...] [--area FILE.map]\n"
     "                           [--size small|middle|large] -o OUT.png\n\n"
-    "Loads the terrain sheets from DIR (all 15 unless --select names sheet\n"
+    "Loads the terrain sheets from DIR (by default the folder of tundrix-tool,\n"
+    "where the program keeps them; all 15 unless --select names sheet\n"
     "indexes 1..15), draws the map picture as the map window would at the given\n"
     "window size (middle by default) and writes it as PNG. The view is the full\n"
     "extent of the loaded sheets, or the display range of an area file.\n"
@@ -50,10 +51,11 @@ int RunRender(const std::vector<std::string>& args) {
             return kExitUsage;
         }
     }
-    if (sheets.empty() || out.empty()) {
-        PrintError("render", "--sheets and -o are required (see --help)");
+    if (out.empty()) {
+        PrintError("render", "-o OUT.png is required (see --help)");
         return kExitUsage;
     }
+    if (sheets.empty()) sheets = ProgramFolder().string();
     MapSize size;
     if (sizeText == "small") size = MapSize::Small;
     else if (sizeText == "middle") size = MapSize::Middle;

@@ -23,6 +23,12 @@ std::string FailureText(const std::string& name, const FileResult& result) {
     return name + ":" + std::to_string(result.fault.line) + ": " + result.Reason();
 }
 
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
 bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::optional<int> ParseWholeNumber(const std::string& text) {

@@ -3,6 +3,7 @@
 // first argument. The helpers below are shared by the commands.
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ void PrintError(const std::string& command, const std::string& message);
 // A failed read of the file NAME: "NAME: why" when the file could not be
 // read at all, else "NAME:LINE: why".
 std::string FailureText(const std::string& name, const FileResult& result);
+
+// The folder of the running program, where the terrain sheets lie beside it.
+// Links are followed, so a program started through /usr/bin finds its own
+// folder; the working folder when that cannot be told.
+std::filesystem::path ProgramFolder();
 
 // Whether an argument is an option ("-x", "--name") rather than a file name;
 // "-" alone names standard input or output. After "--" every argument is a

@@ -51,6 +51,12 @@ if(NOT OUT MATCHES "\\(43:0:0.0 141:15:0.0\\)-\\(43:5:0.0 141:22:30.0\\)")
   message(FATAL_ERROR "area view caption: ${OUT}")
 endif()
 
+# Without --sheets, the sheets beside the tool: the build copies all 15 there.
+run_tool(0 --select 6 --size small -o ${WORK}/beside.png)
+if(NOT OUT MATCHES "wrote ${WORK}/beside.png" OR ERR MATCHES "skipped")
+  message(FATAL_ERROR "sheets beside the tool: ${OUT}\n${ERR}")
+endif()
+
 # Refusals.
 run_tool(2 --sheets ${SHEETS})
 run_tool(2 --sheets ${SHEETS} --select 16 -o ${WORK}/x.png)
