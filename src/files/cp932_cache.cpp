@@ -89,8 +89,15 @@ public:
         const char* r = bytes.data();
         const char* const end = r + bytes.size();
         while (r < end) {
-            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is
-                *w++ = *r++;
+            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is, eight bytes at once where it can
+                std::uint64_t word;
+                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
+                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
+                    w += 8;
+                    r += 8;
+                } else {
+                    *w++ = *r++;
+                }
                 continue;
             }
             const auto b = static_cast<unsigned char>(*r);

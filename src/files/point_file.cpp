@@ -99,8 +99,8 @@ bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* f
 
 enum class ReadOutcome { Ok, HeaderRefused, Failed };
 
-ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std::vector<SurveyPoint>& read,
-                     ReadFault* fault) {
+template <typename Sink>
+ReadOutcome ReadFull(TextLineReader& in, ItemLabels& labels, int linesToRead, Sink& sink, ReadFault* fault) {
     std::string text;
     if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
     const auto header = splitFields(text, kFullFields);
@@ -108,27 +108,28 @@ ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std:
         NoteFault(fault, in.LineNumber(), "point header has fewer than 16 fields");
         return ReadOutcome::HeaderRefused;
     }
-    for (int i = 0; i < kItemCount; ++i) data.itemLabels[static_cast<std::size_t>(i)] = header[7 + i];
+    for (int i = 0; i < kItemCount; ++i) labels[static_cast<std::size_t>(i)] = header[7 + i];
     const auto fill = [&](const std::string& record, SurveyPoint& p) {
         return FillFull(in, SplitFieldViews<kFullFields>(record), p, fault);
     };
-    const bool ok = ReadRecordLines(in, linesToRead, "points", read, fault, fill);
+    const bool ok = ReadRecordLinesTo(in, linesToRead, "points", sink, fault, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 
-ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPoint>& read, ReadFault* fault) {
+template <typename Sink>
+ReadOutcome ReadShort(TextLineReader& in, ItemLabels& labels, Sink& sink, ReadFault* fault) {
     std::string text;
     if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
     const auto first = splitFields(text, kShortFields);
     GeoPoint g;
     if (!TakePosition(in, first[1], g, "position", fault)) return ReadOutcome::Failed;
     if (g.longitude != 0 && g.latitude != 0) {
-        read.emplace_back();
-        if (!FillShort(in, first, read.back(), fault)) return ReadOutcome::Failed;
+        if (!FillShort(in, first, sink.Begin(), fault)) return ReadOutcome::Failed;
+        sink.End();
     } else {
         for (int i = 0; i < kItemCount; ++i) {
             const std::string& label = first[1 + i];
-            if (!label.empty()) data.itemLabels[static_cast<std::size_t>(i)] = label;
+            if (!label.empty()) labels[static_cast<std::size_t>(i)] = label;
         }
     }
     // The short layout always reads to the end of the file, which may come
@@ -136,8 +137,15 @@ ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPo
     const auto fill = [&](const std::string& record, SurveyPoint& p) {
         return FillShort(in, SplitFieldViews<kShortFields>(record), p, fault);
     };
-    const bool ok = in.AtEnd() || ReadRecordLines(in, -1, "points", read, fault, fill);
+    const bool ok = in.AtEnd() || ReadRecordLinesTo(in, -1, "points", sink, fault, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
+}
+
+template <typename Sink>
+ReadOutcome ReadPoints(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
+                       Sink& sink, ReadFault* fault) {
+    return IsShortPointLayout(extension) ? ReadShort(in, labels, sink, fault)
+                                         : ReadFull(in, labels, linesToRead, sink, fault);
 }
 
 }  // namespace
@@ -162,8 +170,8 @@ bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_
 bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
                       ReadFault* fault) {
     std::vector<SurveyPoint> read;
-    const bool isShort = IsShortPointLayout(extension);
-    const auto outcome = isShort ? ReadShort(in, data, read, fault) : ReadFull(in, data, linesToRead, read, fault);
+    KeepRecords<SurveyPoint> sink(read);
+    const auto outcome = ReadPoints(in, data.itemLabels, extension, linesToRead, sink, fault);
     if (outcome != ReadOutcome::Ok) {
         // A full-layout header that is too short changes nothing at all.
         if (outcome == ReadOutcome::Failed) {
@@ -179,6 +187,12 @@ bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view ext
         LoadCurrentPoint(data);
     }
     return true;
+}
+
+bool scanPointSection(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
+                      const std::function<void(const SurveyPoint&)>& take, ReadFault* fault) {
+    PassRecords<SurveyPoint, const std::function<void(const SurveyPoint&)>> sink(take);
+    return ReadPoints(in, labels, extension, linesToRead, sink, fault) == ReadOutcome::Ok;
 }
 
 }  // namespace tundrix

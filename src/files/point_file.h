@@ -4,6 +4,7 @@
 // item labels, 16 fields a point) and the short layout for spreadsheets
 // (".csv": the labels alone, then position, ten items, description, colour).
 
+#include <functional>
 #include <string_view>
 
 #include "files/read_fault.h"
@@ -31,5 +32,13 @@ bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_
 // editPoint its copy.
 bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
                       ReadFault* fault = nullptr);
+
+// readPointSection without keeping the points, for a pass that only looks at
+// them: each record read is handed to `take` in turn (for the call only),
+// and the labels go to `labels`. The same result and faults; what the
+// points would hold afterwards is what was handed on (nothing handed on: the
+// points stay as they were).
+bool scanPointSection(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
+                      const std::function<void(const SurveyPoint&)>& take, ReadFault* fault = nullptr);
 
 }  // namespace tundrix

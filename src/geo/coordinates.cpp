@@ -310,9 +310,61 @@ std::optional<std::optional<GeoPoint>> ParseLongFormBytes(std::string_view t) {
     return std::optional<GeoPoint>(GeoPoint{*lonPart.value, *latPart.value});
 }
 
+// The long form as the files write it, "北緯D°M′S.T″東経D°M′S.T″" (plain
+// digits, the seconds with or without a fraction): the parts found in one
+// walk, then read as ParseLongFormBytes reads them. Nothing for any other
+// text, which that reading takes.
+class WrittenLongForm {
+public:
+    explicit WrittenLongForm(std::string_view t) : t_(t) {}
+
+    std::optional<GeoPoint> Read() {
+        std::string_view latD, latM, latS, lonD, lonM, lonS;
+        if (!Mark(kNorth) || !Part(latD, latM, latS) || !Mark(kEast) || !Part(lonD, lonM, lonS) || at_ != t_.size())
+            return std::nullopt;
+        // Digits only and no more of them than the plain readers take: then
+        // Combine never needs the decimal reader, and every mark is the first
+        // of its kind in its part, as the searches of ParseLongPartBytes find.
+        const auto lat = Combine(latD, latM, latS);
+        const auto lon = Combine(lonD, lonM, lonS);
+        if (!lat || !lon) return std::nullopt;
+        return GeoPoint{*lon, *lat};
+    }
+
+private:
+    bool Mark(std::string_view mark) {
+        if (t_.substr(at_, mark.size()) != mark) return false;
+        at_ += mark.size();
+        return true;
+    }
+    // One to `most` digits.
+    bool Digits(std::string_view& out, std::size_t most) {
+        const std::size_t from = at_;
+        while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;
+        out = t_.substr(from, at_ - from);
+        return !out.empty() && out.size() <= most;
+    }
+    bool Part(std::string_view& d, std::string_view& m, std::string_view& s) {
+        if (!Digits(d, 9) || !Mark("°") || !Digits(m, 9) || !Mark("′")) return false;
+        const std::size_t from = at_;
+        std::string_view whole, fraction;
+        if (!Digits(whole, 15)) return false;
+        if (at_ < t_.size() && t_[at_] == '.') {
+            ++at_;
+            if (!Digits(fraction, 15)) return false;
+        }
+        s = t_.substr(from, at_ - from);
+        return whole.size() + fraction.size() <= 15 && Mark("″");
+    }
+
+    std::string_view t_;
+    std::size_t at_ = 0;
+};
+
 }  // namespace
 
 std::optional<GeoPoint> ParsePositionText(std::string_view text) {
+    if (const auto written = WrittenLongForm(text).Read()) return written;
     if (const auto longForm = ParseLongFormBytes(text)) return *longForm;
     const std::u32string t = FromUtf8(text);
     const std::u32string north = FromUtf8(kNorth);
