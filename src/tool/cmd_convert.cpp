@@ -102,41 +102,51 @@ int RunConvert(const std::vector<std::string>& args) {
         // refuse the conversion when it would not give the same points.
         const std::string ext = fileExtension(out.string());
         TextLineWriter w;
-        SurveyData back;
-        InitialiseSurvey(back);
+        // Room for the new file: about the size of the old one, and a few
+        // bytes more a point for the grid form the full layout adds.
+        std::error_code sizeError;
+        const auto inBytes = std::filesystem::file_size(in, sizeError);
+        if (!sizeError) w.Reserve(static_cast<std::size_t>(inBytes) + 32 * f.data.points.Raw().size() + 4096);
+        ItemLabels backLabels = DefaultItemLabels();  // as a survey starts
         ReadFault fault;
+        const auto& want = f.data.points.Raw();
         bool anyPlaced = false;
-        for (const auto& p : f.data.points.Raw()) anyPlaced = anyPlaced || isPlaced(p);
+        for (const auto& p : want) anyPlaced = anyPlaced || isPlaced(p);
         bool same = writePointSection(w, f.data, ext);
+        std::string formed;
         if (same) {
-            auto r = TextLineReader::FromBytes(w.Bytes());
-            // A file of no placed point holds its header only, which does not
-            // read back as points.
-            same = readPointSection(r, back, ext, -1, &fault) || !anyPlaced;
+            // The placed points read back, each beside the next placed one
+            // it was written from, as they are read: none is kept.
+            std::size_t i = 0;
+            bool differs = false;
+            const auto compare = [&](const SurveyPoint& b) {
+                if (!isPlaced(b)) return;
+                while (i < want.size() && !isPlaced(want[i])) ++i;
+                if (i == want.size()) {
+                    differs = true;
+                    return;
+                }
+                const SurveyPoint& a = want[i++];
+                if (!(a.items == b.items && a.description == b.description && a.colorIndex == b.colorIndex &&
+                      a.position.Geo() == b.position.Geo()))
+                    differs = true;
+            };
+            auto r = TextLineReader::FromBytes(w.TakeBytes());  // handed back below, not copied
+            const bool read = scanPointSection(r, backLabels, ext, -1, compare, &fault);
+            formed = r.TakeBytes();
+            if (read) {
+                while (i < want.size() && !isPlaced(want[i])) ++i;
+                same = !differs && i == want.size();
+            } else {
+                // A file of no placed point holds its header only, which does
+                // not read back as points; nothing else may fail.
+                same = !anyPlaced;
+            }
         }
         for (int i = 0; same && i < kItemCount; ++i) {
             // The short layout leaves a label whose field is empty as it was.
             const auto& label = f.data.itemLabels[static_cast<std::size_t>(i)];
-            if (!label.empty() || !IsShortPointLayout(ext)) same = back.itemLabels[static_cast<std::size_t>(i)] == label;
-        }
-        if (same) {
-            // The placed points of both, side by side where they lie.
-            const auto& want = f.data.points.Raw();
-            const auto& got = back.points.Raw();
-            std::size_t i = 0, k = 0;
-            for (;;) {
-                while (i < want.size() && !isPlaced(want[i])) ++i;
-                while (k < got.size() && !isPlaced(got[k])) ++k;
-                if (i == want.size() || k == got.size()) break;
-                const SurveyPoint& a = want[i++];
-                const SurveyPoint& b = got[k++];
-                if (!(a.items == b.items && a.description == b.description && a.colorIndex == b.colorIndex &&
-                      a.position.Geo() == b.position.Geo())) {
-                    same = false;
-                    break;
-                }
-            }
-            same = same && i == want.size() && k == got.size();
+            if (!label.empty() || !IsShortPointLayout(ext)) same = backLabels[static_cast<std::size_t>(i)] == label;
         }
         if (!same) {
             PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
@@ -147,7 +157,7 @@ int RunConvert(const std::vector<std::string>& args) {
         // placed point goes the usual way, which refuses a header alone.
         if (!anyPlaced) return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
         FileResult saved;
-        saved.error = SaveFileAtomically(out, w.Bytes());
+        saved.error = SaveFileAtomically(out, formed);
         saved.ok = saved.error.empty();
         return Saved(out, saved) ? kExitOk : kExitFailed;
     }
