@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "files/cp932_cache.h"
 #include "files/field_views.h"
 #include "files/record_lines.h"
 
@@ -156,15 +157,38 @@ bool IsShortPointLayout(std::string_view extension) {
     return lower(extension[0]) == 'c' && lower(extension[1]) == 's' && lower(extension[2]) == 'v';
 }
 
+bool writePointHeader(TextLineWriter& out, const ItemLabels& labels, std::string_view extension) {
+    const std::string joined = JoinLabels(labels);
+    return out.WriteLine(IsShortPointLayout(extension) ? joined : kPointHeaderStart + joined);
+}
+
+std::string PointLine(const SurveyPoint& p, std::string_view extension) {
+    return IsShortPointLayout(extension) ? ShortLine(p) : FullLine(p);
+}
+
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
-    const bool isShort = IsShortPointLayout(extension);
-    const std::string labels = JoinLabels(data.itemLabels);
-    if (!out.WriteLine(isShort ? labels : kPointHeaderStart + labels)) return false;
+    if (!writePointHeader(out, data.itemLabels, extension)) return false;
     for (const auto& p : data.points.Raw()) {
         if (!isPlaced(p)) continue;
-        if (!out.WriteLine(isShort ? ShortLine(p) : FullLine(p))) return false;
+        if (!out.WriteLine(PointLine(p, extension))) return false;
     }
     return true;
+}
+
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text) {
+    // As the reader takes a line: not too long, CP932 throughout.
+    if (bytes.size() > kMaxLineBytes) return PointLineRead::Failed;
+    if (!DecodeCp932CachedInto(bytes, text)) {
+        auto decoded = DecodeCp932(bytes);
+        if (!decoded) return PointLineRead::Failed;
+        text = std::move(*decoded);
+    }
+    if (text.empty()) return PointLineRead::Empty;
+    p = SurveyPoint{};
+    auto none = TextLineReader::FromBytes({});  // faults are not noted: no line number needed
+    const bool filled = IsShortPointLayout(extension) ? FillShort(none, SplitFieldViews<kShortFields>(text), p, nullptr)
+                                                      : FillFull(none, SplitFieldViews<kFullFields>(text), p, nullptr);
+    return filled ? PointLineRead::Record : PointLineRead::Failed;
 }
 
 bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,

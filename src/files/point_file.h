@@ -20,6 +20,17 @@ bool IsShortPointLayout(std::string_view extension);
 
 // Writes the header with the current item labels and one line per placed point.
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension);
+// The pieces of writePointSection: the header line, and the line of a
+// placed point.
+bool writePointHeader(TextLineWriter& out, const ItemLabels& labels, std::string_view extension);
+std::string PointLine(const SurveyPoint& p, std::string_view extension);
+
+// One record line after the header, given as the bytes of the file's line
+// without its end, read as readPointSection reads it: a record into `p`
+// (`text` is room for the decoded line), an empty line that makes none, or a
+// line that fails the read.
+enum class PointLineRead { Record, Empty, Failed };
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text);
 
 // Full layout: linesToRead is the number of lines after the header (empty
 // ones counted) or -1 for up to the end of the file; a header of fewer than 16
