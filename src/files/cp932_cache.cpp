@@ -128,9 +128,16 @@ public:
         const char* const end = r + utf8.size();
         while (r < end) {
             const auto b = static_cast<unsigned char>(*r);
-            if (b < 0x80) {
-                *w++ = static_cast<char>(b);
-                ++r;
+            if (b < 0x80) {  // ASCII as it is, eight bytes at once where it can
+                std::uint64_t word;
+                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
+                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
+                    w += 8;
+                    r += 8;
+                } else {
+                    *w++ = static_cast<char>(b);
+                    ++r;
+                }
                 continue;
             }
             // Only whole characters of the Basic Multilingual Plane: CP932

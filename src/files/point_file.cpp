@@ -37,23 +37,21 @@ void AppendNumber(std::string& s, std::int32_t v) {
     s.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-std::string FullLine(const SurveyPoint& p) {
-    std::string s = FormatPositionLong(p.position.Geo());
+void AppendFullLine(std::string& s, const SurveyPoint& p) {
+    AppendPositionLong(s, p.position.Geo());
     AppendField(s, p.position.meshCode);
     AppendNumber(s, p.position.normX);
     AppendNumber(s, p.position.normY);
     AppendNumber(s, p.colorIndex);
     AppendField(s, p.description);
     for (const auto& item : p.items) AppendField(s, item);
-    return s;
 }
 
-std::string ShortLine(const SurveyPoint& p) {
-    std::string s = FormatPositionLong(p.position.Geo());
+void AppendShortLine(std::string& s, const SurveyPoint& p) {
+    AppendPositionLong(s, p.position.Geo());
     for (const auto& item : p.items) AppendField(s, item);
     AppendField(s, p.description);
     AppendNumber(s, p.colorIndex);
-    return s;
 }
 
 // Fields: SplitResult or FieldViews.
@@ -162,15 +160,19 @@ bool writePointHeader(TextLineWriter& out, const ItemLabels& labels, std::string
     return out.WriteLine(IsShortPointLayout(extension) ? joined : kPointHeaderStart + joined);
 }
 
-std::string PointLine(const SurveyPoint& p, std::string_view extension) {
-    return IsShortPointLayout(extension) ? ShortLine(p) : FullLine(p);
+void AppendPointLine(std::string& line, const SurveyPoint& p, std::string_view extension) {
+    if (IsShortPointLayout(extension)) AppendShortLine(line, p);
+    else AppendFullLine(line, p);
 }
 
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
     if (!writePointHeader(out, data.itemLabels, extension)) return false;
+    std::string line;  // its room kept from point to point
     for (const auto& p : data.points.Raw()) {
         if (!isPlaced(p)) continue;
-        if (!out.WriteLine(PointLine(p, extension))) return false;
+        line.clear();
+        AppendPointLine(line, p, extension);
+        if (!out.WriteLine(line)) return false;
     }
     return true;
 }

@@ -21,9 +21,9 @@ bool IsShortPointLayout(std::string_view extension);
 // Writes the header with the current item labels and one line per placed point.
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension);
 // The pieces of writePointSection: the header line, and the line of a
-// placed point.
+// placed point (appended to `line`, without its end).
 bool writePointHeader(TextLineWriter& out, const ItemLabels& labels, std::string_view extension);
-std::string PointLine(const SurveyPoint& p, std::string_view extension);
+void AppendPointLine(std::string& line, const SurveyPoint& p, std::string_view extension);
 
 // One record line after the header, given as the bytes of the file's line
 // without its end, read as readPointSection reads it: a record into `p`

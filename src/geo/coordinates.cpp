@@ -126,13 +126,17 @@ std::string FormatGeoLong(std::int32_t v) {
     return s;
 }
 
+void AppendPositionLong(std::string& out, GeoPoint p) {
+    out += kNorth;
+    AppendGeoLong(out, p.latitude);
+    out += kEast;
+    AppendGeoLong(out, p.longitude);
+}
+
 std::string FormatPositionLong(GeoPoint p) {
     std::string s;
     s.reserve(48);
-    s += kNorth;
-    AppendGeoLong(s, p.latitude);
-    s += kEast;
-    AppendGeoLong(s, p.longitude);
+    AppendPositionLong(s, p);
     return s;
 }
 
@@ -169,9 +173,10 @@ std::optional<std::int32_t> PlainDigits(std::string_view t) {
 // at least), as ParseSingle reads them: the integer of the digits and the
 // power of ten are both exact doubles, so their quotient is the correctly
 // rounded value that the decimal reader gives. Nothing for any other text.
+constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::optional<float> PlainDecimal(std::string_view t) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::int64_t m = 0;
     int digits = 0, fraction = -1;
     for (const char c : t) {
@@ -190,6 +195,15 @@ std::optional<float> PlainDecimal(std::string_view t) {
     return static_cast<float>(double(m) / kTens[fraction < 0 ? 0 : fraction]);
 }
 
+std::optional<std::int32_t> CombineValues(std::int32_t d, std::int32_t m, float s) {
+    const float tenths = s * 10.0f;
+    const double v = double(d) * 36000.0 + double(m) * 600.0 + double(tenths);
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
 std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, std::string_view sec) {
     auto d = PlainDigits(deg);
     if (!d) d = ParseInt32(deg);
@@ -198,13 +212,9 @@ std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, 
     auto s = PlainDecimal(sec);
     if (!s) s = ParseSingle(sec);
     if (!d || !m || !s) return std::nullopt;
-    const float tenths = *s * 10.0f;
-    const double v = double(*d) * 36000.0 + double(*m) * 600.0 + double(tenths);
-    const double r = std::nearbyint(v);
-    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(r);
+    return CombineValues(*d, *m, *s);
 }
+
 }  // namespace
 
 
@@ -319,14 +329,8 @@ public:
     explicit WrittenLongForm(std::string_view t) : t_(t) {}
 
     std::optional<GeoPoint> Read() {
-        std::string_view latD, latM, latS, lonD, lonM, lonS;
-        if (!Mark(kNorth) || !Part(latD, latM, latS) || !Mark(kEast) || !Part(lonD, lonM, lonS) || at_ != t_.size())
-            return std::nullopt;
-        // Digits only and no more of them than the plain readers take: then
-        // Combine never needs the decimal reader, and every mark is the first
-        // of its kind in its part, as the searches of ParseLongPartBytes find.
-        const auto lat = Combine(latD, latM, latS);
-        const auto lon = Combine(lonD, lonM, lonS);
+        std::optional<std::int32_t> lat, lon;
+        if (!Mark(kNorth) || !Part(lat) || !Mark(kEast) || !Part(lon) || at_ != t_.size()) return std::nullopt;
         if (!lat || !lon) return std::nullopt;
         return GeoPoint{*lon, *lat};
     }
@@ -337,24 +341,43 @@ private:
         at_ += mark.size();
         return true;
     }
-    // One to `most` digits.
-    bool Digits(std::string_view& out, std::size_t most) {
+    // One or more digits, their value and how many.
+    int Digits(std::int64_t& value) {
         const std::size_t from = at_;
-        while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;
-        out = t_.substr(from, at_ - from);
-        return !out.empty() && out.size() <= most;
+        value = 0;
+        // Never more than 16 digits are read into the value: more fail below.
+        while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') {
+            if (at_ - from < 16) value = value * 10 + (t_[at_] - '0');
+            ++at_;
+        }
+        return static_cast<int>(at_ - from);
     }
-    bool Part(std::string_view& d, std::string_view& m, std::string_view& s) {
-        if (!Digits(d, 9) || !Mark("°") || !Digits(m, 9) || !Mark("′")) return false;
-        const std::size_t from = at_;
-        std::string_view whole, fraction;
-        if (!Digits(whole, 15)) return false;
+    // Digits only, and no more of them than the plain readers take (nine for
+    // degrees and minutes, fifteen for the seconds): then the values are
+    // those Combine reads, without the decimal reader, and every mark is the
+    // first of its kind in its part, as the searches of ParseLongPartBytes
+    // find.
+    bool Part(std::optional<std::int32_t>& value) {
+        std::int64_t d = 0, m = 0, whole = 0, fraction = 0;
+        const int dn = Digits(d);
+        if (dn < 1 || dn > 9 || !Mark("°")) return false;
+        const int mn = Digits(m);
+        if (mn < 1 || mn > 9 || !Mark("′")) return false;
+        const int wn = Digits(whole);
+        int fn = 0;
+        if (wn < 1) return false;
         if (at_ < t_.size() && t_[at_] == '.') {
             ++at_;
-            if (!Digits(fraction, 15)) return false;
+            fn = Digits(fraction);
+            if (fn < 1) return false;
         }
-        s = t_.substr(from, at_ - from);
-        return whole.size() + fraction.size() <= 15 && Mark("″");
+        if (wn + fn > 15 || !Mark("″")) return false;
+        // As PlainDecimal: the integer of all the digits over a power of ten.
+        std::int64_t digits = whole;
+        for (int i = 0; i < fn; ++i) digits *= 10;
+        const auto seconds = static_cast<float>(double(digits + fraction) / kTens[fn]);
+        value = CombineValues(static_cast<std::int32_t>(d), static_cast<std::int32_t>(m), seconds);
+        return true;
     }
 
     std::string_view t_;

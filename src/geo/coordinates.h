@@ -60,6 +60,7 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p);
 // Text forms (UTF-8). Long: 43°3′5.2″; short: 43:3:5.2.
 std::string FormatGeoLong(std::int32_t v);
 std::string FormatPositionLong(GeoPoint p);   // "北緯" lat "東経" lon
+void AppendPositionLong(std::string& out, GeoPoint p);  // the same, appended
 std::string FormatGeoShort(std::int32_t v);
 std::string FormatPositionShort(GeoPoint p);  // lat, one blank, lon
 

@@ -100,7 +100,7 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
     std::size_t headerBytes = 0;
     bool headerWritten = false, written = true, readBack = true, differs = false, anyPlaced = false;
     SurveyPoint back;
-    std::string text;
+    std::string text, lineText;  // their room kept from point to point
     // The labels are final when the first point comes: the header goes first.
     const auto writeHeader = [&] {
         headerWritten = true;
@@ -113,7 +113,9 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
         anyPlaced = true;
         if (!written || !readBack || differs) return;  // refused already; the old file is still read to its end
         const std::size_t from = w.Bytes().size();
-        if (!w.WriteLine(PointLine(p, ext))) {
+        lineText.clear();
+        AppendPointLine(lineText, p, ext);
+        if (!w.WriteLine(lineText)) {
             written = false;
             return;
         }
