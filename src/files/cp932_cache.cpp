@@ -46,6 +46,7 @@ private:
 struct Entry {
     std::uint8_t size = 0;  // 0: not asked yet (a character that cannot be converted keeps 1)
     bool valid = false;
+    bool lookAlike = false;  // encoding: the code reads back as the character's look-alike
     std::array<char, 4> bytes{};  // three at most are used
 };
 using Page = std::array<Entry, 256>;
@@ -118,8 +119,9 @@ public:
 
     // Appends to `out`; false, with `out` as it was, when a character needs
     // the whole-line conversion.
-    bool Encode(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
+    bool Encode(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t), bool* asItself) {
         if (!asciiSame_) return false;
+        bool same = true;
         const std::size_t start = out.size();
         // A character never grows: ASCII stays one byte, the others take two.
         out.resize(start + utf8.size() + 2);
@@ -159,8 +161,10 @@ public:
             std::memcpy(w, e->bytes.data(), 2);  // a character of two or three bytes gives at most two
             w += e->size;
             r += len;
+            same = same && !e->lookAlike;
         }
         out.resize(static_cast<std::size_t>(w - out.data()));
+        if (asItself) *asItself = same;
         return true;
     }
 
@@ -201,6 +205,7 @@ private:
             const long again = SingleCodePoint({back, m});
             if (again >= 0 && (static_cast<char32_t>(again) == cp || lookAlike(cp, static_cast<char32_t>(again)))) {
                 e.valid = true;
+                e.lookAlike = static_cast<char32_t>(again) != cp;
                 e.size = static_cast<std::uint8_t>(n);
                 std::copy(encoded, encoded + n, e.bytes.begin());
             }
@@ -238,12 +243,13 @@ bool DecodeCp932CachedInto(std::string_view bytes, std::string& out) {
 
 std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
     std::string out;
-    if (!ThisThreadCache().Encode(utf8, out, lookAlike)) return std::nullopt;
+    if (!ThisThreadCache().Encode(utf8, out, lookAlike, nullptr)) return std::nullopt;
     return out;
 }
 
-bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
-    return ThisThreadCache().Encode(utf8, out, lookAlike);
+bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t),
+                             bool* readsBackAsItself) {
+    return ThisThreadCache().Encode(utf8, out, lookAlike, readsBackAsItself);
 }
 
 }  // namespace tundrix

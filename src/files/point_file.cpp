@@ -177,19 +177,30 @@ bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_
     return true;
 }
 
-PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text) {
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text,
+                            const std::string* decoded) {
     // As the reader takes a line: not too long, CP932 throughout.
     if (bytes.size() > kMaxLineBytes) return PointLineRead::Failed;
-    if (!DecodeCp932CachedInto(bytes, text)) {
-        auto decoded = DecodeCp932(bytes);
-        if (!decoded) return PointLineRead::Failed;
-        text = std::move(*decoded);
+    if (!decoded) {
+        if (!DecodeCp932CachedInto(bytes, text)) {
+            auto whole = DecodeCp932(bytes);
+            if (!whole) return PointLineRead::Failed;
+            text = std::move(*whole);
+        }
+        decoded = &text;
     }
-    if (text.empty()) return PointLineRead::Empty;
-    p = SurveyPoint{};
+    if (decoded->empty()) return PointLineRead::Empty;
+    // Blank, as a new record is, keeping the room of its texts.
+    p.position.meshCode.clear();
+    p.position.normX = p.position.normY = 0;
+    p.position.longitude = p.position.latitude = 0;
+    p.colorIndex = 0;
+    p.description.clear();
+    for (auto& item : p.items) item.clear();
     auto none = TextLineReader::FromBytes({});  // faults are not noted: no line number needed
-    const bool filled = IsShortPointLayout(extension) ? FillShort(none, SplitFieldViews<kShortFields>(text), p, nullptr)
-                                                      : FillFull(none, SplitFieldViews<kFullFields>(text), p, nullptr);
+    const bool filled = IsShortPointLayout(extension)
+                            ? FillShort(none, SplitFieldViews<kShortFields>(*decoded), p, nullptr)
+                            : FillFull(none, SplitFieldViews<kFullFields>(*decoded), p, nullptr);
     return filled ? PointLineRead::Record : PointLineRead::Failed;
 }
 

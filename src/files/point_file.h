@@ -28,9 +28,11 @@ void AppendPointLine(std::string& line, const SurveyPoint& p, std::string_view e
 // One record line after the header, given as the bytes of the file's line
 // without its end, read as readPointSection reads it: a record into `p`
 // (`text` is room for the decoded line), an empty line that makes none, or a
-// line that fails the read.
+// line that fails the read. `decoded`, when given, is known to be what the
+// bytes decode to (a line just encoded that reads back as itself).
 enum class PointLineRead { Record, Empty, Failed };
-PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text);
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text,
+                            const std::string* decoded = nullptr);
 
 // Full layout: linesToRead is the number of lines after the header (empty
 // ones counted) or -1 for up to the end of the file; a header of fewer than 16

@@ -234,11 +234,13 @@ bool TextLineWriter::WriteLine(std::string_view utf8) {
         return false;
     }
     std::size_t bad = 0;
-    if (EncodeCp932CachedAppend(utf8, bytes_, LookAlike)) {  // straight into the file's bytes
+    lastAsItself_ = false;
+    if (EncodeCp932CachedAppend(utf8, bytes_, LookAlike, &lastAsItself_)) {  // straight into the file's bytes
         bytes_ += "\r\n";
         ++lines_;
         return true;
     }
+    lastAsItself_ = false;
     auto encoded = EncodeCp932(utf8, &bad);
     if (!encoded) {
         ok_ = false;

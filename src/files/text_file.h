@@ -91,10 +91,15 @@ public:
     void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     int LineCount() const { return lines_; }
     const std::string& Error() const { return error_; }
+    // Whether the bytes of the line last written are known to decode to the
+    // text it was given (no character became its look-alike); false when
+    // not known.
+    bool LastLineReadsBackAsItself() const { return lastAsItself_; }
 
 private:
     std::string bytes_;
     int lines_ = 0;
+    bool lastAsItself_ = false;
     bool ok_ = true;
     std::string error_;
 };

@@ -120,7 +120,8 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
             return;
         }
         const std::string_view line(w.Bytes().data() + from, w.Bytes().size() - from - 2);  // without its CR LF
-        switch (readPointLine(line, ext, back, text)) {
+        const std::string* asWritten = w.LastLineReadsBackAsItself() ? &lineText : nullptr;
+        switch (readPointLine(line, ext, back, text, asWritten)) {
             case PointLineRead::Failed: readBack = false; break;
             case PointLineRead::Empty: differs = true; break;  // no point where one was written
             case PointLineRead::Record:
