@@ -55,11 +55,13 @@ void AppendShortLine(std::string& s, const SurveyPoint& p) {
 }
 
 // Fields: SplitResult or FieldViews.
+// `written`: the position of field 1, already read from the line's bytes.
 template <typename Fields>
-bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
-    if (!f[1].empty()) {
+bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+    if (written || !f[1].empty()) {
         GeoPoint g;
-        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        if (written) g = *written;
+        else if (!TakePosition(in, f[1], g, "position", fault)) return false;
         p.position.longitude = g.longitude;
         p.position.latitude = g.latitude;
     }
@@ -73,10 +75,11 @@ bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fa
 }
 
 template <typename Fields>
-bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
-    if (!f[1].empty()) {
+bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+    if (written || !f[1].empty()) {
         GeoPoint g;
-        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        if (written) g = *written;
+        else if (!TakePosition(in, f[1], g, "position", fault)) return false;
         p.position.longitude = g.longitude;
         p.position.latitude = g.latitude;
         if (g.longitude != 0 && g.latitude != 0) {
@@ -98,6 +101,55 @@ bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* f
 
 enum class ReadOutcome { Ok, HeaderRefused, Failed };
 
+// The long form's marks as CP932 bytes, when they decode to the marks the
+// position reader looks for; else none, and every line is decoded whole.
+const LongFormMarks* Cp932LongFormMarks() {
+    static const LongFormMarks marks{"\x96\x6B\x88\xDC", "\x93\x8C\x8C\x6F", "\x81\x8B", "\x81\x8C", "\x81\x8D"};
+    static const bool same = [] {
+        const std::pair<std::string_view, std::string_view> pairs[] = {
+            {marks.north, kUtf8LongFormMarks.north},     {marks.east, kUtf8LongFormMarks.east},
+            {marks.degrees, kUtf8LongFormMarks.degrees}, {marks.minutes, kUtf8LongFormMarks.minutes},
+            {marks.seconds, kUtf8LongFormMarks.seconds}};
+        for (const auto& [bytes, utf8] : pairs) {
+            const auto decoded = DecodeCp932(bytes);
+            if (!decoded || *decoded != utf8) return false;
+        }
+        return true;
+    }();
+    return same ? &marks : nullptr;
+}
+
+// A record line: the position as the files write it is read straight from
+// the line's bytes, and only the rest of the line is decoded.
+struct PointLineText {
+    std::string text;  // the decoded line, or with `written` the part after the position (from its comma on)
+    bool hasWritten = false;
+    GeoPoint written;
+    bool empty() const { return !hasWritten && text.empty(); }
+    const GeoPoint* Written() const { return hasWritten ? &written : nullptr; }
+};
+
+// ReadSectionLine for record lines: the same faults, at the same lines.
+bool ReadPointLineText(TextLineReader& in, PointLineText& line, ReadFault* fault) {
+    std::string_view raw;
+    if (!ReadSectionRawLine(in, raw, fault)) return false;
+    std::string_view rest = raw;
+    line.hasWritten = false;
+    if (const LongFormMarks* marks = Cp932LongFormMarks()) {
+        // Its bytes are digits, points and whole marks: CP932 that decodes
+        // to the form itself, which ends at the first comma.
+        std::size_t length = 0;
+        if (const auto g = ReadWrittenLongForm(raw, *marks, length); g && (length == raw.size() || raw[length] == ',')) {
+            line.hasWritten = true;
+            line.written = *g;
+            rest.remove_prefix(length);
+        }
+    }
+    if (in.DecodeLine(rest, line.text)) return true;
+    NoteLineNotCp932(in, raw, fault);
+    return false;
+}
+
 template <typename Sink>
 ReadOutcome ReadFull(TextLineReader& in, ItemLabels& labels, int linesToRead, Sink& sink, ReadFault* fault) {
     std::string text;
@@ -108,10 +160,12 @@ ReadOutcome ReadFull(TextLineReader& in, ItemLabels& labels, int linesToRead, Si
         return ReadOutcome::HeaderRefused;
     }
     for (int i = 0; i < kItemCount; ++i) labels[static_cast<std::size_t>(i)] = header[7 + i];
-    const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillFull(in, SplitFieldViews<kFullFields>(record), p, fault);
+    // The fields after the position are those of the line: it holds no comma.
+    const auto fill = [&](const PointLineText& record, SurveyPoint& p) {
+        return FillFull(in, SplitFieldViews<kFullFields>(record.text), p, fault, record.Written());
     };
-    const bool ok = ReadRecordLinesTo(in, linesToRead, "points", sink, fault, fill);
+    PointLineText line;
+    const bool ok = ReadRecordTextsTo(in, linesToRead, "points", sink, fault, line, ReadPointLineText, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 
@@ -133,10 +187,11 @@ ReadOutcome ReadShort(TextLineReader& in, ItemLabels& labels, Sink& sink, ReadFa
     }
     // The short layout always reads to the end of the file, which may come
     // right after the first line.
-    const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillShort(in, SplitFieldViews<kShortFields>(record), p, fault);
+    const auto fill = [&](const PointLineText& record, SurveyPoint& p) {
+        return FillShort(in, SplitFieldViews<kShortFields>(record.text), p, fault, record.Written());
     };
-    const bool ok = in.AtEnd() || ReadRecordLinesTo(in, -1, "points", sink, fault, fill);
+    PointLineText line;
+    const bool ok = in.AtEnd() || ReadRecordTextsTo(in, -1, "points", sink, fault, line, ReadPointLineText, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 

@@ -75,18 +75,21 @@ private:
 // CP932, on a record beyond kMaxRecords ("more than 32767 <plural>") and when
 // a fill fails; the records read so far stay with the sink (a record whose
 // fill failed is kept but not handed on).
-template <typename Sink, typename Fill>
-bool ReadRecordLinesTo(TextLineReader& in, int linesToRead, const char* plural, Sink& sink, ReadFault* fault,
-                       Fill&& fill) {
+//
+// `readText(in, text, fault)` reads each line into `text` (of a type with
+// empty()) and notes its faults as ReadSectionLine does; ReadRecordLinesTo
+// reads plain decoded lines.
+template <typename Sink, typename Text, typename ReadText, typename Fill>
+bool ReadRecordTextsTo(TextLineReader& in, int linesToRead, const char* plural, Sink& sink, ReadFault* fault,
+                       Text& text, ReadText&& readText, Fill&& fill) {
     // Room for the records to come, at most as many as a collection holds.
     if constexpr (Sink::kReserves) {
         const std::size_t expected =
             linesToRead >= 0 ? static_cast<std::size_t>(linesToRead) : in.LinesLeftEstimate();
         sink.Expect(std::min<std::size_t>(expected, static_cast<std::size_t>(kMaxRecords)));
     }
-    std::string text;
     for (int remaining = linesToRead; remaining != 0;) {
-        if (!ReadSectionLine(in, text, fault)) return false;
+        if (!readText(in, text, fault)) return false;
         if (!text.empty()) {
             if (static_cast<int>(sink.Count()) >= kMaxRecords) {
                 NoteFault(fault, in.LineNumber(), "more than " + std::to_string(kMaxRecords) + " " + plural);
@@ -102,6 +105,13 @@ bool ReadRecordLinesTo(TextLineReader& in, int linesToRead, const char* plural, 
         }
     }
     return true;
+}
+
+template <typename Sink, typename Fill>
+bool ReadRecordLinesTo(TextLineReader& in, int linesToRead, const char* plural, Sink& sink, ReadFault* fault,
+                       Fill&& fill) {
+    std::string text;
+    return ReadRecordTextsTo(in, linesToRead, plural, sink, fault, text, ReadSectionLine, fill);
 }
 
 template <typename Record, typename Fill>

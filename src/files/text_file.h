@@ -62,6 +62,13 @@ public:
     // line that is not valid CP932 and on one longer than kMaxLineBytes
     // (Error() says which); after a bad line the reader stands at the next one.
     bool ReadLine(std::string& line);
+    // ReadLine in two steps, for a reader that looks at a line's bytes
+    // before it decodes them: the next line's bytes, valid until the reader
+    // goes (false, as ReadLine, at the end of the file and on a line too
+    // long), then bytes of it decoded (false, with ReadLine's error for
+    // those bytes, when they are not CP932).
+    bool ReadRawLine(std::string_view& raw);
+    bool DecodeLine(std::string_view raw, std::string& line);
     // 1-based number of the line last read (0 before the first).
     int LineNumber() const { return lineNumber_; }
     const std::string& Error() const { return error_; }

@@ -320,18 +320,18 @@ std::optional<std::optional<GeoPoint>> ParseLongFormBytes(std::string_view t) {
     return std::optional<GeoPoint>(GeoPoint{*lonPart.value, *latPart.value});
 }
 
-// The long form as the files write it, "北緯D°M′S.T″東経D°M′S.T″" (plain
-// digits, the seconds with or without a fraction): the parts found in one
-// walk, then read as ParseLongFormBytes reads them. Nothing for any other
-// text, which that reading takes.
+// The long form as the files write it, read in one walk to its value; every
+// mark is the first of its kind in its part, as the searches of
+// ParseLongPartBytes find.
 class WrittenLongForm {
 public:
-    explicit WrittenLongForm(std::string_view t) : t_(t) {}
+    WrittenLongForm(std::string_view t, const LongFormMarks& marks) : t_(t), marks_(marks) {}
 
-    std::optional<GeoPoint> Read() {
+    std::optional<GeoPoint> Read(std::size_t& length) {
         std::optional<std::int32_t> lat, lon;
-        if (!Mark(kNorth) || !Part(lat) || !Mark(kEast) || !Part(lon) || at_ != t_.size()) return std::nullopt;
+        if (!Mark(marks_.north) || !Part(lat) || !Mark(marks_.east) || !Part(lon)) return std::nullopt;
         if (!lat || !lon) return std::nullopt;
+        length = at_;
         return GeoPoint{*lon, *lat};
     }
 
@@ -360,9 +360,9 @@ private:
     bool Part(std::optional<std::int32_t>& value) {
         std::int64_t d = 0, m = 0, whole = 0, fraction = 0;
         const int dn = Digits(d);
-        if (dn < 1 || dn > 9 || !Mark("°")) return false;
+        if (dn < 1 || dn > 9 || !Mark(marks_.degrees)) return false;
         const int mn = Digits(m);
-        if (mn < 1 || mn > 9 || !Mark("′")) return false;
+        if (mn < 1 || mn > 9 || !Mark(marks_.minutes)) return false;
         const int wn = Digits(whole);
         int fn = 0;
         if (wn < 1) return false;
@@ -371,7 +371,7 @@ private:
             fn = Digits(fraction);
             if (fn < 1) return false;
         }
-        if (wn + fn > 15 || !Mark("″")) return false;
+        if (wn + fn > 15 || !Mark(marks_.seconds)) return false;
         // As PlainDecimal: the integer of all the digits over a power of ten.
         std::int64_t digits = whole;
         for (int i = 0; i < fn; ++i) digits *= 10;
@@ -381,13 +381,20 @@ private:
     }
 
     std::string_view t_;
+    const LongFormMarks& marks_;
     std::size_t at_ = 0;
 };
 
 }  // namespace
 
+std::optional<GeoPoint> ReadWrittenLongForm(std::string_view text, const LongFormMarks& marks, std::size_t& length) {
+    return WrittenLongForm(text, marks).Read(length);
+}
+
 std::optional<GeoPoint> ParsePositionText(std::string_view text) {
-    if (const auto written = WrittenLongForm(text).Read()) return written;
+    std::size_t length = 0;
+    if (const auto written = ReadWrittenLongForm(text, kUtf8LongFormMarks, length); written && length == text.size())
+        return written;
     if (const auto longForm = ParseLongFormBytes(text)) return *longForm;
     const std::u32string t = FromUtf8(text);
     const std::u32string north = FromUtf8(kNorth);

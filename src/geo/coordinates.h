@@ -76,4 +76,17 @@ GeoPoint JoinGeoFromEntry(const std::array<std::string, 6>& boxes);
 // present is not a number (the file readers treat that as a read error).
 std::optional<GeoPoint> ParsePositionText(std::string_view text);
 
+// The marks of the long form, as some encoding writes them.
+struct LongFormMarks {
+    std::string_view north, east, degrees, minutes, seconds;
+};
+inline constexpr LongFormMarks kUtf8LongFormMarks{"北緯", "東経", "°", "′", "″"};
+// The long form as the files write it ("北緯D°M′S.T″東経D°M′S.T″", plain
+// digits, the seconds with or without a fraction) at the start of `text`,
+// in the encoding of `marks`: its position, the same as ParsePositionText
+// gives for that form, and in `length` how many bytes it takes. Nothing for
+// any other text, and for a form whose numbers need the decimal reader or
+// do not fit (ParsePositionText decides those).
+std::optional<GeoPoint> ReadWrittenLongForm(std::string_view text, const LongFormMarks& marks, std::size_t& length);
+
 }  // namespace tundrix
