@@ -145,7 +145,17 @@ public:
             // Only whole characters of the Basic Multilingual Plane: CP932
             // holds nothing beyond it.
             const std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : 0;
-            const long cp = len == 0 || end - r < static_cast<std::ptrdiff_t>(len) ? -1 : SingleCodePoint({r, len});
+            long cp = -1;  // SingleCodePoint({r, len}), written out for the two lengths
+            if (len != 0 && end - r >= static_cast<std::ptrdiff_t>(len)) {
+                const auto b1 = static_cast<unsigned char>(r[1]);
+                if (len == 2) {
+                    if ((b1 & 0xC0) == 0x80) cp = (long(b & 0x1F) << 6) | (b1 & 0x3F);
+                } else {
+                    const auto b2 = static_cast<unsigned char>(r[2]);
+                    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80)
+                        cp = (long(b & 0x0F) << 12) | (long(b1 & 0x3F) << 6) | (b2 & 0x3F);
+                }
+            }
             // Overlong forms and surrogates are no characters.
             if (cp < 0 || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 out.resize(start);

@@ -337,7 +337,10 @@ public:
 
 private:
     bool Mark(std::string_view mark) {
-        if (t_.substr(at_, mark.size()) != mark) return false;
+        // Marks are a few bytes: compared here rather than by a call.
+        if (t_.size() - at_ < mark.size()) return false;
+        for (std::size_t i = 0; i < mark.size(); ++i)
+            if (t_[at_ + i] != mark[i]) return false;
         at_ += mark.size();
         return true;
     }
