@@ -142,7 +142,7 @@ FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
 }
 
 FileResult ScanPointFile(const std::filesystem::path& path, ItemLabels& labels,
-                         const std::function<void(const SurveyPoint&)>& take) {
+                         const std::function<void(const PointView&)>& take) {
     const std::string extension = fileExtension(path.string());
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) {
         return scanPointSection(in, labels, extension, -1, take, fault);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "files/file_result.h"
+#include "files/point_file.h"
 #include "survey/survey_data.h"
 #include "view/view_range.h"
 
@@ -58,7 +59,7 @@ FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& da
 // `take` as it is read (scanPointSection) and none is kept; the labels go to
 // `labels`. The same result.
 FileResult ScanPointFile(const std::filesystem::path& path, ItemLabels& labels,
-                         const std::function<void(const SurveyPoint&)>& take);
+                         const std::function<void(const PointView&)>& take);
 FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data);
 FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data);
 

@@ -37,7 +37,8 @@ void AppendNumber(std::string& s, std::int32_t v) {
     s.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-void AppendFullLine(std::string& s, const SurveyPoint& p) {
+template <typename Point>
+void AppendFullLine(std::string& s, const Point& p) {
     AppendPositionLong(s, p.position.Geo());
     AppendField(s, p.position.meshCode);
     AppendNumber(s, p.position.normX);
@@ -47,7 +48,8 @@ void AppendFullLine(std::string& s, const SurveyPoint& p) {
     for (const auto& item : p.items) AppendField(s, item);
 }
 
-void AppendShortLine(std::string& s, const SurveyPoint& p) {
+template <typename Point>
+void AppendShortLine(std::string& s, const Point& p) {
     AppendPositionLong(s, p.position.Geo());
     for (const auto& item : p.items) AppendField(s, item);
     AppendField(s, p.description);
@@ -56,8 +58,9 @@ void AppendShortLine(std::string& s, const SurveyPoint& p) {
 
 // Fields: SplitResult or FieldViews.
 // `written`: the position of field 1, already read from the line's bytes.
-template <typename Fields>
-bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+// Point: SurveyPoint, or PointView viewing the fields.
+template <typename Fields, typename Point>
+bool FillFull(TextLineReader& in, const Fields& f, Point& p, ReadFault* fault, const GeoPoint* written = nullptr) {
     if (written || !f[1].empty()) {
         GeoPoint g;
         if (written) g = *written;
@@ -74,8 +77,8 @@ bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fa
     return true;
 }
 
-template <typename Fields>
-bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+template <typename Fields, typename Point>
+bool FillShort(TextLineReader& in, const Fields& f, Point& p, ReadFault* fault, const GeoPoint* written = nullptr) {
     if (written || !f[1].empty()) {
         GeoPoint g;
         if (written) g = *written;
@@ -161,7 +164,7 @@ ReadOutcome ReadFull(TextLineReader& in, ItemLabels& labels, int linesToRead, Si
     }
     for (int i = 0; i < kItemCount; ++i) labels[static_cast<std::size_t>(i)] = header[7 + i];
     // The fields after the position are those of the line: it holds no comma.
-    const auto fill = [&](const PointLineText& record, SurveyPoint& p) {
+    const auto fill = [&](const PointLineText& record, auto& p) {
         return FillFull(in, SplitFieldViews<kFullFields>(record.text), p, fault, record.Written());
     };
     PointLineText line;
@@ -187,7 +190,7 @@ ReadOutcome ReadShort(TextLineReader& in, ItemLabels& labels, Sink& sink, ReadFa
     }
     // The short layout always reads to the end of the file, which may come
     // right after the first line.
-    const auto fill = [&](const PointLineText& record, SurveyPoint& p) {
+    const auto fill = [&](const PointLineText& record, auto& p) {
         return FillShort(in, SplitFieldViews<kShortFields>(record.text), p, fault, record.Written());
     };
     PointLineText line;
@@ -220,6 +223,11 @@ void AppendPointLine(std::string& line, const SurveyPoint& p, std::string_view e
     else AppendFullLine(line, p);
 }
 
+void AppendPointLine(std::string& line, const PointView& p, std::string_view extension) {
+    if (IsShortPointLayout(extension)) AppendShortLine(line, p);
+    else AppendFullLine(line, p);
+}
+
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
     if (!writePointHeader(out, data.itemLabels, extension)) return false;
     std::string line;  // its room kept from point to point
@@ -232,7 +240,7 @@ bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_
     return true;
 }
 
-PointLineRead readPointLine(std::string_view bytes, std::string_view extension, SurveyPoint& p, std::string& text,
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, PointView& p, std::string& text,
                             const std::string* decoded) {
     // As the reader takes a line: not too long, CP932 throughout.
     if (bytes.size() > kMaxLineBytes) return PointLineRead::Failed;
@@ -245,13 +253,7 @@ PointLineRead readPointLine(std::string_view bytes, std::string_view extension, 
         decoded = &text;
     }
     if (decoded->empty()) return PointLineRead::Empty;
-    // Blank, as a new record is, keeping the room of its texts.
-    p.position.meshCode.clear();
-    p.position.normX = p.position.normY = 0;
-    p.position.longitude = p.position.latitude = 0;
-    p.colorIndex = 0;
-    p.description.clear();
-    for (auto& item : p.items) item.clear();
+    p = PointView{};
     auto none = TextLineReader::FromBytes({});  // faults are not noted: no line number needed
     const bool filled = IsShortPointLayout(extension)
                             ? FillShort(none, SplitFieldViews<kShortFields>(*decoded), p, nullptr)
@@ -282,8 +284,8 @@ bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view ext
 }
 
 bool scanPointSection(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
-                      const std::function<void(const SurveyPoint&)>& take, ReadFault* fault) {
-    PassRecords<SurveyPoint, const std::function<void(const SurveyPoint&)>> sink(take);
+                      const std::function<void(const PointView&)>& take, ReadFault* fault) {
+    PassRecords<PointView, const std::function<void(const PointView&)>> sink(take);
     return ReadPoints(in, labels, extension, linesToRead, sink, fault) == ReadOutcome::Ok;
 }
 

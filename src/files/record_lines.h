@@ -59,7 +59,8 @@ private:
     }
     template <typename Other>
     static void Blank(Other& r) {
-        resetRecord(r);
+        if constexpr (requires { resetRecord(r); }) resetRecord(r);
+        else r = Other{};
     }
 
     Take& take_;

@@ -30,6 +30,10 @@ struct Counts {
         if (isPlaced(r)) ++placed;
         else if (!(r == Record{})) ++unplaced;  // the blank record stands for "nothing"
     }
+    void Add(const PointView& p) {
+        if (isPlaced(p.position)) ++placed;
+        else if (!p.IsBlank()) ++unplaced;
+    }
     std::string Text(const char* one, const char* many) const {
         std::string s = Plural(placed, one, many);
         if (unplaced > 0) s += " (" + std::to_string(unplaced) + " unplaced)";
@@ -96,7 +100,7 @@ Checked Check(const std::string& name) {
         // leaves the one blank point, which counts as nothing.
         ItemLabels labels = DefaultItemLabels();
         Counts points;
-        Checked c{ScanPointFile(name, labels, [&](const SurveyPoint& p) { points.Add(p); }), {}};
+        Checked c{ScanPointFile(name, labels, [&](const PointView& p) { points.Add(p); }), {}};
         if (c.result.ok)
             c.summary = std::string(DataFileKindName(DataFileKind::Point)) + " file: " +
                         points.Text("point", "points") + "; " + LabelsText(labels);

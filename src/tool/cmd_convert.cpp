@@ -99,7 +99,7 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
     ItemLabels labels = DefaultItemLabels();  // as a survey starts
     std::size_t headerBytes = 0;
     bool headerWritten = false, written = true, readBack = true, differs = false, anyPlaced = false;
-    SurveyPoint back;
+    PointView back;
     std::string text, lineText;  // their room kept from point to point
     // The labels are final when the first point comes: the header goes first.
     const auto writeHeader = [&] {
@@ -107,9 +107,9 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
         written = writePointHeader(w, labels, ext);
         headerBytes = w.Bytes().size();
     };
-    const auto convert = [&](const SurveyPoint& p) {
+    const auto convert = [&](const PointView& p) {
         if (!headerWritten) writeHeader();
-        if (!isPlaced(p)) return;  // records without a position are not written
+        if (!isPlaced(p.position)) return;  // records without a position are not written
         anyPlaced = true;
         if (!written || !readBack || differs) return;  // refused already; the old file is still read to its end
         const std::size_t from = w.Bytes().size();
@@ -127,7 +127,7 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
             case PointLineRead::Record:
                 // A point read back without a position falls out of the placed
                 // ones, and they no longer pair up.
-                if (!isPlaced(back) || !(p.items == back.items && p.description == back.description &&
+                if (!isPlaced(back.position) || !(p.items == back.items && p.description == back.description &&
                                          p.colorIndex == back.colorIndex && p.position.Geo() == back.position.Geo()))
                     differs = true;
                 break;
@@ -151,7 +151,7 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
         auto header = TextLineReader::FromBytes(w.Bytes().substr(0, headerBytes) + (isShort ? "" : "\r\n"));
         bool headerPoint = false;
         const bool headerRead = scanPointSection(header, backLabels, ext, -1,
-                                                 [&](const SurveyPoint& p) { headerPoint = headerPoint || isPlaced(p); });
+                                                 [&](const PointView& p) { headerPoint = headerPoint || isPlaced(p.position); });
         // A file of no placed point holds its header only, which does not
         // read back as points; nothing else may fail.
         if (anyPlaced) same = headerRead && readBack && !differs && !headerPoint;
