@@ -49,8 +49,6 @@ public:
     explicit TextLineReader(const std::filesystem::path& path);
     // Over bytes already in memory.
     static TextLineReader FromBytes(std::string bytes);
-    // The bytes read, handed back (the reader is left with none).
-    std::string TakeBytes() { return std::move(bytes_); }
 
     bool Ok() const { return ok_; }
     // True when no line remains (the end of the file has been reached).
@@ -92,8 +90,6 @@ public:
     bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
-    // The bytes formed, handed over (the writer is left with none).
-    std::string TakeBytes() { return std::move(bytes_); }
     // Room for about this many bytes, so that a large file grows in one step.
     void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     int LineCount() const { return lines_; }
