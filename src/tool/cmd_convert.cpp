@@ -124,13 +124,14 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
         switch (readPointLine(line, ext, back, text, asWritten)) {
             case PointLineRead::Failed: readBack = false; break;
             case PointLineRead::Empty: differs = true; break;  // no point where one was written
-            case PointLineRead::Record:
+            case PointLineRead::Record: {
                 // A point read back without a position falls out of the placed
                 // ones, and they no longer pair up.
-                if (!isPlaced(back.position) || !(p.items == back.items && p.description == back.description &&
-                                         p.colorIndex == back.colorIndex && p.position.Geo() == back.position.Geo()))
-                    differs = true;
+                const bool alike = p.items == back.items && p.description == back.description &&
+                                   p.colorIndex == back.colorIndex && p.position.Geo() == back.position.Geo();
+                if (!isPlaced(back.position) || !alike) differs = true;
                 break;
+            }
         }
     };
     const FileResult loaded = ScanPointFile(in, labels, convert);
@@ -150,8 +151,8 @@ int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& 
         const bool isShort = IsShortPointLayout(ext);
         auto header = TextLineReader::FromBytes(w.Bytes().substr(0, headerBytes) + (isShort ? "" : "\r\n"));
         bool headerPoint = false;
-        const bool headerRead = scanPointSection(header, backLabels, ext, -1,
-                                                 [&](const PointView& p) { headerPoint = headerPoint || isPlaced(p.position); });
+        const auto look = [&](const PointView& p) { headerPoint = headerPoint || isPlaced(p.position); };
+        const bool headerRead = scanPointSection(header, backLabels, ext, -1, look);
         // A file of no placed point holds its header only, which does not
         // read back as points; nothing else may fail.
         if (anyPlaced) same = headerRead && readBack && !differs && !headerPoint;
