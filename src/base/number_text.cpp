@@ -81,62 +81,121 @@ std::optional<float> ParseSingle(std::string_view text) {
 std::optional<std::int16_t> ParseInt16(std::string_view text) { return ParseIntOf<std::int16_t>(text); }
 std::optional<std::int32_t> ParseInt32(std::string_view text) { return ParseIntOf<std::int32_t>(text); }
 
-std::optional<double> ParseNumber(std::string_view text) {
+namespace {
+
+// The form of an item value, checked: where the mantissa starts, and about
+// the decimal exponent of the value (to tell overflow from underflow).
+struct NumberForm {
+    bool ok = false;
+    bool negative = false;
+    std::string_view body;  // the text from the mantissa on
+    bool nonZeroSeen = false;
+    std::int64_t magnitude = 0;  // the value is below 10 ^ (magnitude + exponent)
+    std::int64_t exponent = 0;
+};
+
+NumberForm ScanNumber(std::string_view text) {
+    NumberForm f;
     std::size_t i = 0, n = text.size();
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (i < n && blank(text[i])) ++i;
     while (n > i && blank(text[n - 1])) --n;
     std::string_view t = text.substr(i, n - i);
     std::size_t p = 0;
-    bool negative = false;
-    if (p < t.size() && (t[p] == '+' || t[p] == '-')) negative = t[p++] == '-';
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) f.negative = t[p++] == '-';
     const std::size_t mantissaStart = p;
     std::size_t digits = 0;
-    bool nonZeroSeen = false;
-    std::int64_t magnitude = 0;  // about the decimal exponent of the mantissa, to tell overflow from underflow
     while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
-        if (t[p] != '0' && !nonZeroSeen) {
-            nonZeroSeen = true;
-            magnitude = 0;
+        if (t[p] != '0' && !f.nonZeroSeen) {
+            f.nonZeroSeen = true;
+            f.magnitude = 0;
         }
-        if (nonZeroSeen) ++magnitude;
+        if (f.nonZeroSeen) ++f.magnitude;
         ++digits, ++p;
     }
     if (p < t.size() && t[p] == '.') {
         ++p;
         while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
-            if (t[p] != '0' && !nonZeroSeen) nonZeroSeen = true;
-            if (!nonZeroSeen) --magnitude;
+            if (t[p] != '0' && !f.nonZeroSeen) f.nonZeroSeen = true;
+            if (!f.nonZeroSeen) --f.magnitude;
             ++digits, ++p;
         }
     }
-    if (digits == 0) return std::nullopt;
-    std::int64_t exponent = 0;
+    if (digits == 0) return f;
     if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
         ++p;
         bool expNegative = false;
         if (p < t.size() && (t[p] == '+' || t[p] == '-')) expNegative = t[p++] == '-';
         const std::size_t expStart = p;
         while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
-            if (exponent < 100000) exponent = exponent * 10 + (t[p] - '0');
+            if (f.exponent < 100000) f.exponent = f.exponent * 10 + (t[p] - '0');
             ++p;
         }
-        if (p == expStart) return std::nullopt;
-        if (expNegative) exponent = -exponent;
+        if (p == expStart) return f;
+        if (expNegative) f.exponent = -f.exponent;
     }
-    if (p != t.size()) return std::nullopt;
+    if (p != t.size()) return f;
+    f.body = t.substr(mantissaStart);
+    f.ok = true;
+    return f;
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+    const NumberForm f = ScanNumber(text);
+    if (!f.ok) return std::nullopt;
     double value = 0;
-    const auto body = t.substr(mantissaStart);
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    const auto [end, ec] = std::from_chars(f.body.data(), f.body.data() + f.body.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too large for a double fails; too small reads as zero.
-        if (nonZeroSeen && magnitude + exponent > 0) return std::nullopt;
+        if (f.nonZeroSeen && f.magnitude + f.exponent > 0) return std::nullopt;
         value = 0;
-    } else if (ec != std::errc() || end != body.data() + body.size()) {
+    } else if (ec != std::errc() || end != f.body.data() + f.body.size()) {
         return std::nullopt;
     }
     if (!std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
+    return f.negative ? -value : value;
+}
+
+bool IsNumber(std::string_view text) {
+    // The form of ScanNumber, read without its bookkeeping.
+    std::size_t i = 0, n = text.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < n && blank(text[i])) ++i;
+    while (n > i && blank(text[n - 1])) --n;
+    std::size_t p = i;
+    if (p < n && (text[p] == '+' || text[p] == '-')) ++p;
+    const std::size_t wholeStart = p;
+    while (p < n && digit(text[p])) ++p;
+    const std::size_t whole = p - wholeStart;  // the value is below 10^whole (times the power below)
+    std::size_t fraction = 0;
+    if (p < n && text[p] == '.') {
+        const std::size_t from = ++p;
+        while (p < n && digit(text[p])) ++p;
+        fraction = p - from;
+    }
+    if (whole + fraction == 0) return false;
+    std::int64_t exponent = 0;
+    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+        const std::size_t from = p;
+        while (p < n && digit(text[p])) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[p] - '0');
+            ++p;
+        }
+        if (p == from) return false;
+        if (negative) exponent = -exponent;
+    }
+    if (p != n) return false;
+    // A value below 10^300 is far inside the range of a double (and a
+    // smaller one reads as zero at worst): a number. Nearer the top of the
+    // range only the reading itself can tell.
+    if (static_cast<std::int64_t>(whole) + exponent <= 300) return true;
+    return ParseNumber(text).has_value();
 }
 
 std::string FormatSetValue(double value) {

@@ -27,6 +27,9 @@ std::optional<float> ParseSingle(std::string_view text);
 // ignored). Empty text, other forms and values beyond the range of a double
 // fail; values below its range read as 0.
 std::optional<double> ParseNumber(std::string_view text);
+// Whether ParseNumber reads the text as a number, without forming the value
+// where the form alone tells.
+bool IsNumber(std::string_view text);
 // The set value as a line description shows it: plain decimal, at most 15
 // significant digits, no decimal point for a whole number.
 std::string FormatSetValue(double value);

@@ -49,7 +49,10 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::uint64_t
     }
     // Read to the end rather than to the size seen: the file may change, but
     // never past the limit.
-    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+    // One byte of room beyond the size seen, so that the read which finds
+    // the end needs no larger block (and no copy of what was read).
+    const std::uint64_t room = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes) + 1;
+    r.bytes.resize(static_cast<std::size_t>(room));
     std::size_t used = 0;
     for (;;) {
         if (used == r.bytes.size()) {

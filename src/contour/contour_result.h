@@ -52,7 +52,9 @@ struct ContourResult {
     std::int16_t itemNumber = 0;             // 1..10
     double setValue = 0;
     // The run's evaluation points and network, in network order (for the
-    // command-line tool and the tests; the output does not read them).
+    // command-line tool and the tests; the output does not read them). A
+    // point at the place of an earlier one takes no part and carries that
+    // one's value.
     std::vector<EvalPoint> points;
     std::vector<PointPair> network;
 

@@ -46,6 +46,7 @@ private:
 struct Entry {
     std::uint8_t size = 0;  // 0: not asked yet (a character that cannot be converted keeps 1)
     bool valid = false;
+    bool lookAlike = false;  // encoding: the code reads back as the character's look-alike
     std::array<char, 4> bytes{};  // three at most are used
 };
 using Page = std::array<Entry, 256>;
@@ -89,8 +90,15 @@ public:
         const char* r = bytes.data();
         const char* const end = r + bytes.size();
         while (r < end) {
-            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is
-                *w++ = *r++;
+            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is, eight bytes at once where it can
+                std::uint64_t word;
+                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
+                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
+                    w += 8;
+                    r += 8;
+                } else {
+                    *w++ = *r++;
+                }
                 continue;
             }
             const auto b = static_cast<unsigned char>(*r);
@@ -111,8 +119,9 @@ public:
 
     // Appends to `out`; false, with `out` as it was, when a character needs
     // the whole-line conversion.
-    bool Encode(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
+    bool Encode(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t), bool* asItself) {
         if (!asciiSame_) return false;
+        bool same = true;
         const std::size_t start = out.size();
         // A character never grows: ASCII stays one byte, the others take two.
         out.resize(start + utf8.size() + 2);
@@ -121,15 +130,32 @@ public:
         const char* const end = r + utf8.size();
         while (r < end) {
             const auto b = static_cast<unsigned char>(*r);
-            if (b < 0x80) {
-                *w++ = static_cast<char>(b);
-                ++r;
+            if (b < 0x80) {  // ASCII as it is, eight bytes at once where it can
+                std::uint64_t word;
+                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
+                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
+                    w += 8;
+                    r += 8;
+                } else {
+                    *w++ = static_cast<char>(b);
+                    ++r;
+                }
                 continue;
             }
             // Only whole characters of the Basic Multilingual Plane: CP932
             // holds nothing beyond it.
             const std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : 0;
-            const long cp = len == 0 || end - r < static_cast<std::ptrdiff_t>(len) ? -1 : SingleCodePoint({r, len});
+            long cp = -1;  // SingleCodePoint({r, len}), written out for the two lengths
+            if (len != 0 && end - r >= static_cast<std::ptrdiff_t>(len)) {
+                const auto b1 = static_cast<unsigned char>(r[1]);
+                if (len == 2) {
+                    if ((b1 & 0xC0) == 0x80) cp = (long(b & 0x1F) << 6) | (b1 & 0x3F);
+                } else {
+                    const auto b2 = static_cast<unsigned char>(r[2]);
+                    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80)
+                        cp = (long(b & 0x0F) << 12) | (long(b1 & 0x3F) << 6) | (b2 & 0x3F);
+                }
+            }
             // Overlong forms and surrogates are no characters.
             if (cp < 0 || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 out.resize(start);
@@ -145,8 +171,10 @@ public:
             std::memcpy(w, e->bytes.data(), 2);  // a character of two or three bytes gives at most two
             w += e->size;
             r += len;
+            same = same && !e->lookAlike;
         }
         out.resize(static_cast<std::size_t>(w - out.data()));
+        if (asItself) *asItself = same;
         return true;
     }
 
@@ -187,6 +215,7 @@ private:
             const long again = SingleCodePoint({back, m});
             if (again >= 0 && (static_cast<char32_t>(again) == cp || lookAlike(cp, static_cast<char32_t>(again)))) {
                 e.valid = true;
+                e.lookAlike = static_cast<char32_t>(again) != cp;
                 e.size = static_cast<std::uint8_t>(n);
                 std::copy(encoded, encoded + n, e.bytes.begin());
             }
@@ -224,12 +253,13 @@ bool DecodeCp932CachedInto(std::string_view bytes, std::string& out) {
 
 std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t, char32_t)) {
     std::string out;
-    if (!ThisThreadCache().Encode(utf8, out, lookAlike)) return std::nullopt;
+    if (!ThisThreadCache().Encode(utf8, out, lookAlike, nullptr)) return std::nullopt;
     return out;
 }
 
-bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t)) {
-    return ThisThreadCache().Encode(utf8, out, lookAlike);
+bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out, bool (*lookAlike)(char32_t, char32_t),
+                             bool* readsBackAsItself) {
+    return ThisThreadCache().Encode(utf8, out, lookAlike, readsBackAsItself);
 }
 
 }  // namespace tundrix

@@ -26,8 +26,9 @@ bool DecodeCp932CachedInto(std::string_view bytes, std::string& out);
 // back from CP932 as itself or as its look-alike (`lookAlike`).
 std::optional<std::string> EncodeCp932Cached(std::string_view utf8, bool (*lookAlike)(char32_t typed, char32_t stored));
 // The same appended to `out`; false, with `out` as it was, when the fast way
-// cannot take the text whole.
+// cannot take the text whole. *readsBackAsItself (if given) says whether the
+// bytes decode to the text again, with no character taken as its look-alike.
 bool EncodeCp932CachedAppend(std::string_view utf8, std::string& out,
-                             bool (*lookAlike)(char32_t typed, char32_t stored));
+                             bool (*lookAlike)(char32_t typed, char32_t stored), bool* readsBackAsItself = nullptr);
 
 }  // namespace tundrix

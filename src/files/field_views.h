@@ -3,7 +3,10 @@
 // outlive them. For the record lines of the readers, read by the thousand.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tundrix {
@@ -21,13 +24,28 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
     FieldViews<N> r;
     int i = 1;
     std::size_t start = 0;
-    // Fields are short: a plain scan beats a search call per field.
-    for (std::size_t k = 0; k < line.size() && i <= N - 1; ++k) {
-        if (line[k] != ',') continue;
-        r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start, k - start);
+    const auto cut = [&](std::size_t comma) {
+        r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start, comma - start);
         ++i;
-        start = k + 1;
+        start = comma + 1;
+    };
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the commas among them as the top bits of a
+        // word, exactly (no carry runs from one byte into the next).
+        constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        for (; k + 8 <= line.size() && i <= N - 1; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + k, 8);
+            const std::uint64_t x = word ^ kCommas;  // a comma becomes a zero byte
+            std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+            for (; zero != 0 && i <= N - 1; zero &= zero - 1)
+                cut(k + static_cast<std::size_t>(std::countr_zero(zero) / 8));
+        }
     }
+    // The rest, byte by byte: fields are short.
+    for (; k < line.size() && i <= N - 1; ++k)
+        if (line[k] == ',') cut(k);
     if (start < line.size()) r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start);
     r.count = i;
     return r;

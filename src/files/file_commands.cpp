@@ -141,6 +141,14 @@ FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
     });
 }
 
+FileResult ScanPointFile(const std::filesystem::path& path, ItemLabels& labels,
+                         const std::function<void(const PointView&)>& take) {
+    const std::string extension = fileExtension(path.string());
+    return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) {
+        return scanPointSection(in, labels, extension, -1, take, fault);
+    });
+}
+
 FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data) {
     const std::string extension = fileExtension(path.string());
     TextLineWriter out;

@@ -11,9 +11,11 @@
 // again) leaves the old file as it was.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "files/file_result.h"
+#include "files/point_file.h"
 #include "survey/survey_data.h"
 #include "view/view_range.h"
 
@@ -53,6 +55,11 @@ FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& dat
 // The layout follows the extension: ".csv" (any case) short, else full.
 FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data);
 FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data);
+// OpenPointFile for a pass that only looks at the points: each is handed to
+// `take` as it is read (scanPointSection) and none is kept; the labels go to
+// `labels`. The same result.
+FileResult ScanPointFile(const std::filesystem::path& path, ItemLabels& labels,
+                         const std::function<void(const PointView&)>& take);
 FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data);
 FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data);
 

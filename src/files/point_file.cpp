@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "files/cp932_cache.h"
 #include "files/field_views.h"
 #include "files/record_lines.h"
 
@@ -36,31 +37,34 @@ void AppendNumber(std::string& s, std::int32_t v) {
     s.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-std::string FullLine(const SurveyPoint& p) {
-    std::string s = FormatPositionLong(p.position.Geo());
+template <typename Point>
+void AppendFullLine(std::string& s, const Point& p) {
+    AppendPositionLong(s, p.position.Geo());
     AppendField(s, p.position.meshCode);
     AppendNumber(s, p.position.normX);
     AppendNumber(s, p.position.normY);
     AppendNumber(s, p.colorIndex);
     AppendField(s, p.description);
     for (const auto& item : p.items) AppendField(s, item);
-    return s;
 }
 
-std::string ShortLine(const SurveyPoint& p) {
-    std::string s = FormatPositionLong(p.position.Geo());
+template <typename Point>
+void AppendShortLine(std::string& s, const Point& p) {
+    AppendPositionLong(s, p.position.Geo());
     for (const auto& item : p.items) AppendField(s, item);
     AppendField(s, p.description);
     AppendNumber(s, p.colorIndex);
-    return s;
 }
 
 // Fields: SplitResult or FieldViews.
-template <typename Fields>
-bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
-    if (!f[1].empty()) {
+// `written`: the position of field 1, already read from the line's bytes.
+// Point: SurveyPoint, or PointView viewing the fields.
+template <typename Fields, typename Point>
+bool FillFull(TextLineReader& in, const Fields& f, Point& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+    if (written || !f[1].empty()) {
         GeoPoint g;
-        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        if (written) g = *written;
+        else if (!TakePosition(in, f[1], g, "position", fault)) return false;
         p.position.longitude = g.longitude;
         p.position.latitude = g.latitude;
     }
@@ -73,11 +77,12 @@ bool FillFull(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fa
     return true;
 }
 
-template <typename Fields>
-bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* fault) {
-    if (!f[1].empty()) {
+template <typename Fields, typename Point>
+bool FillShort(TextLineReader& in, const Fields& f, Point& p, ReadFault* fault, const GeoPoint* written = nullptr) {
+    if (written || !f[1].empty()) {
         GeoPoint g;
-        if (!TakePosition(in, f[1], g, "position", fault)) return false;
+        if (written) g = *written;
+        else if (!TakePosition(in, f[1], g, "position", fault)) return false;
         p.position.longitude = g.longitude;
         p.position.latitude = g.latitude;
         if (g.longitude != 0 && g.latitude != 0) {
@@ -99,8 +104,57 @@ bool FillShort(TextLineReader& in, const Fields& f, SurveyPoint& p, ReadFault* f
 
 enum class ReadOutcome { Ok, HeaderRefused, Failed };
 
-ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std::vector<SurveyPoint>& read,
-                     ReadFault* fault) {
+// The long form's marks as CP932 bytes, when they decode to the marks the
+// position reader looks for; else none, and every line is decoded whole.
+const LongFormMarks* Cp932LongFormMarks() {
+    static const LongFormMarks marks{"\x96\x6B\x88\xDC", "\x93\x8C\x8C\x6F", "\x81\x8B", "\x81\x8C", "\x81\x8D"};
+    static const bool same = [] {
+        const std::pair<std::string_view, std::string_view> pairs[] = {
+            {marks.north, kUtf8LongFormMarks.north},     {marks.east, kUtf8LongFormMarks.east},
+            {marks.degrees, kUtf8LongFormMarks.degrees}, {marks.minutes, kUtf8LongFormMarks.minutes},
+            {marks.seconds, kUtf8LongFormMarks.seconds}};
+        for (const auto& [bytes, utf8] : pairs) {
+            const auto decoded = DecodeCp932(bytes);
+            if (!decoded || *decoded != utf8) return false;
+        }
+        return true;
+    }();
+    return same ? &marks : nullptr;
+}
+
+// A record line: the position as the files write it is read straight from
+// the line's bytes, and only the rest of the line is decoded.
+struct PointLineText {
+    std::string text;  // the decoded line, or with `written` the part after the position (from its comma on)
+    bool hasWritten = false;
+    GeoPoint written;
+    bool empty() const { return !hasWritten && text.empty(); }
+    const GeoPoint* Written() const { return hasWritten ? &written : nullptr; }
+};
+
+// ReadSectionLine for record lines: the same faults, at the same lines.
+bool ReadPointLineText(TextLineReader& in, PointLineText& line, ReadFault* fault) {
+    std::string_view raw;
+    if (!ReadSectionRawLine(in, raw, fault)) return false;
+    std::string_view rest = raw;
+    line.hasWritten = false;
+    if (const LongFormMarks* marks = Cp932LongFormMarks()) {
+        // Its bytes are digits, points and whole marks: CP932 that decodes
+        // to the form itself, which ends at the first comma.
+        std::size_t length = 0;
+        if (const auto g = ReadWrittenLongForm(raw, *marks, length); g && (length == raw.size() || raw[length] == ',')) {
+            line.hasWritten = true;
+            line.written = *g;
+            rest.remove_prefix(length);
+        }
+    }
+    if (in.DecodeLine(rest, line.text)) return true;
+    NoteLineNotCp932(in, raw, fault);
+    return false;
+}
+
+template <typename Sink>
+ReadOutcome ReadFull(TextLineReader& in, ItemLabels& labels, int linesToRead, Sink& sink, ReadFault* fault) {
     std::string text;
     if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
     const auto header = splitFields(text, kFullFields);
@@ -108,36 +162,47 @@ ReadOutcome ReadFull(TextLineReader& in, SurveyData& data, int linesToRead, std:
         NoteFault(fault, in.LineNumber(), "point header has fewer than 16 fields");
         return ReadOutcome::HeaderRefused;
     }
-    for (int i = 0; i < kItemCount; ++i) data.itemLabels[static_cast<std::size_t>(i)] = header[7 + i];
-    const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillFull(in, SplitFieldViews<kFullFields>(record), p, fault);
+    for (int i = 0; i < kItemCount; ++i) labels[static_cast<std::size_t>(i)] = header[7 + i];
+    // The fields after the position are those of the line: it holds no comma.
+    const auto fill = [&](const PointLineText& record, auto& p) {
+        return FillFull(in, SplitFieldViews<kFullFields>(record.text), p, fault, record.Written());
     };
-    const bool ok = ReadRecordLines(in, linesToRead, "points", read, fault, fill);
+    PointLineText line;
+    const bool ok = ReadRecordTextsTo(in, linesToRead, "points", sink, fault, line, ReadPointLineText, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
 }
 
-ReadOutcome ReadShort(TextLineReader& in, SurveyData& data, std::vector<SurveyPoint>& read, ReadFault* fault) {
+template <typename Sink>
+ReadOutcome ReadShort(TextLineReader& in, ItemLabels& labels, Sink& sink, ReadFault* fault) {
     std::string text;
     if (!ReadSectionLine(in, text, fault)) return ReadOutcome::Failed;
     const auto first = splitFields(text, kShortFields);
     GeoPoint g;
     if (!TakePosition(in, first[1], g, "position", fault)) return ReadOutcome::Failed;
     if (g.longitude != 0 && g.latitude != 0) {
-        read.emplace_back();
-        if (!FillShort(in, first, read.back(), fault)) return ReadOutcome::Failed;
+        if (!FillShort(in, first, sink.Begin(), fault)) return ReadOutcome::Failed;
+        sink.End();
     } else {
         for (int i = 0; i < kItemCount; ++i) {
             const std::string& label = first[1 + i];
-            if (!label.empty()) data.itemLabels[static_cast<std::size_t>(i)] = label;
+            if (!label.empty()) labels[static_cast<std::size_t>(i)] = label;
         }
     }
     // The short layout always reads to the end of the file, which may come
     // right after the first line.
-    const auto fill = [&](const std::string& record, SurveyPoint& p) {
-        return FillShort(in, SplitFieldViews<kShortFields>(record), p, fault);
+    const auto fill = [&](const PointLineText& record, auto& p) {
+        return FillShort(in, SplitFieldViews<kShortFields>(record.text), p, fault, record.Written());
     };
-    const bool ok = in.AtEnd() || ReadRecordLines(in, -1, "points", read, fault, fill);
+    PointLineText line;
+    const bool ok = in.AtEnd() || ReadRecordTextsTo(in, -1, "points", sink, fault, line, ReadPointLineText, fill);
     return ok ? ReadOutcome::Ok : ReadOutcome::Failed;
+}
+
+template <typename Sink>
+ReadOutcome ReadPoints(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
+                       Sink& sink, ReadFault* fault) {
+    return IsShortPointLayout(extension) ? ReadShort(in, labels, sink, fault)
+                                         : ReadFull(in, labels, linesToRead, sink, fault);
 }
 
 }  // namespace
@@ -148,22 +213,59 @@ bool IsShortPointLayout(std::string_view extension) {
     return lower(extension[0]) == 'c' && lower(extension[1]) == 's' && lower(extension[2]) == 'v';
 }
 
+bool writePointHeader(TextLineWriter& out, const ItemLabels& labels, std::string_view extension) {
+    const std::string joined = JoinLabels(labels);
+    return out.WriteLine(IsShortPointLayout(extension) ? joined : kPointHeaderStart + joined);
+}
+
+void AppendPointLine(std::string& line, const SurveyPoint& p, std::string_view extension) {
+    if (IsShortPointLayout(extension)) AppendShortLine(line, p);
+    else AppendFullLine(line, p);
+}
+
+void AppendPointLine(std::string& line, const PointView& p, std::string_view extension) {
+    if (IsShortPointLayout(extension)) AppendShortLine(line, p);
+    else AppendFullLine(line, p);
+}
+
 bool writePointSection(TextLineWriter& out, const SurveyData& data, std::string_view extension) {
-    const bool isShort = IsShortPointLayout(extension);
-    const std::string labels = JoinLabels(data.itemLabels);
-    if (!out.WriteLine(isShort ? labels : kPointHeaderStart + labels)) return false;
+    if (!writePointHeader(out, data.itemLabels, extension)) return false;
+    std::string line;  // its room kept from point to point
     for (const auto& p : data.points.Raw()) {
         if (!isPlaced(p)) continue;
-        if (!out.WriteLine(isShort ? ShortLine(p) : FullLine(p))) return false;
+        line.clear();
+        AppendPointLine(line, p, extension);
+        if (!out.WriteLine(line)) return false;
     }
     return true;
+}
+
+PointLineRead readPointLine(std::string_view bytes, std::string_view extension, PointView& p, std::string& text,
+                            const std::string* decoded) {
+    // As the reader takes a line: not too long, CP932 throughout.
+    if (bytes.size() > kMaxLineBytes) return PointLineRead::Failed;
+    if (!decoded) {
+        if (!DecodeCp932CachedInto(bytes, text)) {
+            auto whole = DecodeCp932(bytes);
+            if (!whole) return PointLineRead::Failed;
+            text = std::move(*whole);
+        }
+        decoded = &text;
+    }
+    if (decoded->empty()) return PointLineRead::Empty;
+    p = PointView{};
+    auto none = TextLineReader::FromBytes({});  // faults are not noted: no line number needed
+    const bool filled = IsShortPointLayout(extension)
+                            ? FillShort(none, SplitFieldViews<kShortFields>(*decoded), p, nullptr)
+                            : FillFull(none, SplitFieldViews<kFullFields>(*decoded), p, nullptr);
+    return filled ? PointLineRead::Record : PointLineRead::Failed;
 }
 
 bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
                       ReadFault* fault) {
     std::vector<SurveyPoint> read;
-    const bool isShort = IsShortPointLayout(extension);
-    const auto outcome = isShort ? ReadShort(in, data, read, fault) : ReadFull(in, data, linesToRead, read, fault);
+    KeepRecords<SurveyPoint> sink(read);
+    const auto outcome = ReadPoints(in, data.itemLabels, extension, linesToRead, sink, fault);
     if (outcome != ReadOutcome::Ok) {
         // A full-layout header that is too short changes nothing at all.
         if (outcome == ReadOutcome::Failed) {
@@ -179,6 +281,12 @@ bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view ext
         LoadCurrentPoint(data);
     }
     return true;
+}
+
+bool scanPointSection(TextLineReader& in, ItemLabels& labels, std::string_view extension, int linesToRead,
+                      const std::function<void(const PointView&)>& take, ReadFault* fault) {
+    PassRecords<PointView, const std::function<void(const PointView&)>> sink(take);
+    return ReadPoints(in, labels, extension, linesToRead, sink, fault) == ReadOutcome::Ok;
 }
 
 }  // namespace tundrix

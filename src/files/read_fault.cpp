@@ -27,6 +27,20 @@ bool ReadSectionLine(TextLineReader& in, std::string& line, ReadFault* fault) {
     return false;
 }
 
+bool ReadSectionRawLine(TextLineReader& in, std::string_view& raw, ReadFault* fault) {
+    const bool wasAtEnd = in.Ok() && in.AtEnd();
+    if (in.ReadRawLine(raw)) return true;
+    if (wasAtEnd) NoteFault(fault, in.LineNumber() + 1, "the file ends where a line was expected");
+    else NoteFault(fault, in.LineNumber(), in.Error());
+    return false;
+}
+
+void NoteLineNotCp932(TextLineReader& in, std::string_view raw, ReadFault* fault) {
+    std::string whole;
+    if (!in.DecodeLine(raw, whole)) NoteFault(fault, in.LineNumber(), in.Error());
+    else NoteFault(fault, in.LineNumber(), "bytes that are not Shift-JIS (CP932)");  // a part of it was not
+}
+
 namespace {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 }  // namespace

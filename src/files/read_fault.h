@@ -32,6 +32,11 @@ void NoteRemark(ReadFault* fault, int line, const std::string& remark);
 // it notes the fault (the end of the file counts as the line after the last)
 // and returns false.
 bool ReadSectionLine(TextLineReader& in, std::string& line, ReadFault* fault);
+// The same in two steps (TextLineReader::ReadRawLine, then DecodeLine): the
+// first notes the end of the file or a line too long, the second notes the
+// fault of a line whose bytes are not CP932, given the whole line.
+bool ReadSectionRawLine(TextLineReader& in, std::string_view& raw, ReadFault* fault);
+void NoteLineNotCp932(TextLineReader& in, std::string_view raw, ReadFault* fault);
 
 // Field conversions of the readers: false (fault noted on the reader's current
 // line) when the text is not a number of the width.

@@ -180,8 +180,8 @@ TextLineReader TextLineReader::FromBytes(std::string bytes) {
     return r;
 }
 
-bool TextLineReader::ReadLine(std::string& line) {
-    line.clear();
+bool TextLineReader::ReadRawLine(std::string_view& raw) {
+    raw = {};
     if (!ok_ || AtEnd()) {
         if (ok_) error_ = "unexpected end of file";
         return false;
@@ -193,7 +193,7 @@ bool TextLineReader::ReadLine(std::string& line) {
     const std::size_t upToLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : left;
     const void* cr = std::memchr(from, '\r', upToLf);
     const std::size_t end = pos_ + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : upToLf);
-    const std::string_view raw(bytes_.data() + pos_, end - pos_);
+    const std::string_view line(bytes_.data() + pos_, end - pos_);
     std::size_t next = end;
     if (next < bytes_.size()) {
         if (bytes_[next] == '\r' && next + 1 < bytes_.size() && bytes_[next + 1] == '\n') next += 2;
@@ -201,12 +201,17 @@ bool TextLineReader::ReadLine(std::string& line) {
     }
     pos_ = next;
     ++lineNumber_;
-    if (raw.size() > kMaxLineBytes) {
+    if (line.size() > kMaxLineBytes) {
         // No record of any data file comes near this; a longer line is not
         // decoded, and the reader goes on with the next one.
         error_ = "a line longer than " + std::to_string(kMaxLineBytes) + " bytes";
         return false;
     }
+    raw = line;
+    return true;
+}
+
+bool TextLineReader::DecodeLine(std::string_view raw, std::string& line) {
     std::size_t bad = 0;
     if (DecodeCp932CachedInto(raw, line)) return true;  // into the line's own room
     auto decoded = DecodeCp932(raw, &bad);
@@ -218,6 +223,12 @@ bool TextLineReader::ReadLine(std::string& line) {
     }
     line = std::move(*decoded);
     return true;
+}
+
+bool TextLineReader::ReadLine(std::string& line) {
+    line.clear();
+    std::string_view raw;
+    return ReadRawLine(raw) && DecodeLine(raw, line);
 }
 
 bool TextLineWriter::Refuse(std::string reason) {
@@ -234,11 +245,13 @@ bool TextLineWriter::WriteLine(std::string_view utf8) {
         return false;
     }
     std::size_t bad = 0;
-    if (EncodeCp932CachedAppend(utf8, bytes_, LookAlike)) {  // straight into the file's bytes
+    lastAsItself_ = false;
+    if (EncodeCp932CachedAppend(utf8, bytes_, LookAlike, &lastAsItself_)) {  // straight into the file's bytes
         bytes_ += "\r\n";
         ++lines_;
         return true;
     }
+    lastAsItself_ = false;
     auto encoded = EncodeCp932(utf8, &bad);
     if (!encoded) {
         ok_ = false;

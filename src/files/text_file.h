@@ -60,6 +60,13 @@ public:
     // line that is not valid CP932 and on one longer than kMaxLineBytes
     // (Error() says which); after a bad line the reader stands at the next one.
     bool ReadLine(std::string& line);
+    // ReadLine in two steps, for a reader that looks at a line's bytes
+    // before it decodes them: the next line's bytes, valid until the reader
+    // goes (false, as ReadLine, at the end of the file and on a line too
+    // long), then bytes of it decoded (false, with ReadLine's error for
+    // those bytes, when they are not CP932).
+    bool ReadRawLine(std::string_view& raw);
+    bool DecodeLine(std::string_view raw, std::string& line);
     // 1-based number of the line last read (0 before the first).
     int LineNumber() const { return lineNumber_; }
     const std::string& Error() const { return error_; }
@@ -83,12 +90,19 @@ public:
     bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
+    // Room for about this many bytes, so that a large file grows in one step.
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     int LineCount() const { return lines_; }
     const std::string& Error() const { return error_; }
+    // Whether the bytes of the line last written are known to decode to the
+    // text it was given (no character became its look-alike); false when
+    // not known.
+    bool LastLineReadsBackAsItself() const { return lastAsItself_; }
 
 private:
     std::string bytes_;
     int lines_ = 0;
+    bool lastAsItself_ = false;
     bool ok_ = true;
     std::string error_;
 };

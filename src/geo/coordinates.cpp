@@ -126,13 +126,17 @@ std::string FormatGeoLong(std::int32_t v) {
     return s;
 }
 
+void AppendPositionLong(std::string& out, GeoPoint p) {
+    out += kNorth;
+    AppendGeoLong(out, p.latitude);
+    out += kEast;
+    AppendGeoLong(out, p.longitude);
+}
+
 std::string FormatPositionLong(GeoPoint p) {
     std::string s;
     s.reserve(48);
-    s += kNorth;
-    AppendGeoLong(s, p.latitude);
-    s += kEast;
-    AppendGeoLong(s, p.longitude);
+    AppendPositionLong(s, p);
     return s;
 }
 
@@ -169,9 +173,10 @@ std::optional<std::int32_t> PlainDigits(std::string_view t) {
 // at least), as ParseSingle reads them: the integer of the digits and the
 // power of ten are both exact doubles, so their quotient is the correctly
 // rounded value that the decimal reader gives. Nothing for any other text.
+constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::optional<float> PlainDecimal(std::string_view t) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::int64_t m = 0;
     int digits = 0, fraction = -1;
     for (const char c : t) {
@@ -190,6 +195,15 @@ std::optional<float> PlainDecimal(std::string_view t) {
     return static_cast<float>(double(m) / kTens[fraction < 0 ? 0 : fraction]);
 }
 
+std::optional<std::int32_t> CombineValues(std::int32_t d, std::int32_t m, float s) {
+    const float tenths = s * 10.0f;
+    const double v = double(d) * 36000.0 + double(m) * 600.0 + double(tenths);
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
 std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, std::string_view sec) {
     auto d = PlainDigits(deg);
     if (!d) d = ParseInt32(deg);
@@ -198,13 +212,9 @@ std::optional<std::int32_t> Combine(std::string_view deg, std::string_view min, 
     auto s = PlainDecimal(sec);
     if (!s) s = ParseSingle(sec);
     if (!d || !m || !s) return std::nullopt;
-    const float tenths = *s * 10.0f;
-    const double v = double(*d) * 36000.0 + double(*m) * 600.0 + double(tenths);
-    const double r = std::nearbyint(v);
-    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(r);
+    return CombineValues(*d, *m, *s);
 }
+
 }  // namespace
 
 
@@ -310,9 +320,84 @@ std::optional<std::optional<GeoPoint>> ParseLongFormBytes(std::string_view t) {
     return std::optional<GeoPoint>(GeoPoint{*lonPart.value, *latPart.value});
 }
 
+// The long form as the files write it, read in one walk to its value; every
+// mark is the first of its kind in its part, as the searches of
+// ParseLongPartBytes find.
+class WrittenLongForm {
+public:
+    WrittenLongForm(std::string_view t, const LongFormMarks& marks) : t_(t), marks_(marks) {}
+
+    std::optional<GeoPoint> Read(std::size_t& length) {
+        std::optional<std::int32_t> lat, lon;
+        if (!Mark(marks_.north) || !Part(lat) || !Mark(marks_.east) || !Part(lon)) return std::nullopt;
+        if (!lat || !lon) return std::nullopt;
+        length = at_;
+        return GeoPoint{*lon, *lat};
+    }
+
+private:
+    bool Mark(std::string_view mark) {
+        // Marks are a few bytes: compared here rather than by a call.
+        if (t_.size() - at_ < mark.size()) return false;
+        for (std::size_t i = 0; i < mark.size(); ++i)
+            if (t_[at_ + i] != mark[i]) return false;
+        at_ += mark.size();
+        return true;
+    }
+    // One or more digits, their value and how many.
+    int Digits(std::int64_t& value) {
+        const std::size_t from = at_;
+        value = 0;
+        // Never more than 16 digits are read into the value: more fail below.
+        while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') {
+            if (at_ - from < 16) value = value * 10 + (t_[at_] - '0');
+            ++at_;
+        }
+        return static_cast<int>(at_ - from);
+    }
+    // Digits only, and no more of them than the plain readers take (nine for
+    // degrees and minutes, fifteen for the seconds): then the values are
+    // those Combine reads, without the decimal reader, and every mark is the
+    // first of its kind in its part, as the searches of ParseLongPartBytes
+    // find.
+    bool Part(std::optional<std::int32_t>& value) {
+        std::int64_t d = 0, m = 0, whole = 0, fraction = 0;
+        const int dn = Digits(d);
+        if (dn < 1 || dn > 9 || !Mark(marks_.degrees)) return false;
+        const int mn = Digits(m);
+        if (mn < 1 || mn > 9 || !Mark(marks_.minutes)) return false;
+        const int wn = Digits(whole);
+        int fn = 0;
+        if (wn < 1) return false;
+        if (at_ < t_.size() && t_[at_] == '.') {
+            ++at_;
+            fn = Digits(fraction);
+            if (fn < 1) return false;
+        }
+        if (wn + fn > 15 || !Mark(marks_.seconds)) return false;
+        // As PlainDecimal: the integer of all the digits over a power of ten.
+        std::int64_t digits = whole;
+        for (int i = 0; i < fn; ++i) digits *= 10;
+        const auto seconds = static_cast<float>(double(digits + fraction) / kTens[fn]);
+        value = CombineValues(static_cast<std::int32_t>(d), static_cast<std::int32_t>(m), seconds);
+        return true;
+    }
+
+    std::string_view t_;
+    const LongFormMarks& marks_;
+    std::size_t at_ = 0;
+};
+
 }  // namespace
 
+std::optional<GeoPoint> ReadWrittenLongForm(std::string_view text, const LongFormMarks& marks, std::size_t& length) {
+    return WrittenLongForm(text, marks).Read(length);
+}
+
 std::optional<GeoPoint> ParsePositionText(std::string_view text) {
+    std::size_t length = 0;
+    if (const auto written = ReadWrittenLongForm(text, kUtf8LongFormMarks, length); written && length == text.size())
+        return written;
     if (const auto longForm = ParseLongFormBytes(text)) return *longForm;
     const std::u32string t = FromUtf8(text);
     const std::u32string north = FromUtf8(kNorth);

@@ -60,6 +60,7 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p);
 // Text forms (UTF-8). Long: 43°3′5.2″; short: 43:3:5.2.
 std::string FormatGeoLong(std::int32_t v);
 std::string FormatPositionLong(GeoPoint p);   // "北緯" lat "東経" lon
+void AppendPositionLong(std::string& out, GeoPoint p);  // the same, appended
 std::string FormatGeoShort(std::int32_t v);
 std::string FormatPositionShort(GeoPoint p);  // lat, one blank, lon
 
@@ -74,5 +75,18 @@ GeoPoint JoinGeoFromEntry(const std::array<std::string, 6>& boxes);
 // is in neither form or lacks a unit mark, and nothing when a part that is
 // present is not a number (the file readers treat that as a read error).
 std::optional<GeoPoint> ParsePositionText(std::string_view text);
+
+// The marks of the long form, as some encoding writes them.
+struct LongFormMarks {
+    std::string_view north, east, degrees, minutes, seconds;
+};
+inline constexpr LongFormMarks kUtf8LongFormMarks{"北緯", "東経", "°", "′", "″"};
+// The long form as the files write it ("北緯D°M′S.T″東経D°M′S.T″", plain
+// digits, the seconds with or without a fraction) at the start of `text`,
+// in the encoding of `marks`: its position, the same as ParsePositionText
+// gives for that form, and in `length` how many bytes it takes. Nothing for
+// any other text, and for a form whose numbers need the decimal reader or
+// do not fit (ParsePositionText decides those).
+std::optional<GeoPoint> ReadWrittenLongForm(std::string_view text, const LongFormMarks& marks, std::size_t& length);
 
 }  // namespace tundrix

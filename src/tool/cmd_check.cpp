@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "files/data_file.h"
+#include "files/file_commands.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -22,16 +23,29 @@ std::string Plural(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-template <typename Record>
-std::string Counted(const RecordList<Record>& list, const char* one, const char* many) {
+struct Counts {
     int placed = 0, unplaced = 0;
-    for (const auto& r : list.Raw()) {
+    template <typename Record>
+    void Add(const Record& r) {
         if (isPlaced(r)) ++placed;
         else if (!(r == Record{})) ++unplaced;  // the blank record stands for "nothing"
     }
-    std::string s = Plural(placed, one, many);
-    if (unplaced > 0) s += " (" + std::to_string(unplaced) + " unplaced)";
-    return s;
+    void Add(const PointView& p) {
+        if (isPlaced(p.position)) ++placed;
+        else if (!p.IsBlank()) ++unplaced;
+    }
+    std::string Text(const char* one, const char* many) const {
+        std::string s = Plural(placed, one, many);
+        if (unplaced > 0) s += " (" + std::to_string(unplaced) + " unplaced)";
+        return s;
+    }
+};
+
+template <typename Record>
+std::string Counted(const RecordList<Record>& list, const char* one, const char* many) {
+    Counts c;
+    for (const auto& r : list.Raw()) c.Add(r);
+    return c.Text(one, many);
 }
 
 std::string LinesText(const SurveyData& d) {
@@ -50,9 +64,9 @@ std::string RangeText(const ViewRange& v) {
     return s.str();
 }
 
-std::string LabelsText(const SurveyData& d) {
+std::string LabelsText(const ItemLabels& labels) {
     std::string s = "labels ";
-    for (int i = 0; i < kItemCount; ++i) s += (i ? "," : "") + d.itemLabels[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kItemCount; ++i) s += (i ? "," : "") + labels[static_cast<std::size_t>(i)];
     return s;
 }
 
@@ -62,7 +76,7 @@ std::string Summary(const LoadedDataFile& f) {
         case DataFileKind::Area:
             return kind + (f.areaTaken ? RangeText(f.view) : "first line is not GEOBASEDATA; the program ignores it");
         case DataFileKind::Line: return kind + LinesText(f.data);
-        case DataFileKind::Point: return kind + Counted(f.data.points, "point", "points") + "; " + LabelsText(f.data);
+        case DataFileKind::Point: return kind + Counted(f.data.points, "point", "points") + "; " + LabelsText(f.data.itemLabels);
         case DataFileKind::Text: return kind + Counted(f.data.texts, "text", "texts");
         case DataFileKind::Project:
             return kind + RangeText(f.view) + "; " + LinesText(f.data) + "; " +
@@ -70,6 +84,33 @@ std::string Summary(const LoadedDataFile& f) {
         case DataFileKind::Unknown: break;
     }
     return kind;
+}
+
+// What check prints of one file: the result of the read and, when it read,
+// what it holds.
+struct Checked {
+    FileResult result;
+    std::string summary;
+};
+
+Checked Check(const std::string& name) {
+    if (DataFileKindOf(name) == DataFileKind::Point) {
+        // Point by point, none kept: a file holds up to 32767. As the file
+        // is opened, the labels start as the defaults; a file of no record
+        // leaves the one blank point, which counts as nothing.
+        ItemLabels labels = DefaultItemLabels();
+        Counts points;
+        Checked c{ScanPointFile(name, labels, [&](const PointView& p) { points.Add(p); }), {}};
+        if (c.result.ok)
+            c.summary = std::string(DataFileKindName(DataFileKind::Point)) + " file: " +
+                        points.Text("point", "points") + "; " + LabelsText(labels);
+        return c;
+    }
+    LoadedDataFile f = LoadDataFile(name);
+    Checked c;
+    if (f.result.ok) c.summary = Summary(f);
+    c.result = std::move(f.result);
+    return c;
 }
 
 int RunCheck(const std::vector<std::string>& given) {
@@ -91,10 +132,10 @@ int RunCheck(const std::vector<std::string>& given) {
     }
     bool anyFailed = false;
     for (const auto& name : args) {
-        const LoadedDataFile f = LoadDataFile(name);
-        const FileResult& r = f.result;
+        const Checked c = Check(name);
+        const FileResult& r = c.result;
         if (r.ok) {
-            std::cout << name << ": " << Summary(f) << "\n";
+            std::cout << name << ": " << c.summary << "\n";
         } else {
             std::cout << FailureText(name, r) << "\n";
             anyFailed = true;

@@ -81,6 +81,107 @@ int SplitProject(const std::filesystem::path& in, const std::filesystem::path& o
     return kExitOk;
 }
 
+// Fields are never quoted, so a comma in a label, a description or an item
+// other than the last of a line shifts the fields when the file is read
+// again. The new file is formed in memory and each of its lines read back
+// as the program reads the file, beside the point it was written from, as
+// the old file is read: none of the points is kept. The conversion is
+// refused when the new file would not give the same points.
+int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& out) {
+    const std::string ext = fileExtension(out.string());
+    TextLineWriter w;
+    // Room for the new file at once: about the old one, and more for the
+    // grid form the full layout adds.
+    std::error_code sizeError;
+    const auto inBytes = std::filesystem::file_size(in, sizeError);
+    if (!sizeError) w.Reserve(static_cast<std::size_t>(inBytes) + static_cast<std::size_t>(inBytes) / 2 + 4096);
+
+    ItemLabels labels = DefaultItemLabels();  // as a survey starts
+    std::size_t headerBytes = 0;
+    bool headerWritten = false, written = true, readBack = true, differs = false, anyPlaced = false;
+    PointView back;
+    std::string text, lineText;  // their room kept from point to point
+    // The labels are final when the first point comes: the header goes first.
+    const auto writeHeader = [&] {
+        headerWritten = true;
+        written = writePointHeader(w, labels, ext);
+        headerBytes = w.Bytes().size();
+    };
+    const auto convert = [&](const PointView& p) {
+        if (!headerWritten) writeHeader();
+        if (!isPlaced(p.position)) return;  // records without a position are not written
+        anyPlaced = true;
+        if (!written || !readBack || differs) return;  // refused already; the old file is still read to its end
+        const std::size_t from = w.Bytes().size();
+        lineText.clear();
+        AppendPointLine(lineText, p, ext);
+        if (!w.WriteLine(lineText)) {
+            written = false;
+            return;
+        }
+        const std::string_view line(w.Bytes().data() + from, w.Bytes().size() - from - 2);  // without its CR LF
+        const std::string* asWritten = w.LastLineReadsBackAsItself() ? &lineText : nullptr;
+        switch (readPointLine(line, ext, back, text, asWritten)) {
+            case PointLineRead::Failed: readBack = false; break;
+            case PointLineRead::Empty: differs = true; break;  // no point where one was written
+            case PointLineRead::Record: {
+                // A point read back without a position falls out of the placed
+                // ones, and they no longer pair up.
+                const bool alike = p.items == back.items && p.description == back.description &&
+                                   p.colorIndex == back.colorIndex && p.position.Geo() == back.position.Geo();
+                if (!isPlaced(back.position) || !alike) differs = true;
+                break;
+            }
+        }
+    };
+    const FileResult loaded = ScanPointFile(in, labels, convert);
+    if (!loaded.ok) {
+        PrintError("convert", FailureText(in.string(), loaded));
+        return kExitFailed;
+    }
+    for (const auto& note : loaded.fault.notes) std::cerr << in.string() << ": note: " << note << "\n";
+    if (!headerWritten) writeHeader();
+
+    // The header read back alone, as the reader meets it (in the full layout
+    // the record lines follow: an empty line stands for them). A placed point
+    // read from it has no point to pair with.
+    ItemLabels backLabels = DefaultItemLabels();
+    bool same = written;
+    if (same) {
+        const bool isShort = IsShortPointLayout(ext);
+        auto header = TextLineReader::FromBytes(w.Bytes().substr(0, headerBytes) + (isShort ? "" : "\r\n"));
+        bool headerPoint = false;
+        const auto look = [&](const PointView& p) { headerPoint = headerPoint || isPlaced(p.position); };
+        const bool headerRead = scanPointSection(header, backLabels, ext, -1, look);
+        // A file of no placed point holds its header only, which does not
+        // read back as points; nothing else may fail.
+        if (anyPlaced) same = headerRead && readBack && !differs && !headerPoint;
+        else same = !headerPoint;
+    }
+    for (int i = 0; same && i < kItemCount; ++i) {
+        // The short layout leaves a label whose field is empty as it was.
+        const auto& label = labels[static_cast<std::size_t>(i)];
+        if (!label.empty() || !IsShortPointLayout(ext)) same = backLabels[static_cast<std::size_t>(i)] == label;
+    }
+    if (!same) {
+        PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
+                                             "label, description or item?); nothing written");
+        return kExitFailed;
+    }
+    // The file formed and read back above is the one to save; one with no
+    // placed point goes the usual way, which refuses a header alone.
+    if (!anyPlaced) {
+        SurveyData none;
+        InitialiseSurvey(none);
+        none.itemLabels = labels;
+        return Saved(out, SavePointFile(out, none)) ? kExitOk : kExitFailed;
+    }
+    FileResult saved;
+    saved.error = SaveFileAtomically(out, w.Bytes());
+    saved.ok = saved.error.empty();
+    return Saved(out, saved) ? kExitOk : kExitFailed;
+}
+
 int RunConvert(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         PrintError("convert", "expected IN and OUT (see --help)");
@@ -94,62 +195,7 @@ int RunConvert(const std::vector<std::string>& args) {
             PrintError("convert", "a point file converts to a .pdt or .csv file");
             return kExitUsage;
         }
-        LoadedDataFile f;
-        if (!Load(in.string(), f)) return kExitFailed;
-        // Fields are never quoted, so a comma in a label, a description or
-        // an item other than the last of a line shifts the fields when the
-        // file is read again. Form the new file in memory and read it back;
-        // refuse the conversion when it would not give the same points.
-        const std::string ext = fileExtension(out.string());
-        TextLineWriter w;
-        SurveyData back;
-        InitialiseSurvey(back);
-        ReadFault fault;
-        bool anyPlaced = false;
-        for (const auto& p : f.data.points.Raw()) anyPlaced = anyPlaced || isPlaced(p);
-        bool same = writePointSection(w, f.data, ext);
-        if (same) {
-            auto r = TextLineReader::FromBytes(w.Bytes());
-            // A file of no placed point holds its header only, which does not
-            // read back as points.
-            same = readPointSection(r, back, ext, -1, &fault) || !anyPlaced;
-        }
-        for (int i = 0; same && i < kItemCount; ++i) {
-            // The short layout leaves a label whose field is empty as it was.
-            const auto& label = f.data.itemLabels[static_cast<std::size_t>(i)];
-            if (!label.empty() || !IsShortPointLayout(ext)) same = back.itemLabels[static_cast<std::size_t>(i)] == label;
-        }
-        if (same) {
-            // The placed points of both, side by side where they lie.
-            const auto& want = f.data.points.Raw();
-            const auto& got = back.points.Raw();
-            std::size_t i = 0, k = 0;
-            for (;;) {
-                while (i < want.size() && !isPlaced(want[i])) ++i;
-                while (k < got.size() && !isPlaced(got[k])) ++k;
-                if (i == want.size() || k == got.size()) break;
-                const SurveyPoint& a = want[i++];
-                const SurveyPoint& b = got[k++];
-                if (!(a.items == b.items && a.description == b.description && a.colorIndex == b.colorIndex &&
-                      a.position.Geo() == b.position.Geo())) {
-                    same = false;
-                    break;
-                }
-            }
-            same = same && i == want.size() && k == got.size();
-        }
-        if (!same) {
-            PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
-                                                 "label, description or item?); nothing written");
-            return kExitFailed;
-        }
-        // The file formed and read back above is the one to save; one with no
-        // placed point goes the usual way, which refuses a header alone.
-        if (!anyPlaced) return Saved(out, SavePointFile(out, f.data)) ? kExitOk : kExitFailed;
-        FileResult saved;
-        saved.error = SaveFileAtomically(out, w.Bytes());
-        saved.ok = saved.error.empty();
-        return Saved(out, saved) ? kExitOk : kExitFailed;
+        return ConvertPoints(in, out);
     }
     if (kind == DataFileKind::Project) {
         LoadedDataFile f;

@@ -18,6 +18,21 @@ TEST(ParseNumber, Forms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseNumber(c.text), c.value);
+        EXPECT_EQ(IsNumber(c.text), c.value.has_value());
+    }
+}
+
+// IsNumber tells what ParseNumber would, also at the top of the range of a
+// double, where the form alone cannot.
+TEST(ParseNumber, IsNumberAgreesNearTheLimits) {
+    const char* texts[] = {"1.7976931348623157e308", "1.7976931348623159e308", "17976931348623157e292",
+                           "0.0000001e315",          "999e306",                "9e308",
+                           "1e308",                  "1e309",                  "-1e309",
+                           "0e999999",               "00000000000000000001e300", "1e-999999",
+                           "1e+0300",                ".1e301",                 "1e99999999999"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(IsNumber(t), ParseNumber(t).has_value());
     }
 }
 

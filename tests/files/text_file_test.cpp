@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "files/field_views.h"
 #include "support/sheet_record_bytes.h"
 
 namespace tundrix {
@@ -33,6 +34,28 @@ TEST(SplitFields, CountsCommasAndKeepsTheRestInTheLastField) {
         const auto r = splitFields(c.line, c.n);
         EXPECT_EQ(r.fields, c.fields);
         EXPECT_EQ(r.count, c.count);
+    }
+}
+
+// The views split eight bytes at a time: commas on either side of a word's
+// edge, next to bytes one away from a comma ("-" and "+"), in non-ASCII text
+// and beyond the last field must give splitFields' fields.
+TEST(SplitFields, ViewsGiveTheSameFields) {
+    const std::string lines[] = {
+        "",
+        ",,,,,,,,,,,,,,,,,,,,",
+        "1234567,-89,+1,-,+,--,,",
+        "abcdefgh,ijklmnop,qrstuvw,xyz",
+        "北緯44°15′29.5″東経141°7′56.3″,664131,584,983,5,標識,60.632,6,,,,,,,,地点0",
+        "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v",
+        std::string(7, 'x') + "," + std::string(8, 'y') + "," + std::string(9, ',') + "\x81\x2C\xFF,z",
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        const auto want = splitFields(line, 16);
+        const auto got = SplitFieldViews<16>(line);
+        EXPECT_EQ(got.count, want.count);
+        for (int i = 1; i <= 16; ++i) EXPECT_EQ(got[i], want[i]) << "field " << i;
     }
 }
 
