@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -68,6 +69,17 @@ long SingleCodePoint(std::string_view s) {
     return cp;
 }
 
+// How many of the eight bytes at `r` are ASCII before the first that is not
+// (8 when all are): a run of ASCII is copied up to its end in one step.
+inline int AsciiPrefix8(const char* r) {
+    std::uint64_t word;
+    std::memcpy(&word, r, 8);
+    const std::uint64_t high = word & 0x8080808080808080ull;
+    if (high == 0) return 8;
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(high) >> 3;
+    else return std::countl_zero(high) >> 3;
+}
+
 class Cache {
 public:
     Cache() {
@@ -91,11 +103,12 @@ public:
         const char* const end = r + bytes.size();
         while (r < end) {
             if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is, eight bytes at once where it can
-                std::uint64_t word;
-                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
-                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
-                    w += 8;
-                    r += 8;
+                if (end - r >= 8) {
+                    // `out` has room for eight: every byte read so far gave three at most.
+                    const int n = AsciiPrefix8(r);
+                    std::memcpy(w, r, 8);
+                    w += n;
+                    r += n;
                 } else {
                     *w++ = *r++;
                 }
@@ -131,11 +144,12 @@ public:
         while (r < end) {
             const auto b = static_cast<unsigned char>(*r);
             if (b < 0x80) {  // ASCII as it is, eight bytes at once where it can
-                std::uint64_t word;
-                if (end - r >= 8 && (std::memcpy(&word, r, 8), (word & 0x8080808080808080ull) == 0)) {
-                    std::memcpy(w, r, 8);  // `out` has room: ASCII gives one byte a byte
-                    w += 8;
-                    r += 8;
+                if (end - r >= 8) {
+                    // `out` has room for eight: nothing written so far grew.
+                    const int n = AsciiPrefix8(r);
+                    std::memcpy(w, r, 8);
+                    w += n;
+                    r += n;
                 } else {
                     *w++ = static_cast<char>(b);
                     ++r;

@@ -1,6 +1,7 @@
 #include "geo/coordinates.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -78,10 +79,17 @@ std::optional<MeshPoint> GeoToMesh(GeoPoint p) {
     // The two pairs keep two digits each, as the mesh codes do: below 6°40'N
     // or 110°E a bare decimal would give a five-digit code that names another
     // mesh (latitude 0°4' is band 00, not 0).
-    const auto twoDigits = [](std::int32_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+    // Every part is in range here (0-99, 0-99, 0-7, 0-7): the six digits are
+    // written in place, as a point line forms one for every point.
+    const std::int32_t band = p.latitude / 24000;
+    const char code[6] = {static_cast<char>('0' + band / 10),
+                          static_cast<char>('0' + band % 10),
+                          static_cast<char>('0' + k / 10),
+                          static_cast<char>('0' + k % 10),
+                          static_cast<char>('0' + (p.latitude % 24000) / 3000),
+                          static_cast<char>('0' + (p.longitude % 36000) / 4500)};
     MeshPoint m;
-    m.code = twoDigits(p.latitude / 24000) + twoDigits(k) + std::to_string((p.latitude % 24000) / 3000) +
-             std::to_string((p.longitude % 36000) / 4500);
+    m.code.assign(code, sizeof code);
     m.x = static_cast<std::int16_t>(RoundEven((p.longitude % 36000 % 4500) / 0.45));
     m.y = static_cast<std::int16_t>(RoundEven((p.latitude % 24000 % 3000) / 0.3));
     return m;
@@ -109,15 +117,25 @@ void AppendDecimal(std::string& out, std::int32_t v) {
 }
 
 void AppendGeoLong(std::string& out, std::int32_t v) {
+    // Formed in a buffer and appended once: four numbers of at most eleven
+    // characters, three marks of at most three bytes, a point.
     const auto p = PartsOf(v);
-    AppendDecimal(out, p.d);
-    out += "°";
-    AppendDecimal(out, p.m);
-    out += "′";
-    AppendDecimal(out, p.s);
-    out += '.';
-    AppendDecimal(out, p.t);
-    out += "″";
+    char buf[4 * 11 + 3 * 3 + 1];
+    char* w = buf;
+    const auto number = [&](std::int32_t n) { w = std::to_chars(w, w + 11, n).ptr; };
+    const auto mark = [&](std::string_view m) {
+        std::memcpy(w, m.data(), m.size());
+        w += m.size();
+    };
+    number(p.d);
+    mark("°");
+    number(p.m);
+    mark("′");
+    number(p.s);
+    *w++ = '.';
+    number(p.t);
+    mark("″");
+    out.append(buf, static_cast<std::size_t>(w - buf));
 }
 
 std::string FormatGeoLong(std::int32_t v) {

@@ -70,6 +70,29 @@ TEST(Cp932Cache, EveryCharacterOfTheBasicPlaneEncodesAsTheConverterEncodesIt) {
     }
 }
 
+// ASCII goes eight bytes at a time up to the first byte that is not ASCII:
+// runs of every length before, between and after other characters, and
+// appended after text already there, come out as the converter gives them.
+TEST(Cp932Cache, AsciiRunsOfEveryLengthAroundOtherCharacters) {
+    const std::string ascii = "0123456789,abcdefghij.";
+    const std::string others[] = {"北緯", "°", "ｱ", "″東経"};
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after = 0; after <= 17; ++after) {
+            for (const auto& other : others) {
+                const std::string utf8 = ascii.substr(0, before) + other + ascii.substr(ascii.size() - after) + other;
+                SCOPED_TRACE(utf8);
+                const auto cp932 = ByIconv("CP932", "UTF-8", utf8);
+                ASSERT_TRUE(cp932);
+                EXPECT_EQ(EncodeCp932Cached(utf8, NoLookAlike), cp932);
+                EXPECT_EQ(DecodeCp932Cached(*cp932), utf8);
+                std::string appended = "x,";
+                ASSERT_TRUE(EncodeCp932CachedAppend(utf8, appended, NoLookAlike));
+                EXPECT_EQ(appended, "x," + *cp932);
+            }
+        }
+    }
+}
+
 TEST(Cp932Cache, LeavesWhatItCannotTakeToTheWholeLineConversion) {
     EXPECT_FALSE(DecodeCp932Cached("abc\x81"));          // a lead byte at the end
     EXPECT_FALSE(DecodeCp932Cached("\x81\x20"));         // no such code
