@@ -25,7 +25,7 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
     int i = 1;
     std::size_t start = 0;
     const auto cut = [&](std::size_t comma) {
-        r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start, comma - start);
+        r.fields[static_cast<std::size_t>(i - 1)] = std::string_view(line.data() + start, comma - start);
         ++i;
         start = comma + 1;
     };
@@ -46,7 +46,7 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
     // The rest, byte by byte: fields are short.
     for (; k < line.size() && i <= N - 1; ++k)
         if (line[k] == ',') cut(k);
-    if (start < line.size()) r.fields[static_cast<std::size_t>(i - 1)] = line.substr(start);
+    if (start < line.size()) r.fields[static_cast<std::size_t>(i - 1)] = std::string_view(line.data() + start, line.size() - start);
     r.count = i;
     return r;
 }
