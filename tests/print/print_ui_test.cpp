@@ -22,6 +22,7 @@
 #include "print/ui/print_window.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
+#include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "view/ui/frmMap.h"
@@ -266,13 +267,6 @@ public:
     }
 };
 
-int TitleRuns(QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); }
-int ChooseSapporo(QDialog& d) {
-    auto& dialog = dynamic_cast<frmStart&>(d);
-    QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));  // sheet 6, 6441.dat
-    dialog.Command1->click();
-    return 1;
-}
 
 // The main window started on two meshes of the Sapporo sheet, with a point
 // and a text placed.
@@ -284,7 +278,7 @@ protected:
         state.programFolder = folder.path().toStdString();
         testing::WriteFile(state.programFolder / "6441.dat",
                            testing::SheetBytes({testing::EdgeMesh("644142"), testing::EdgeMesh("644143")}));
-        platform.scripts = {TitleRuns, ChooseSapporo};
+        platform.scripts = testing::StartOnSapporo();
         main = std::make_unique<frmSystem>(state, platform);
         ASSERT_TRUE(main->StartUp());
         state.survey.points.Assign({PointAt({kA.longitude, kA.latitude}, 1, "湿地")});

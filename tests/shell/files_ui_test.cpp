@@ -17,6 +17,7 @@
 #include "geo/ui/frmStart.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
+#include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "survey/ui/frmCmd.h"
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(work.isValid());
         state.programFolder = folder.path().toStdString();
-        testing::WriteFile(state.programFolder / "6441.dat", testing::SheetBytes({testing::EdgeMesh("644142")}));
+        testing::WriteSapporoSheet(state.programFolder);
         std::error_code ec;
         fs::remove_all(DefaultRecoveryFolder(), ec);
     }
@@ -66,13 +67,7 @@ protected:
     // Starts the program; `atStart` answers the dialogs after the sheet
     // selection (none expected by default).
     void Start(std::vector<Script> atStart = {}) {
-        platform.scripts = {[](QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); },
-                            [](QDialog& d) {
-                                auto& start = dynamic_cast<frmStart&>(d);
-                                QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
-                                start.Command1->click();
-                                return 1;
-                            }};
+        platform.scripts = testing::StartOnSapporo();
         for (auto& s : atStart) platform.scripts.push_back(s);
         platform.scripts.push_back([](QDialog& d) {
             ADD_FAILURE() << "a dialog not expected: " << d.objectName().toStdString();
@@ -283,12 +278,7 @@ TEST_F(Files, TheDataSetIsKeptBeforeTheProgramEndsOrNewTerrainDiscardsIt) {
     PlacePoint(3000, 3000, QStringLiteral("残す点"));
     ASSERT_TRUE(isPlaced(state.survey.points.At(1)));
     // The sheet selection confirmed again: a new data set, the old one kept first.
-    platform.scripts = {[](QDialog& d) {
-        auto& start = dynamic_cast<frmStart&>(d);
-        QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
-        start.Command1->click();
-        return 1;
-    }};
+    platform.scripts = {testing::ChooseSapporo};
     main->mnuReselect->trigger();
     ASSERT_EQ(look.Files().size(), 1u);
     EXPECT_FALSE(isPlaced(state.survey.points.At(1)));

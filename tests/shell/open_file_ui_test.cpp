@@ -22,6 +22,7 @@
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
 #include "shell/ui/open_hand_off.h"
+#include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "survey/ui/frmCmd.h"
@@ -54,7 +55,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(work.isValid());
         state.programFolder = folder.path().toStdString();
-        testing::WriteFile(state.programFolder / "6441.dat", testing::SheetBytes({testing::EdgeMesh("644142")}));
+        testing::WriteSapporoSheet(state.programFolder);
         std::error_code ec;
         fs::remove_all(DefaultRecoveryFolder(), ec);
     }
@@ -64,13 +65,7 @@ protected:
     // Starts the program with `file`; `atStart` answers the dialogs after
     // the sheet selection.
     void Start(const std::optional<std::string>& file, std::vector<Script> atStart = {}) {
-        platform.scripts = {[](QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); },
-                            [](QDialog& d) {
-                                auto& start = dynamic_cast<frmStart&>(d);
-                                QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
-                                start.Command1->click();
-                                return 1;
-                            }};
+        platform.scripts = testing::StartOnSapporo();
         for (auto& s : atStart) platform.scripts.push_back(s);
         main = std::make_unique<frmSystem>(state, platform);
         ASSERT_TRUE(main->StartUp(file));

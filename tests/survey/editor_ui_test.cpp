@@ -10,6 +10,7 @@
 #include "geo/ui/frmStart.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
+#include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "survey/ui/frmCmd.h"
@@ -28,14 +29,8 @@ protected:
         testing::EnsureQtApp();
         ASSERT_TRUE(folder.isValid());
         state.programFolder = folder.path().toStdString();
-        testing::WriteFile(state.programFolder / "6441.dat", testing::SheetBytes({testing::EdgeMesh("644142")}));
-        platform.scripts = {[](QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); },
-                            [](QDialog& d) {
-                                auto& start = dynamic_cast<frmStart&>(d);
-                                QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
-                                start.Command1->click();
-                                return 1;
-                            }};
+        testing::WriteSapporoSheet(state.programFolder);
+        platform.scripts = testing::StartOnSapporo();
         main = std::make_unique<frmSystem>(state, platform);
         ASSERT_TRUE(main->StartUp());
         ASSERT_EQ(state.view.span, 10000);
