@@ -17,6 +17,7 @@
 #include "geo/ui/frmStart.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/program_fixture.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
@@ -50,20 +51,8 @@ Script Answer(const char* name, QMessageBox::StandardButton button) {
 }
 
 // The program started on one sheet holding the single mesh 644142.
-class Files : public ::testing::Test {
+class Files : public testing::ProgramFixture {
 protected:
-    void SetUp() override {
-        testing::EnsureQtApp();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(work.isValid());
-        state.programFolder = folder.path().toStdString();
-        testing::WriteSapporoSheet(state.programFolder);
-        std::error_code ec;
-        fs::remove_all(DefaultRecoveryFolder(), ec);
-    }
-    void TearDown() override {
-        if (main) main->ShutDown();
-    }
     // Starts the program; `atStart` answers the dialogs after the sheet
     // selection (none expected by default).
     void Start(std::vector<Script> atStart = {}) {
@@ -91,11 +80,6 @@ protected:
     }
     QString Path(const char* name) const { return work.filePath(QString::fromUtf8(name)); }
 
-    QTemporaryDir folder;
-    QTemporaryDir work;
-    AppState state;
-    ScriptedPlatform platform;
-    std::unique_ptr<frmSystem> main;
     frmCmd* cmd = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
 #include "shell/ui/open_hand_off.h"
+#include "shell/program_fixture.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
@@ -48,20 +49,8 @@ void WriteProject(const fs::path& path, const std::string& description) {
     ASSERT_TRUE(SaveProjectFile(path, s.survey, s.view).ok);
 }
 
-class OpenFile : public ::testing::Test {
+class OpenFile : public testing::ProgramFixture {
 protected:
-    void SetUp() override {
-        testing::EnsureQtApp();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(work.isValid());
-        state.programFolder = folder.path().toStdString();
-        testing::WriteSapporoSheet(state.programFolder);
-        std::error_code ec;
-        fs::remove_all(DefaultRecoveryFolder(), ec);
-    }
-    void TearDown() override {
-        if (main) main->ShutDown();
-    }
     // Starts the program with `file`; `atStart` answers the dialogs after
     // the sheet selection.
     void Start(const std::optional<std::string>& file, std::vector<Script> atStart = {}) {
@@ -74,11 +63,6 @@ protected:
     std::string Path(const char* name) const { return work.filePath(QString::fromUtf8(name)).toStdString(); }
     std::string FirstPoint() const { return state.survey.points.At(1).description; }
 
-    QTemporaryDir folder;
-    QTemporaryDir work;
-    AppState state;
-    ScriptedPlatform platform;
-    std::unique_ptr<frmSystem> main;
 };
 
 TEST_F(OpenFile, AFileNamedAtStartOpensAfterTheSheetSelection) {
