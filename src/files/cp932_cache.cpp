@@ -80,6 +80,20 @@ inline int AsciiPrefix8(const char* r) {
     else return std::countl_zero(high) >> 3;
 }
 
+// ASCII is the same in both encodings: the run at `r` (its first byte is
+// ASCII) is copied as it is, up to eight bytes at once. `w` must have room
+// for eight bytes when eight remain to be read.
+inline void CopyAscii(const char*& r, const char* end, char*& w) {
+    if (end - r >= 8) {
+        const int n = AsciiPrefix8(r);
+        std::memcpy(w, r, 8);
+        w += n;
+        r += n;
+    } else {
+        *w++ = *r++;
+    }
+}
+
 class Cache {
 public:
     Cache() {
@@ -102,16 +116,9 @@ public:
         const char* r = bytes.data();
         const char* const end = r + bytes.size();
         while (r < end) {
-            if (static_cast<unsigned char>(*r) < 0x80) {  // ASCII as it is, eight bytes at once where it can
-                if (end - r >= 8) {
-                    // `out` has room for eight: every byte read so far gave three at most.
-                    const int n = AsciiPrefix8(r);
-                    std::memcpy(w, r, 8);
-                    w += n;
-                    r += n;
-                } else {
-                    *w++ = *r++;
-                }
+            if (static_cast<unsigned char>(*r) < 0x80) {
+                // `out` has room for eight: every byte read so far gave three at most.
+                CopyAscii(r, end, w);
                 continue;
             }
             const auto b = static_cast<unsigned char>(*r);
@@ -143,17 +150,9 @@ public:
         const char* const end = r + utf8.size();
         while (r < end) {
             const auto b = static_cast<unsigned char>(*r);
-            if (b < 0x80) {  // ASCII as it is, eight bytes at once where it can
-                if (end - r >= 8) {
-                    // `out` has room for eight: nothing written so far grew.
-                    const int n = AsciiPrefix8(r);
-                    std::memcpy(w, r, 8);
-                    w += n;
-                    r += n;
-                } else {
-                    *w++ = static_cast<char>(b);
-                    ++r;
-                }
+            if (b < 0x80) {
+                // `out` has room for eight: nothing written so far grew.
+                CopyAscii(r, end, w);
                 continue;
             }
             // Only whole characters of the Basic Multilingual Plane: CP932
