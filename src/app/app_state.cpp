@@ -4,6 +4,11 @@
 
 namespace tundrix {
 
+const PlaneProjection& PlaneProjectionOf(AppState& state) {
+    if (!state.projection) state.projection = std::make_shared<PlaneProjection>();
+    return *state.projection;
+}
+
 void InitialiseAppState(AppState& state, const std::filesystem::path& programFolder) {
     InitialiseSurvey(state.survey);
     state.session = EditSession{};

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/markers.h"
+#include "coords/plane.h"
 #include "base/twips.h"
 #include "geo/terrain.h"
 #include "survey/survey_data.h"
@@ -51,6 +53,13 @@ struct AppState {
     std::array<std::optional<WindowPosition>, 4> remembered{};
     std::filesystem::path programFolder;
 
+    // Grid coordinates: the zone setting (kept across starts by the main
+    // window) and the mesh lines drawn over the terrain (0 none, else level 1..3).
+    ZoneChoice zone;
+    int meshLines = 0;
+    // PROJ's conversions, made at the first use (PlaneProjectionOf).
+    std::shared_ptr<PlaneProjection> projection;
+
     std::optional<WindowPosition>& Remembered(ToolWindow w) { return remembered[static_cast<std::size_t>(w)]; }
 };
 
@@ -58,6 +67,9 @@ struct AppState {
 // middle, no remembered positions, no project file, the given program
 // folder. Terrain, view and selection are left to the sheet selection and
 // loading.
+// The state's plane projection, made when first asked for.
+const PlaneProjection& PlaneProjectionOf(AppState& state);
+
 void InitialiseAppState(AppState& state, const std::filesystem::path& programFolder);
 
 // Where start-up puts the tool windows (all values twips).

@@ -215,15 +215,26 @@ Outcome TextClick(AppState& state) {
 Outcome PointerReleased(AppState& state, PointerButton button) {
     // A place picked on the map wins over typed coordinates.
     state.session.typedPosition = false;
-    if (button == PointerButton::Other) return {};
+    // The mark of a jump stays until the next click.
+    Outcome shown;
+    if (state.session.markers.jump.visible) {
+        state.session.markers.jump.visible = false;
+        shown.markersChanged = true;
+    }
+    if (button == PointerButton::Other) return shown;
     switch (state.session.editMode) {
         case EditMode::Area:
-            return button == PointerButton::Left ? editor_internal::AreaLeftClick(state) : AreaRightClick(state);
-        case EditMode::Line: return LineClick(state, button);
-        case EditMode::Point: return button == PointerButton::Left ? PointClick(state) : Outcome{};
-        case EditMode::Text: return button == PointerButton::Left ? TextClick(state) : Outcome{};
+            shown |= button == PointerButton::Left ? editor_internal::AreaLeftClick(state) : AreaRightClick(state);
+            break;
+        case EditMode::Line: shown |= LineClick(state, button); break;
+        case EditMode::Point:
+            if (button == PointerButton::Left) shown |= PointClick(state);
+            break;
+        case EditMode::Text:
+            if (button == PointerButton::Left) shown |= TextClick(state);
+            break;
     }
-    return {};
+    return shown;
 }
 
 }  // namespace tundrix

@@ -56,6 +56,15 @@ struct TextUnderlineMark {
     std::string text;
 };
 
+// The place a jump went to: a red outline of the square it shows (a mesh
+// square) or a cross at the place, until the next click or view change.
+struct JumpMark {
+    bool visible = false;
+    bool square = false;
+    double left = 0, top = 0, right = 0, bottom = 0;  // the square (or the place twice)
+};
+inline constexpr Rgb kJumpMarkColor = 0x000000FF;
+
 struct MapMarkers {
     AreaBoxShape shpAreaBox;
     RubberLine linLine;
@@ -65,6 +74,7 @@ struct MapMarkers {
     // in an inverting pen so that they show on any background.
     std::array<MarkerStroke, 4> pCursol{};
     TextUnderlineMark lintext;
+    JumpMark jump;
 };
 
 // The underline stroke of lintext for a text textWidth x textHeight units.

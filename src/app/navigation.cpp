@@ -19,16 +19,20 @@ void ClearMarkSteps(EditSession& session) {
     session.lineStep = 0;
 }
 
-// The view changed: its derived fields follow, the markers go and the map is
-// drawn again.
+}  // namespace
+
 Outcome ViewChanged(AppState& state) {
     UpdateViewDerived(state.view, state.terrain);
     ClearMarkSteps(state.session);
+    state.session.markers.jump.visible = false;
     Outcome o;
     o.clearMarkers = true;
     o.redraw = true;
     return o;
 }
+
+namespace {
+
 
 // A point of the surface as fractions of the view's side from its lower-left
 // corner, kept within the view. Nothing when the canvas is not bound.

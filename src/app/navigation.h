@@ -18,6 +18,10 @@
 
 namespace tundrix {
 
+// The end of every view change: the view's derived fields follow, the
+// markers (a jump's mark too) go and the map is drawn again.
+Outcome ViewChanged(AppState& state);
+
 // "拡大": the fixed area square (areaStep 2), or else the square of half the
 // view's side centred in it, becomes the view. Refused when that square's
 // side is below 100 units. The markers are cleared either way.

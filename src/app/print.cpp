@@ -2,6 +2,7 @@
 
 #include "overlay/overlay_draw.h"
 #include "view/drawing_surface.h"
+#include "view/mesh_lines.h"
 #include "view/terrain_render.h"
 
 namespace tundrix {
@@ -14,6 +15,7 @@ PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& p
     if (PrinterFault fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont)) return fault;
 
     RenderTerrain(state.terrain, state.view, canvas, paper);
+    DrawMeshLines(state.view, canvas, paper, state.meshLines);
     DrawLines(paper, state.survey, state.view, canvas);
     DrawPoints(paper, state.survey, state.view, canvas);
     DrawTexts(paper, state.survey, state.view, canvas);
