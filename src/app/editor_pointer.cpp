@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/editor.h"
+#include "app/grid_coordinates.h"
 #include "app/editor_internal.h"
 
 namespace tundrix {
@@ -77,6 +78,7 @@ Outcome PointerMoved(AppState& state, double sx, double sy) {
     UpdateCursorReadout(state.view, c, sx, sy);
     Outcome o;
     o.cursorText = FormatPositionLong(CursorGeo(c));
+    o.cursorPlaneText = PlaneReadout(state, CursorGeo(c));
     const EditSession& s = state.session;
     if (s.editMode == EditMode::Line && s.lineStep == 1) {
         state.session.markers.linLine.to = CursorOnSurface(c);

@@ -49,7 +49,7 @@ std::string PlaneReadout(AppState& state, GeoPoint p) {
 
 std::string CurrentRecordPlaneText(AppState& state) {
     const MapPosition* at = CurrentPosition(state);
-    if (!at || at->meshCode.empty() || at->meshCode.find_first_not_of(' ') == std::string::npos) return {};
+    if (!at || !isPlaced(*at)) return {};
     return PlaneReadout(state, at->Geo());
 }
 
@@ -81,6 +81,28 @@ TypedPlane PlaneToEntryRow(AppState& state, int zone, const std::string& xText, 
     }
     r.row = SplitGeoForEntry(GeoPointOf(*g));
     return r;
+}
+
+PlaneTypedOutcome PlanePositionTyped(AppState& state, int zone, const std::string& xText, const std::string& yText,
+                                     bool endRow) {
+    PlaneTypedOutcome out;
+    const TypedPlane typed = PlaneToEntryRow(state, zone, xText, yText);
+    if (!typed.row) {
+        out.outcome = Refused();
+        out.refusal = typed.refusal;
+        return out;
+    }
+    const EditMode mode = state.session.editMode;
+    const bool twoRows = mode == EditMode::Area || mode == EditMode::Line;
+    state.session.typedPosition = true;
+    if (endRow && twoRows) {
+        out.outcome.entry.endRow = typed.row;
+    } else {
+        out.outcome.entry.startRow = typed.row;
+    }
+    out.outcome.confirmEnabled = true;
+    out.outcome.focus = FocusMove{FocusTarget::ConfirmButton, 0};
+    return out;
 }
 
 JumpOutcome JumpTo(AppState& state, const JumpTarget& target) {

@@ -30,6 +30,17 @@ struct TypedPlane {
 };
 TypedPlane PlaneToEntryRow(AppState& state, int zone, const std::string& xText, const std::string& yText);
 
+// 座標入力 confirmed: the row (the end row when `endRow`, in the modes that
+// have one) shows the position as typed degrees would, the position counts
+// as typed and "入力決定" is on, with the focus on it. A refusal beeps and
+// changes nothing; its reason is in `refusal`.
+struct PlaneTypedOutcome {
+    Outcome outcome;
+    std::string refusal;
+};
+PlaneTypedOutcome PlanePositionTyped(AppState& state, int zone, const std::string& xText, const std::string& yText,
+                                     bool endRow);
+
 struct JumpOutcome {
     Outcome outcome;
     std::string message;  // what the surveyor is told (empty: nothing)

@@ -63,6 +63,7 @@ struct Outcome {
     std::optional<FocusMove> focus;
     bool markersChanged = false;           // the map markers (AppState::session.markers) changed
     std::optional<std::string> cursorText; // the pointer read-out lblCurPrint
+    std::optional<std::string> cursorPlaneText; // the pointer's plane X/Y (lblPlaneCursor)
     bool refreshListLabels = false;        // the point list rewrites its row headers
     bool refreshContourUse = false;        // the contour dialog refills its grid (contourUse rebuilt)
     bool resetContourDialog = false;       // the contour dialog rebuilds its item list, empties its grid
@@ -82,6 +83,7 @@ struct Outcome {
         if (o.focus) focus = o.focus;
         markersChanged = markersChanged || o.markersChanged;
         if (o.cursorText) cursorText = o.cursorText;
+        if (o.cursorPlaneText) cursorPlaneText = o.cursorPlaneText;
         refreshListLabels = refreshListLabels || o.refreshListLabels;
         refreshContourUse = refreshContourUse || o.refreshContourUse;
         resetContourDialog = resetContourDialog || o.resetContourDialog;

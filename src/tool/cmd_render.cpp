@@ -11,6 +11,7 @@
 #include "tool/png_file.h"
 #include "tool/tool_command.h"
 #include "view/gui/painter_surface.h"
+#include "view/mesh_lines.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 
@@ -19,16 +20,19 @@ namespace {
 
 const char* kUsage =
     "usage: tundrix-tool render [--sheets DIR] [--select 1,6,...] [--area FILE.map]\n"
-    "                           [--size small|middle|large] -o OUT.png\n\n"
+    "                           [--size small|middle|large] [--mesh 1|2|3] -o OUT.png\n\n"
     "Loads the terrain sheets from DIR (by default the folder of tundrix-tool,\n"
     "where the program keeps them; all 15 unless --select names sheet\n"
     "indexes 1..15), draws the map picture as the map window would at the given\n"
     "window size (middle by default) and writes it as PNG. The view is the full\n"
     "extent of the loaded sheets, or the display range of an area file.\n"
-    "Sheets that cannot be loaded are reported and skipped.\n";
+    "Sheets that cannot be loaded are reported and skipped.\n"
+    "--mesh draws the lines of the first, second or third mesh level over the\n"
+    "terrain, with their codes where a square holds them, as the map window's\n"
+    "表示 → メッシュ線 does.\n";
 
 int RunRender(const std::vector<std::string>& args) {
-    std::string sheets, area, out, sizeText = "middle";
+    std::string sheets, area, out, sizeText = "middle", meshText = "0";
     std::array<bool, kSheetCount> selection;
     selection.fill(true);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -44,6 +48,7 @@ int RunRender(const std::vector<std::string>& args) {
         else if (a == "--area") ok = value(area);
         else if (a == "-o" || a == "--output") ok = value(out);
         else if (a == "--size") ok = value(sizeText);
+        else if (a == "--mesh") ok = value(meshText) && (meshText == "1" || meshText == "2" || meshText == "3");
         else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
         else ok = false;
         if (!ok) {
@@ -97,6 +102,7 @@ int RunRender(const std::vector<std::string>& args) {
     MapCanvas canvas;
     BindCanvas(canvas, view);
     RenderTerrain(loaded.model, view, canvas, surface);
+    DrawMeshLines(view, canvas, surface, meshText[0] - '0');
 
     const QImage& image = surface.Image();
     if (const std::string error = SavePng(image, out); !error.empty()) {

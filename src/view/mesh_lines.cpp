@@ -40,7 +40,7 @@ void DrawMeshLines(const ViewRange& view, const MapCanvas& canvas, DrawingSurfac
     const double cellHeight = frame->side * step.latitude / frame->height;
     const std::string sample = MeshCodeAt(level, r0, c0);
     const double textWidth = surface.TextWidth(sample), textHeight = surface.TextHeight(sample);
-    if (cellWidth >= 1.5 * textWidth && cellHeight >= 3 * textHeight) {
+    if (cellWidth >= 1.15 * textWidth && cellHeight >= 2 * textHeight) {
         surface.SetForeColor(kMeshLineColor);
         for (std::int64_t r = r0; r <= r1; ++r) {
             for (std::int64_t c = c0; c <= c1; ++c) {

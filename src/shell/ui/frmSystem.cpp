@@ -24,6 +24,9 @@
 #include "view/ui/icons.h"
 #include "view/ui/map_gestures.h"
 #include "app/startup.h"
+#include "app/grid_coordinates.h"
+#include "shell/ui/grid_dialogs.h"
+#include <QSettings>
 
 namespace tundrix {
 
@@ -134,6 +137,8 @@ void frmSystem::BuildMenus() {
         mnuSizeItems[i] = a;
     }
 
+    BuildGridMenus();
+
     mnuFunction = menu(nullptr, "mnuFunction", "機能(&E)");
     mnuMakeLine = item(mnuFunction, "mnuMakeLine", "等値ﾗｲﾝ作成(&E)");
 
@@ -144,6 +149,120 @@ void frmSystem::BuildMenus() {
     mnuHelp->addSeparator();
     mnuAbout = item(mnuHelp, "mnuAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)...");
     connect(mnuAbout, &QAction::triggered, this, [this] { title->ShowAsVersionBox(); });
+}
+
+namespace {
+
+// The program's settings: an INI file under the user's configuration folder.
+QSettings Settings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tundrix"), QStringLiteral("tundrix"));
+}
+
+}  // namespace
+
+void frmSystem::BuildGridMenus() {
+    auto item = [](QMenu* menu, const char* name, const char* text) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+    mnuView->addSeparator();
+    mnuJump = item(mnuView, "mnuJump", "移動(&G)...");
+    mnuJump->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(mnuJump, &QAction::triggered, this, &frmSystem::OpenJump);
+    mnuPlaneInput = item(mnuView, "mnuPlaneInput", "座標入力(&I)...");
+    connect(mnuPlaneInput, &QAction::triggered, this, &frmSystem::OpenPlaneInput);
+    mnuMeshLines = mnuView->addMenu(QStringLiteral("メッシュ線(&M)"));
+    mnuMeshLines->setObjectName(QStringLiteral("mnuMeshLines"));
+    const std::array<const char*, 4> meshNames = {"mnuMeshNone", "mnuMesh1", "mnuMesh2", "mnuMesh3"};
+    const std::array<const char*, 4> meshTexts = {"なし(&N)", "1次(&1)", "2次(&2)", "3次(&3)"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = item(mnuMeshLines, meshNames[static_cast<std::size_t>(i)], meshTexts[static_cast<std::size_t>(i)]);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { SetMeshLines(i); });
+        mnuMeshItems[static_cast<std::size_t>(i)] = a;
+    }
+    mnuZone = mnuView->addMenu(QStringLiteral("平面直角座標系(&Z)"));
+    mnuZone->setObjectName(QStringLiteral("mnuZone"));
+    const std::array<const char*, 4> zoneNames = {"mnuZoneAuto", "mnuZone11", "mnuZone12", "mnuZone13"};
+    const std::array<const char*, 4> zoneTexts = {"自動 (経度で選ぶ)(&A)", "XI系 (EPSG:6679)(&1)", "XII系 (EPSG:6680)(&2)",
+                                                  "XIII系 (EPSG:6681)(&3)"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = item(mnuZone, zoneNames[static_cast<std::size_t>(i)], zoneTexts[static_cast<std::size_t>(i)]);
+        a->setCheckable(true);
+        const int zone = i == 0 ? 0 : kFirstPlaneZone + i - 1;
+        connect(a, &QAction::triggered, this, [this, zone] { SetZone(zone); });
+        mnuZoneItems[static_cast<std::size_t>(i)] = a;
+    }
+    // The zone as last chosen; anything unreadable is the automatic choice.
+    bool ok = false;
+    const int kept = Settings().value(QStringLiteral("coordinates/zone"), 0).toInt(&ok);
+    state_.zone.fixedZone = ok && IsPlaneZone(kept) ? kept : 0;
+    for (int i = 0; i < 4; ++i)
+        mnuZoneItems[static_cast<std::size_t>(i)]->setChecked(i == (state_.zone.fixedZone ? state_.zone.fixedZone - 10 : 0));
+    for (int i = 0; i < 4; ++i) mnuMeshItems[static_cast<std::size_t>(i)]->setChecked(i == state_.meshLines);
+}
+
+void frmSystem::SetMeshLines(int level) {
+    state_.meshLines = std::clamp(level, 0, 3);
+    for (int i = 0; i < 4; ++i) mnuMeshItems[static_cast<std::size_t>(i)]->setChecked(i == state_.meshLines);
+    RedrawMap();
+}
+
+void frmSystem::SetZone(int zone) {
+    state_.zone.fixedZone = IsPlaneZone(zone) ? zone : 0;
+    for (int i = 0; i < 4; ++i)
+        mnuZoneItems[static_cast<std::size_t>(i)]->setChecked(i == (state_.zone.fixedZone ? state_.zone.fixedZone - 10 : 0));
+    QSettings settings = Settings();
+    settings.setValue(QStringLiteral("coordinates/zone"), state_.zone.fixedZone);
+    if (cmd) cmd->ShowRecordPlane();
+}
+
+namespace {
+
+// The zone a dialog offers first: the fixed one, else the one of the view's centre.
+int ZoneOfView(const AppState& state) {
+    const double centre = (state.view.lowerLeftLongitude + state.view.upperRightLongitude) / 2.0 / 36000.0;
+    return state.zone.ZoneAt(centre);
+}
+
+}  // namespace
+
+void frmSystem::OpenJump() {
+    if (!map) return;
+    frmJump dialog(ZoneOfView(state_), this);
+    dialog.take = [this](JumpKind kind, const std::string& text, int zone) -> std::string {
+        const auto parsed = ParseJump(kind, text, zone, PlaneProjectionOf(state_));
+        if (const auto* why = std::get_if<JumpRefusal>(&parsed)) {
+            platform_.Beep();
+            return *why;
+        }
+        platform_.SetBusy(true);
+        const JumpOutcome r = JumpTo(state_, std::get<JumpTarget>(parsed));
+        platform_.SetBusy(false);
+        if (r.outcome.beep) return r.message.empty() ? std::string("そこへは移動できません") : r.message;
+        ApplyOutcome(r.outcome);
+        if (!r.message.empty())
+            platform_.ShowMessage(QStringLiteral("移動"), QString::fromStdString(r.message), this);
+        return {};
+    };
+    platform_.RunModal(dialog);
+}
+
+void frmSystem::OpenPlaneInput() {
+    if (!map || !cmd) return;
+    const EditMode mode = state_.session.editMode;
+    frmPlaneInput dialog(ZoneOfView(state_), mode == EditMode::Area || mode == EditMode::Line, this);
+    dialog.take = [this](int zone, const std::string& x, const std::string& y, bool endRow) -> std::string {
+        const PlaneTypedOutcome r = PlanePositionTyped(state_, zone, x, y, endRow);
+        if (!r.refusal.empty()) {
+            platform_.Beep();
+            return r.refusal;
+        }
+        ApplyOutcome(r.outcome);
+        return {};
+    };
+    platform_.RunModal(dialog);
 }
 
 void frmSystem::BuildToolBar() {
@@ -239,6 +358,7 @@ bool frmSystem::StartUp(const std::optional<std::string>& file) {
     cmd = new frmCmd(state_, this);
     arrow = new frmArrow(state_, this);
     map->onAfterRedraw = [this] { cmd->cmdDataSet->setEnabled(false); };
+    cmd->onPlaneInput = [this] { OpenPlaneInput(); };
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     editor->redrawMap = [this] { RedrawMap(); };
     makeLine = new frmMakeLine(state_, platform_, map->picBack, this);

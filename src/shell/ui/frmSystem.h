@@ -107,6 +107,21 @@ public:
     QAction* mnuShowData = nullptr;
     QMenu* mnuMapSize = nullptr;
     std::array<QAction*, 3> mnuSizeItems{};  // small, middle, large
+    // Grid coordinates (表示): the jump, the mesh lines, the zone of the plane
+    // X/Y and the typed X/Y.
+    QAction* mnuJump = nullptr;
+    QMenu* mnuMeshLines = nullptr;
+    std::array<QAction*, 4> mnuMeshItems{};  // none, first, second, third level
+    QMenu* mnuZone = nullptr;
+    std::array<QAction*, 4> mnuZoneItems{};  // automatic, XI, XII, XIII
+    QAction* mnuPlaneInput = nullptr;
+    // "移動..." (Ctrl+G) and "座標入力...": their dialogs, modal.
+    void OpenJump();
+    void OpenPlaneInput();
+    // The mesh lines drawn (0 none, 1..3 a level); the map is drawn again.
+    void SetMeshLines(int level);
+    // The zone setting (0 automatic, 11..13), kept across starts.
+    void SetZone(int zone);
     QMenu* mnuFunction = nullptr;
     QAction* mnuMakeLine = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -137,6 +152,7 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildGridMenus();
     void BuildToolBar();
     // The contour dialog's and the help's menu items.
     void ConnectContourAndHelp();

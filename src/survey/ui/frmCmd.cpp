@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "app/app_state.h"
+#include "app/grid_coordinates.h"
 #include "base/ui/platform.h"
 #include "view/gui/painter_surface.h"
 
@@ -251,6 +252,25 @@ void frmCmd::Build() {
     hsbPData->setValue(1);
     Place(hsbPData, 1440, 4920, 3135, 255);
 
+    // Below the design's controls: the plane X/Y of the pointer and of the
+    // current record, and the dialog that takes a typed X/Y.
+    lblPlaneCursor = new QLabel(this);
+    lblPlaneCursor->setObjectName(QStringLiteral("lblPlaneCursor"));
+    lblPlaneCursor->setAccessibleName(QStringLiteral("指点の平面直角座標"));
+    lblPlaneCursor->setAccessibleDescription(QStringLiteral("lblPlaneCursor"));
+    lblPlaneCursor->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Place(lblPlaneCursor, 60, 5280, 4515, 255);
+    lblPlaneRecord = new QLabel(this);
+    lblPlaneRecord->setObjectName(QStringLiteral("lblPlaneRecord"));
+    lblPlaneRecord->setAccessibleName(QStringLiteral("記録の平面直角座標"));
+    lblPlaneRecord->setAccessibleDescription(QStringLiteral("lblPlaneRecord"));
+    Place(lblPlaneRecord, 60, 5580, 3375, 255);
+    cmdPlaneInput = new QPushButton(QStringLiteral("座標入力..."), this);
+    cmdPlaneInput->setObjectName(QStringLiteral("cmdPlaneInput"));
+    cmdPlaneInput->setAccessibleName(QStringLiteral("座標入力"));
+    cmdPlaneInput->setAccessibleDescription(QStringLiteral("cmdPlaneInput"));
+    Place(cmdPlaneInput, 3495, 5535, 1080, 300);
+
     for (QLineEdit* box : findChildren<QLineEdit*>()) taken_[box] = box->text();
 }
 
@@ -338,6 +358,9 @@ void frmCmd::Wire() {
     connect(cmdDataDel, &QPushButton::clicked, this, [this] { Run(DeleteRecordCommand(state_)); });
     connect(cmdDataSet, &QPushButton::clicked, this, [this] { Run(ConfirmCommand(state_, Texts())); });
     connect(cmdDataPrint, &QPushButton::clicked, this, [this] { Run(RedrawCommand()); });
+    connect(cmdPlaneInput, &QPushButton::clicked, this, [this] {
+        if (onPlaneInput) onPlaneInput();
+    });
 }
 
 void frmCmd::ApplyToEntry(const Outcome& o) {
@@ -345,7 +368,14 @@ void frmCmd::ApplyToEntry(const Outcome& o) {
     ShowEntry(o.entry);
     if (o.confirmEnabled) cmdDataSet->setEnabled(*o.confirmEnabled);
     if (o.cursorText) ShowCursorText(Utf8(*o.cursorText));
+    if (o.cursorPlaneText) lblPlaneCursor->setText(Utf8(*o.cursorPlaneText));
     if (o.focus) MoveFocus(*o.focus);
+    ShowRecordPlane();
+}
+
+void frmCmd::ShowRecordPlane() {
+    const std::string text = CurrentRecordPlaneText(state_);
+    lblPlaneRecord->setText(text.empty() ? QString() : QStringLiteral("記録 ") + Utf8(text));
 }
 
 void frmCmd::ShowModeControls(EditMode mode) {

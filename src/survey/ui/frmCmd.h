@@ -30,9 +30,14 @@ class frmCmd : public QWidget {
 public:
     // The window's outer size in twips.
     static constexpr int kWidthTwips = 4650;
-    static constexpr int kHeightTwips = 5250;
+    static constexpr int kHeightTwips = 5850;  // with the two rows of plane X/Y below
 
     explicit frmCmd(AppState& state, QWidget* parent = nullptr);
+
+    // 座標入力 (cmdPlaneInput) asks the main window for its dialog.
+    std::function<void()> onPlaneInput;
+    // The current record's plane X/Y in lblPlaneRecord, as it now is.
+    void ShowRecordPlane();
 
     // Where the outcomes of this window's commands go (beeps, redraws and
     // markers need the other windows). Without it only this window applies them.
@@ -80,6 +85,10 @@ public:
     std::array<QLineEdit*, 10> txtPData{};
     QLabel* lblPage;
     QScrollBar* hsbPData;
+    // Plane rectangular X/Y of the pointer and of the current record.
+    QLabel* lblPlaneCursor;
+    QLabel* lblPlaneRecord;
+    QPushButton* cmdPlaneInput;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

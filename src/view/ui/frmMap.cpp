@@ -64,6 +64,18 @@ void PicBack::PaintMarkers(QPainter& p) {
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(px(s.from), px(s.to));
     }
+    if (m.jump.visible) {
+        // A jump's place: the square it named, or a ring with a cross at the place.
+        p.setPen(QPen(ToQColor(kJumpMarkColor), 2));
+        const QPointF a = px({m.jump.left, m.jump.top}), b = px({m.jump.right, m.jump.bottom});
+        if (m.jump.square) {
+            p.drawRect(QRectF(a, b).normalized());
+        } else {
+            p.drawEllipse(a, 8, 8);
+            p.drawLine(a - QPointF(12, 0), a + QPointF(12, 0));
+            p.drawLine(a - QPointF(0, 12), a + QPointF(0, 12));
+        }
+    }
     // The current-record crosses invert what lies under them, so they show
     // on black terrain lines as on the white ground.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
