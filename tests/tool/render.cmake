@@ -57,7 +57,18 @@ if(NOT OUT MATCHES "wrote ${WORK}/beside.png" OR ERR MATCHES "skipped")
   message(FATAL_ERROR "sheets beside the tool: ${OUT}\n${ERR}")
 endif()
 
+# Mesh lines: drawn over the same view they change the picture, not its size.
+run_tool(0 --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small --mesh 3 -o ${WORK}/mesh.png)
+png_size(${WORK}/mesh.png mw mh)
+png_size(${WORK}/one.png ow oh)
+file(SHA256 ${WORK}/mesh.png with_mesh)
+file(SHA256 ${WORK}/one.png without_mesh)
+if(with_mesh STREQUAL without_mesh OR NOT mw EQUAL ow OR NOT mh EQUAL oh)
+  message(FATAL_ERROR "--mesh 3 drew nothing or changed the size: ${mw} x ${mh}")
+endif()
+
 # Refusals.
+run_tool(2 --sheets ${SHEETS} --mesh 4 -o ${WORK}/x.png)
 run_tool(2 --sheets ${SHEETS})
 run_tool(2 --sheets ${SHEETS} --select 16 -o ${WORK}/x.png)
 run_tool(2 --sheets ${SHEETS} --size huge -o ${WORK}/x.png)
