@@ -1,0 +1,107 @@
+// The grid coordinates in the windows: the plane read-out follows the
+// pointer, 移動 and 座標入力 run through their dialogs, the mesh lines and
+// the zone follow their menus, and the zone is kept for the next start.
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/ui/grid_dialogs.h"
+#include "shell/ui/frmSystem.h"
+#include "shell/program_fixture.h"
+#include "survey/ui/frmCmd.h"
+#include "view/ui/frmMap.h"
+
+namespace tundrix {
+namespace {
+
+class GridWindows : public testing::ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        // The settings go to a folder of the test's, not the user's.
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        Start();
+    }
+    void Start() {
+        if (main) main->ShutDown();
+        state = AppState{};
+        state.programFolder = folder.path().toStdString();
+        platform.scripts = testing::StartOnSapporo();
+        main = std::make_unique<frmSystem>(state, platform);
+        ASSERT_TRUE(main->StartUp());
+    }
+    void MoveOverMap(QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, main->map->picBack->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(main->map->picBack, &e);
+    }
+    QTemporaryDir config;
+};
+
+TEST_F(GridWindows, ThePointersPlaneXYFollowsItAndTheZoneSetting) {
+    MoveOverMap({100, 100});
+    const QString automatic = main->cmd->lblPlaneCursor->text();
+    EXPECT_TRUE(automatic.startsWith(QStringLiteral("XII系(自動) X="))) << automatic.toStdString();
+    main->mnuZoneItems[1]->trigger();  // XI系
+    MoveOverMap({100, 101});
+    EXPECT_TRUE(main->cmd->lblPlaneCursor->text().startsWith(QStringLiteral("XI系 X=")));
+    EXPECT_TRUE(main->mnuZoneItems[1]->isChecked());
+    EXPECT_FALSE(main->mnuZoneItems[0]->isChecked());
+    // Kept for the next start.
+    Start();
+    EXPECT_EQ(state.zone.fixedZone, 11);
+    EXPECT_TRUE(main->mnuZoneItems[1]->isChecked());
+}
+
+TEST_F(GridWindows, JumpDialogRefusesInPlaceThenGoes) {
+    platform.scripts.push_back([](QDialog& d) {
+        auto& jump = dynamic_cast<frmJump&>(d);
+        jump.txtJump->setText(QStringLiteral("644182"));
+        jump.cmdJumpOK->click();
+        // Still open, with the reason.
+        EXPECT_TRUE(jump.isVisible());
+        EXPECT_TRUE(jump.lblJumpError->text().contains(QStringLiteral("5 桁目")));
+        jump.txtJump->setText(QStringLiteral("64414277"));
+        jump.cmdJumpOK->click();
+        return jump.result();
+    });
+    const int beeps = platform.beeps;
+    main->mnuJump->trigger();
+    EXPECT_EQ(platform.dialogsShown.back(), QStringLiteral("frmJump"));
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_TRUE(state.session.markers.jump.visible);
+    EXPECT_EQ(state.view.span, 1250);  // the 1000-unit third-level square and a quarter around it
+    EXPECT_TRUE(main->map->windowTitle().contains(QStringLiteral("141°20′")));
+}
+
+TEST_F(GridWindows, PlaneInputFillsTheEntryRow) {
+    main->mnuModeItems[2]->trigger();  // ﾎﾟｲﾝﾄ設置
+    platform.scripts.push_back([](QDialog& d) {
+        auto& input = dynamic_cast<frmPlaneInput&>(d);
+        EXPECT_FALSE(input.cmbPlaneRow->isEnabled());  // a point has one row
+        input.cmbPlaneZone->setCurrentIndex(1);         // XII
+        input.txtPlaneX->setText(QStringLiteral("-104969.003441"));
+        input.txtPlaneY->setText(QStringLiteral("-74676.2524"));
+        input.cmdPlaneOK->click();
+        return input.result();
+    });
+    main->cmd->cmdPlaneInput->click();
+    const std::array<const char*, 6> want = {"43", "3", "5.2", "141", "20", "0.0"};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(main->cmd->txtPoint[i]->text().toStdString(), want[i]) << i;
+    EXPECT_TRUE(main->cmd->cmdDataSet->isEnabled());
+}
+
+TEST_F(GridWindows, MeshLinesMenuRedrawsWithTheLevel) {
+    main->mnuMeshItems[2]->trigger();
+    EXPECT_EQ(state.meshLines, 2);
+    EXPECT_TRUE(main->mnuMeshItems[2]->isChecked());
+    EXPECT_FALSE(main->mnuMeshItems[0]->isChecked());
+    main->mnuMeshItems[0]->trigger();
+    EXPECT_EQ(state.meshLines, 0);
+}
+
+}  // namespace
+}  // namespace tundrix
