@@ -712,8 +712,13 @@ class Run:
             ui.xdotool("mousemove", "--sync", px, py)
             at = None
             if shown_before is not None:
-                at = wait_for(f"the pointer read-out to follow the mouse (point {n})",
-                              lambda: (lambda p: p if p not in (None, shown_before) else None)(pointer()))
+                # The read-out may still show the way-point of the move: wait
+                # until it has settled on one place.
+                def settled():
+                    first = pointer()
+                    time.sleep(0.3)
+                    return first if first not in (None, shown_before) and pointer() == first else None
+                at = wait_for(f"the pointer read-out to follow the mouse (point {n})", settled)
             ui.xdotool("click", 1)
             wait_for(f"入力決定 to be enabled by the click (point {n})", lambda: ui.enabled(set_button))
             if at is not None:

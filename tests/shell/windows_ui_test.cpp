@@ -28,7 +28,8 @@ protected:
 TEST_F(Windows, DataEntryWindowControlsStandWhereTheLayoutPutsThem) {
     frmCmd w(state);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("範囲指定モード"));
-    EXPECT_EQ(w.size(), QSize(310, 350));
+    // The design's 310 x 350, and two rows below it for the plane X/Y.
+    EXPECT_EQ(w.size(), QSize(310, 390));
     struct Place {
         QWidget* control;
         QRect at;
@@ -128,7 +129,9 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
                            "ﾎﾟｲﾝﾄﾌｧｲﾙの保存(&V)...", "ﾃｷｽﾄﾌｧｲﾙの保存(&X)..."}));
     EXPECT_EQ(texts(w.mnuMode), (QStringList{"&1 範囲選択", "&2 ﾗｲﾝ設置", "&3 ﾎﾟｲﾝﾄ設置", "&4 ﾃｷｽﾄ設置"}));
     EXPECT_EQ(texts(w.mnuView),
-              (QStringList{"最新の情報に更新(&R)", "-", "ｳｨﾝﾄﾞｳ表示(&V)", "ﾏｯﾌﾟｳｨﾝﾄﾞｳのｻｲｽﾞ変更(&S)"}));
+              (QStringList{"最新の情報に更新(&R)", "-", "ｳｨﾝﾄﾞｳ表示(&V)", "ﾏｯﾌﾟｳｨﾝﾄﾞｳのｻｲｽﾞ変更(&S)",
+                           // The grid coordinates, after the design's items.
+                           "-", "移動(&G)...", "座標入力(&I)...", "メッシュ線(&M)", "平面直角座標系(&Z)"}));
     EXPECT_EQ(texts(w.mnuWindows), (QStringList{"表示範囲変更ｳｨﾝﾄﾞｳ(&A)", "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)"}));
     EXPECT_EQ(texts(w.mnuMapSize), (QStringList{"小(&S)", "中(&M)", "大(&L)"}));
     EXPECT_EQ(texts(w.mnuFunction), (QStringList{"等値ﾗｲﾝ作成(&E)"}));
