@@ -43,6 +43,10 @@ std::string CheckProjectFile(Bytes data);
 std::string CheckPositionText(Bytes data);
 std::string CheckNumberText(Bytes data);
 
+// The jump's reader: a kind and zone from the first byte, the text after it
+// (coords_fuzz.cpp).
+std::string CheckJumpText(Bytes data);
+
 // A small point set built from the bytes, run through RunContour and
 // OutputContourLines; the lines made must save (contour_fuzz.cpp).
 std::string CheckContour(Bytes data);

@@ -9,7 +9,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"point_file", CheckPointFile},       {"text_file", CheckTextFile},
         {"project_file", CheckProjectFile},   {"position_text", CheckPositionText},
         {"number_text", CheckNumberText},     {"contour", CheckContour},
-        {"open_request", CheckOpenRequest},
+        {"open_request", CheckOpenRequest},   {"jump_text", CheckJumpText},
     };
     return targets;
 }
