@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "support/qt_test_app.h"
 #include "view/gui/painter_surface.h"
 #include "view/map_size.h"
+#include "view/mesh_lines.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 
@@ -80,6 +82,49 @@ TEST(RedrawPixels, TheBundledMapAtEachSizeIsTheSamePicture) {
         ASSERT_TRUE(kept.count(name)) << kChecksums << " has no line for this size";
         EXPECT_EQ(sum, kept.at(name));
     }
+}
+
+}  // namespace
+}  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// The first-level mesh lines over the full extent of the bundled sheets: a
+// pixel on the 142° E meridian and one on the 43°20′ N parallel take the mesh
+// lines' colour, a pixel half-way between two lines does not.
+TEST(MeshLinePixels, LinesFallOnTheirMeridiansAndParallels) {
+    testing::EnsureQtApp();
+    TerrainModel terrain;
+    ViewRange view;
+    view.lowerLeftCode = FixedCode("644100");
+    view.upperRightCode = FixedCode("654277");
+    view.upperRightX = 9999;
+    view.upperRightY = 9999;
+    view.span = 160000;  // 16 x 16 meshes: 141°-143° E, 42°40′-44°00′ N
+    UpdateViewDerived(view, terrain);
+    PainterSurface surface(QSize(600, 600));
+    MapCanvas canvas;
+    BindCanvas(canvas, view);
+    surface.SetScale(0, 0, canvas.side, canvas.side);
+    surface.Clear();
+    DrawMeshLines(view, canvas, surface, 1);
+    const auto frame = *GeoSurfaceFrameOf(view, canvas);
+    const QColor line(0x40, 0x80, 0xC0);  // kMeshLineColor, 0x00BBGGRR
+    // Whether the line's colour lies on the pixel of `g` or one beside it
+    // (a line may fall between two pixels).
+    const auto lineAt = [&](GeoPoint g) {
+        const SurfacePoint s = GeoToSurface(frame, g);
+        const QPointF p = surface.ScaleToPixel(s.x, s.y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (surface.Image().pixelColor(int(std::round(p.x())) + dx, int(std::round(p.y())) + dy) == line)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(lineAt({142 * 36000, 43 * 36000}));
+    EXPECT_TRUE(lineAt({141 * 36000 + 18000, 65 * 24000}));
+    EXPECT_FALSE(lineAt({141 * 36000 + 18000, 43 * 36000}));
 }
 
 }  // namespace
