@@ -11,6 +11,7 @@ const PlaneProjection& PlaneProjectionOf(AppState& state) {
 
 void InitialiseAppState(AppState& state, const std::filesystem::path& programFolder) {
     InitialiseSurvey(state.survey);
+    state.history.Clear();
     state.session = EditSession{};
     state.mapSize = MapSize::Middle;
     state.remembered = {};

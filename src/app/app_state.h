@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/markers.h"
+#include "app/undo.h"
 #include "coords/plane.h"
 #include "base/twips.h"
 #include "geo/terrain.h"
@@ -42,6 +43,8 @@ struct AppState {
     std::string projectPath;
 
     EditSession session;
+    // The changes to the document that 元に戻す and やり直し walk.
+    UndoHistory history;
 
     TerrainModel terrain;
     MapCanvas canvas;

@@ -1,4 +1,5 @@
 #include "app/contour_dialog.h"
+#include "app/undo.h"
 
 #include "app/editor.h"
 #include "contour/contour_engine.h"
@@ -126,7 +127,14 @@ bool RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view 
 
 Outcome OutputContourCommand(AppState& state, ContourDialog& dialog) {
     if (!dialog.result) return Refused();
+    // The lines go into the free records from the first unplaced one on and
+    // after the last: that run is the step 元に戻す takes back.
+    const auto& lines = state.survey.lines.Raw();
+    int firstFree = 0;
+    while (firstFree < static_cast<int>(lines.size()) && isPlaced(lines[static_cast<std::size_t>(firstFree)])) ++firstFree;
+    EditCapture capture(state, EditMode::Line, firstFree, static_cast<int>(lines.size()));
     const std::int32_t count = OutputContourLines(*dialog.result, state.survey, state.view);
+    capture.Commit("ﾗｲﾝ出力");
     dialog.result.reset();
     dialog.log.Append("作成ライン数 " + std::to_string(count));
     Outcome o;

@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "app/editor_internal.h"
+#include "app/undo.h"
 #include "base/utf8.h"
 #include "files/text_file.h"
 
@@ -32,6 +33,20 @@ void Unplace(MapPosition& position) {
     position.meshCode.clear();
     position.normX = 0;
     position.normY = 0;
+}
+
+int KindCount(const SurveyData& d, EditMode kind) {
+    return kind == EditMode::Line ? d.lineCount() : kind == EditMode::Text ? d.textCount() : d.pointCount();
+}
+
+std::string KindName(EditMode kind) {
+    switch (kind) {
+        case EditMode::Line: return "ﾗｲﾝ";
+        case EditMode::Point: return "ﾎﾟｲﾝﾄ";
+        case EditMode::Text: return "ﾃｷｽﾄ";
+        case EditMode::Area: break;
+    }
+    return "範囲";
 }
 
 // After a change to the point collection: the point list and the contour
@@ -250,7 +265,9 @@ Outcome ItemValueChanged(const AppState& state) {
 Outcome ItemLabelChanged(AppState& state, int index, const std::string& text) {
     Outcome o;
     if (index < 0 || index >= kItemCount) return o;
+    EditCapture capture(state, EditMode::Area, 0, 0);
     state.survey.itemLabels[static_cast<std::size_t>(index)] = text;
+    capture.Commit("項目名の変更", index);
     o.refreshListLabels = state.session.pointListOpen;
     if (state.session.contourDialogOpen) {
         ResetContourUse(state.survey);
@@ -262,11 +279,13 @@ Outcome ItemLabelChanged(AppState& state, int index, const std::string& text) {
 Outcome LabelCheckChanged(AppState& state, int bit, bool checked) {
     if (bit < 0 || bit > kItemCount) return {};
     const std::uint32_t value = 1u << bit;
+    EditCapture capture(state, EditMode::Area, 0, 0);
     if (checked) {
         state.survey.labelMask |= value;
     } else {
         state.survey.labelMask &= ~value;
     }
+    capture.Commit("ﾗﾍﾞﾙ表示の変更");
     return {};
 }
 
@@ -316,7 +335,10 @@ Outcome PageDragStarted(const AppState& state) {
 
 Outcome AddRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
+    const int count = mode == EditMode::Area ? 0 : KindCount(state.survey, mode);
+    EditCapture capture(state, mode, count, count);
     if (!AddRecord(state.survey, mode)) return Refused();
+    capture.Commit(KindName(mode) + "追加");
     if (mode == EditMode::Line) state.session.lineStep = 0;
     Outcome o = ShowCurrentRecord(state);
     o |= PointsChanged(state);
@@ -324,15 +346,23 @@ Outcome AddRecordCommand(AppState& state) {
 }
 
 Outcome InsertRecordCommand(AppState& state) {
-    if (!InsertRecord(state.survey, state.session.editMode)) return Refused();
+    const EditMode mode = state.session.editMode;
+    const int at = CurrentRecordWindow(state.survey, mode).first;
+    EditCapture capture(state, mode, at, at);
+    if (!InsertRecord(state.survey, mode)) return Refused();
+    capture.Commit(KindName(mode) + "挿入");
     Outcome o = ShowCurrentRecord(state);
     o |= PointsChanged(state);
     return o;
 }
 
 Outcome DeleteRecordCommand(AppState& state) {
-    const DeleteResult deleted = DeleteRecord(state.survey, state.session.editMode);
+    const EditMode mode = state.session.editMode;
+    const auto [lo, hi] = CurrentRecordWindow(state.survey, mode);
+    EditCapture capture(state, mode, lo, hi);
+    const DeleteResult deleted = DeleteRecord(state.survey, mode);
     if (!deleted.done) return Refused();
+    capture.Commit(KindName(mode) + "削除");
     Outcome o = ShowCurrentRecord(state);
     o |= PointsChanged(state);
     if (deleted.wasPlaced) o.redraw = true;
@@ -341,7 +371,10 @@ Outcome DeleteRecordCommand(AppState& state) {
 
 Outcome ConfirmCommand(AppState& state, const EntryTexts& entry) {
     Outcome o;
-    switch (state.session.editMode) {
+    const EditMode mode = state.session.editMode;
+    const auto [lo, hi] = CurrentRecordWindow(state.survey, mode);
+    EditCapture capture(state, mode, lo, hi);
+    switch (mode) {
         case EditMode::Area: o = ConfirmArea(state, entry); break;
         case EditMode::Line: o = ConfirmLine(state, entry); break;
         case EditMode::Point: o = ConfirmPoint(state, entry); break;
@@ -349,6 +382,7 @@ Outcome ConfirmCommand(AppState& state, const EntryTexts& entry) {
     }
     o.confirmEnabled = false;
     state.session.typedPosition = false;
+    if (!o.beep && mode != EditMode::Area) capture.Commit(KindName(mode) + "入力決定");
     return o;
 }
 

@@ -79,6 +79,7 @@ FileCommandOutcome NewCommand(AppState& state, Recovery* recovery) {
     Outcome& o = out.outcome;
     SurveyData& d = state.survey;
     ResetCollections(d);  // one blank record each, indexes 1, buffers copied, labelMask 1
+    state.history.Clear();
     d.itemLabels = DefaultItemLabels();
     state.projectPath.clear();
     o.caption = kNewDataCaption;
@@ -117,6 +118,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
         return out;
     }
     out.outcome.caption = fileBaseName(path);
+    state.history.Clear();
     // A project read only in part is not the file on the disk: it gets no
     // project path, so that 上書き保存 asks for a name instead of putting the
     // part over the whole.
@@ -157,6 +159,8 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
     FileCommandOutcome out;
     if (recovery) recovery->KeepBeforeDiscard(state);
     FileResult r;
+    // The collection replaced is one step (with the labels a point file brings).
+    EditCapture capture(state, kind, 0, kMaxRecords);
     switch (kind) {
         case EditMode::Line: r = OpenLineFile(path, state.survey); break;
         case EditMode::Point: r = OpenPointFile(path, state.survey); break;
@@ -169,6 +173,7 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
     }
     out.outcome.caption = fileBaseName(path);
     if (!r.ok) Failed(out, OpenFailureText(path, r));
+    capture.Commit(kind == EditMode::Line ? "ﾗｲﾝﾌｧｲﾙを開く" : kind == EditMode::Point ? "ﾎﾟｲﾝﾄﾌｧｲﾙを開く" : "ﾃｷｽﾄﾌｧｲﾙを開く");
     Outcome& o = out.outcome;
     o |= ClearMarkers(state);
     o |= RedrawCommand();
@@ -269,6 +274,7 @@ FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
         return out;
     }
     state.projectPath.clear();
+    state.history.Clear();
     out.outcome.caption = kRecoveredCaption;
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);

@@ -301,6 +301,7 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     state.session.typedPosition = false;
     ClearMarkSteps(state.session);
     ResetCollections(state.survey);
+    state.history.Clear();
     state.survey.itemLabels = DefaultItemLabels();
     ResetContourUse(state.survey);
     state.projectPath.clear();

@@ -67,6 +67,7 @@ struct Outcome {
     bool refreshListLabels = false;        // the point list rewrites its row headers
     bool refreshContourUse = false;        // the contour dialog refills its grid (contourUse rebuilt)
     bool resetContourDialog = false;       // the contour dialog rebuilds its item list, empties its grid
+    bool showLabels = false;               // the entry window shows the item labels and label mask anew
 
     // Later parts win where both say something.
     Outcome& operator|=(const Outcome& o) {
@@ -87,6 +88,7 @@ struct Outcome {
         refreshListLabels = refreshListLabels || o.refreshListLabels;
         refreshContourUse = refreshContourUse || o.refreshContourUse;
         resetContourDialog = resetContourDialog || o.resetContourDialog;
+        showLabels = showLabels || o.showLabels;
         return *this;
     }
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/undo.h"
+
 #include "app/contour_dialog.h"
 #include "editor_fixture.h"
 
@@ -148,6 +150,12 @@ TEST_F(ContourDialogTest, RunAndOutputFollowTheStateTable) {
     EXPECT_EQ(line.colorIndex, 0);
     EXPECT_TRUE(OutputContourCommand(state, dialog).beep);  // no result: refused, nothing made
     EXPECT_EQ(state.survey.lineCount(), 1);
+    // All the lines of one output are one step to take back.
+    EXPECT_EQ(UndoMenuText(state), "元に戻す: ﾗｲﾝ出力");
+    EXPECT_FALSE(Undo(state).beep);
+    EXPECT_FALSE(isPlaced(state.survey.lines.At(1)));
+    EXPECT_FALSE(Redo(state).beep);
+    EXPECT_EQ(state.survey.lines.At(1).description, "項目1:5");
 
     // A failed run after a good one leaves no result either.
     ChooseContourItem(state, dialog, 0);  // the reset above cleared the choice

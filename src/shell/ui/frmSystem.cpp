@@ -107,6 +107,19 @@ void frmSystem::BuildMenus() {
         close();
     });
 
+    mnuEdit = menu(nullptr, "mnuEdit", "編集(&D)");
+    mnuUndo = item(mnuEdit, "mnuUndo", "元に戻す");
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = item(mnuEdit, "mnuRedo", "やり直し");
+    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // From every window of the program; a text box with the focus keeps the
+    // keys for its own typing (it takes them before a shortcut does).
+    for (QAction* a : {mnuUndo, mnuRedo}) a->setShortcutContext(Qt::ApplicationShortcut);
+    connect(mnuUndo, &QAction::triggered, this, [this] { ApplyOutcome(Undo(state_)); });
+    connect(mnuRedo, &QAction::triggered, this, [this] { ApplyOutcome(Redo(state_)); });
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmSystem::RefreshEditMenu);
+    RefreshEditMenu();
+
     mnuMode = menu(nullptr, "mnuMode", "ﾓｰﾄﾞ(&M)");
     const std::array<const char*, 4> modeNames = {"mnuModeArea", "mnuModeLine", "mnuModePoint", "mnuModeText"};
     const std::array<const char*, 4> modeTexts = {"&1 範囲選択", "&2 ﾗｲﾝ設置", "&3 ﾎﾟｲﾝﾄ設置", "&4 ﾃｷｽﾄ設置"};
@@ -361,6 +374,7 @@ bool frmSystem::StartUp(const std::optional<std::string>& file) {
     cmd->onPlaneInput = [this] { OpenPlaneInput(); };
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     editor->redrawMap = [this] { RedrawMap(); };
+    editor->afterApply = [this] { RefreshEditMenu(); };
     makeLine = new frmMakeLine(state_, platform_, map->picBack, this);
     makeLine->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
     editor->makeLine = makeLine;
@@ -493,6 +507,15 @@ void frmSystem::ApplyOutcome(const Outcome& o) {
         if (o.beep) platform_.Beep();
         if (o.redraw) RedrawMap();
     }
+    RefreshEditMenu();
+}
+
+void frmSystem::RefreshEditMenu() {
+    if (!mnuUndo || !mnuRedo) return;
+    mnuUndo->setText(QString::fromStdString(UndoMenuText(state_)));
+    mnuRedo->setText(QString::fromStdString(RedoMenuText(state_)));
+    mnuUndo->setEnabled(state_.history.CanUndo());
+    mnuRedo->setEnabled(state_.history.CanRedo());
 }
 
 void frmSystem::ReselectTerrain() {

@@ -98,6 +98,12 @@ public:
     QAction* mnuSaveText = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuExit = nullptr;
+    // 編集: undo and redo of the survey data.
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    // The two items name what they would undo and redo, greyed when nothing.
+    void RefreshEditMenu();
     QMenu* mnuMode = nullptr;
     std::array<QAction*, 4> mnuModeItems{};  // mnuModeArea, mnuModeLine, mnuModePoint, mnuModeText
     QMenu* mnuView = nullptr;

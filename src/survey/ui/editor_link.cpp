@@ -54,6 +54,7 @@ void EditorLink::Apply(const Outcome& o) {
     if (repaint) map_.picBack->update();
     if (makeLine && (o.resetContourDialog || o.refreshContourUse)) makeLine->ApplyToDialog(o);
     if (pointList) pointList->ApplyOutcome(o);
+    if (afterApply) afterApply();
 }
 
 }  // namespace tundrix

@@ -33,6 +33,8 @@ public:
     // The menu items and pictures of the modes.
     void SetMode(EditMode mode);
 
+    // Runs after every outcome is applied (the main window's 編集 menu follows).
+    std::function<void()> afterApply;
     // The full redraw of the map (by default the map window's own).
     std::function<void()> redrawMap;
     // The contour dialog, which follows the points and labels while open.

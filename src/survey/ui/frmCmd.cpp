@@ -369,6 +369,7 @@ void frmCmd::ApplyToEntry(const Outcome& o) {
     if (o.confirmEnabled) cmdDataSet->setEnabled(*o.confirmEnabled);
     if (o.cursorText) ShowCursorText(Utf8(*o.cursorText));
     if (o.cursorPlaneText) lblPlaneCursor->setText(Utf8(*o.cursorPlaneText));
+    if (o.showLabels) ShowLabels(state_.survey.itemLabels, state_.survey.labelMask);
     if (o.focus) MoveFocus(*o.focus);
     ShowRecordPlane();
 }
