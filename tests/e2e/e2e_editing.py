@@ -40,10 +40,10 @@ SKIP = 77
 # The steps run by default. "points" needs the editor in the data entry window
 # and the map window: add it here once they are in. --steps or
 # TUNDRIX_E2E_STEPS chooses others.
-DEFAULT_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour", "handoff"]
-ALL_STEPS = ["select", "windows", "minimise", "points", "list", "save", "reopen", "recover", "contour", "handoff"]
+DEFAULT_STEPS = ["select", "windows", "minimise", "points", "undo", "list", "save", "reopen", "recover", "contour", "handoff"]
+ALL_STEPS = ["select", "windows", "minimise", "points", "undo", "list", "save", "reopen", "recover", "contour", "handoff"]
 # Steps that need the points placed by "points" (and "reopen" the saved file).
-NEEDS = {"list": "points", "save": "points", "reopen": "save", "recover": "reopen", "handoff": "save"}
+NEEDS = {"undo": "points", "list": "points", "save": "points", "reopen": "save", "recover": "reopen", "handoff": "save"}
 
 # Faults known and being mended: a step that fails with one of these keys is
 # reported as an expected failure and the steps after it do not run (the
@@ -779,6 +779,26 @@ class Run:
         for note in sorted(notes):
             log(f"      note: {note}")
 
+    # (4b) undo and redo of a deleted point, from the keyboard
+    def step_undo(self):
+        ui = self.ui
+        self.point_mode()
+        self.page_to(2)
+        second, third = self.placed[1][0], self.placed[2][0]
+        wait_for("record 2 of 4 to show the second point", lambda: self.entry()[:2] == ((2, 4), second))
+        # A click on データ削除 gives it the focus, so the keys go to the data, not a text box.
+        ui.click_at(*ui.centre(self.control("cmdDataDel")))
+        wait_for("record 2 of 3 to show the third point after データ削除",
+                 lambda: self.entry()[:2] == ((2, 3), third))
+        ui.xdotool("key", "ctrl+z")
+        wait_for("Ctrl+Z to bring the second point back as record 2 of 4",
+                 lambda: self.entry()[:3] == ((2, 4), second, self.placed[1][1]))
+        ui.xdotool("key", "ctrl+y")
+        wait_for("Ctrl+Y to delete it again", lambda: self.entry()[:2] == ((2, 3), third))
+        ui.xdotool("key", "ctrl+z")
+        wait_for("Ctrl+Z to bring it back once more", lambda: self.entry()[:2] == ((2, 4), second))
+        self.check_points("after the undo", self.placed + [((0, 0), "", "")])
+
     # (5) the point list: one column per point, and a click that makes a point current
     def step_list(self):
         ui = self.ui
@@ -1052,6 +1072,7 @@ STEP_TITLES = {
     "windows": "2 the main, map, data entry and display-range windows appear",
     "minimise": "3 minimise the main window and restore it",
     "points": "4 two points by clicks on picBack and one typed, each confirmed",
+    "undo": "4b the second point deleted, Ctrl+Z brings it back in its place, Ctrl+Y deletes it again",
     "list": "5 the point list shows the points; a click on a column shows that point",
     "save": "6 名前を付けて保存 through the file dialog",
     "reopen": "7 end, start again, open the file with the 開く picture: the same points",

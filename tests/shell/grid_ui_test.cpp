@@ -105,3 +105,27 @@ TEST_F(GridWindows, MeshLinesMenuRedrawsWithTheLevel) {
 
 }  // namespace
 }  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// The 編集 menu follows the data: it names the step, greys out when there
+// is none, and its items act on the data.
+TEST_F(GridWindows, EditMenuNamesTheStepAndActs) {
+    main->mnuModeItems[2]->trigger();  // ﾎﾟｲﾝﾄ設置
+    EXPECT_FALSE(main->mnuUndo->isEnabled());
+    main->cmd->cmdDataNew->click();
+    EXPECT_TRUE(main->mnuUndo->isEnabled());
+    EXPECT_EQ(main->mnuUndo->text(), QStringLiteral("元に戻す: ﾎﾟｲﾝﾄ追加"));
+    EXPECT_EQ(state.survey.pointCount(), 2);
+    main->mnuUndo->trigger();
+    EXPECT_EQ(state.survey.pointCount(), 1);
+    EXPECT_FALSE(main->mnuUndo->isEnabled());
+    EXPECT_EQ(main->mnuRedo->text(), QStringLiteral("やり直し: ﾎﾟｲﾝﾄ追加"));
+    main->mnuRedo->trigger();
+    EXPECT_EQ(state.survey.pointCount(), 2);
+    EXPECT_EQ(main->cmd->lblPage->text(), QStringLiteral("2/2"));
+}
+
+}  // namespace
+}  // namespace tundrix

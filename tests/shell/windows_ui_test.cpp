@@ -114,7 +114,8 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("新規データ"));
     QStringList top;
     for (QAction* a : w.menuBar()->actions()) top << a->text();
-    EXPECT_EQ(top, (QStringList{"ﾌｧｲﾙ(&F)", "ﾓｰﾄﾞ(&M)", "表示(&V)", "機能(&E)", "ﾍﾙﾌﾟ(&H)"}));
+    // The design's menus, with 編集 (undo and redo) after ﾌｧｲﾙ.
+    EXPECT_EQ(top, (QStringList{"ﾌｧｲﾙ(&F)", "編集(&D)", "ﾓｰﾄﾞ(&M)", "表示(&V)", "機能(&E)", "ﾍﾙﾌﾟ(&H)"}));
     auto texts = [](QMenu* m) {
         QStringList out;
         for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -127,6 +128,9 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
               (QStringList{"ｴﾘｱﾌｧｲﾙを開く(&O)...", "ﾗｲﾝﾌｧｲﾙを開く(&P)...", "ﾎﾟｲﾝﾄﾌｧｲﾙを開く(&E)...",
                            "ﾃｷｽﾄﾌｧｲﾙを開く(&T)...", "-", "ｴﾘｱﾌｧｲﾙの保存(&S)...", "ﾗｲﾝﾌｧｲﾙの保存(&A)...",
                            "ﾎﾟｲﾝﾄﾌｧｲﾙの保存(&V)...", "ﾃｷｽﾄﾌｧｲﾙの保存(&X)..."}));
+    EXPECT_EQ(texts(w.mnuEdit), (QStringList{"元に戻す", "やり直し"}));
+    EXPECT_FALSE(w.mnuUndo->isEnabled());
+    EXPECT_FALSE(w.mnuRedo->isEnabled());
     EXPECT_EQ(texts(w.mnuMode), (QStringList{"&1 範囲選択", "&2 ﾗｲﾝ設置", "&3 ﾎﾟｲﾝﾄ設置", "&4 ﾃｷｽﾄ設置"}));
     EXPECT_EQ(texts(w.mnuView),
               (QStringList{"最新の情報に更新(&R)", "-", "ｳｨﾝﾄﾞｳ表示(&V)", "ﾏｯﾌﾟｳｨﾝﾄﾞｳのｻｲｽﾞ変更(&S)",
