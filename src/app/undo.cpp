@@ -63,9 +63,18 @@ void ApplySplice(SurveyData& d, const RecordSplice<Record>& s, bool forward) {
     auto& raw = ListOf<Record>(d).Raw();
     const auto& out = forward ? s.removed : s.inserted;
     const auto& in = forward ? s.inserted : s.removed;
-    const auto at = raw.begin() + std::min<std::size_t>(static_cast<std::size_t>(s.at), raw.size());
-    const auto end = at + static_cast<std::ptrdiff_t>(std::min(out.size(), static_cast<std::size_t>(raw.end() - at)));
-    raw.insert(raw.erase(at, end), in.begin(), in.end());
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(s.at), raw.size());
+    const std::size_t outCount = std::min(out.size(), raw.size() - at);
+    // Records in place where the runs overlap; only the difference moves the
+    // records behind (a one-record confirm moves none).
+    const std::size_t same = std::min(outCount, in.size());
+    std::copy(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(same), raw.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto rest = raw.begin() + static_cast<std::ptrdiff_t>(at + same);
+    if (outCount > same) {
+        raw.erase(rest, rest + static_cast<std::ptrdiff_t>(outCount - same));
+    } else {
+        raw.insert(rest, in.begin() + static_cast<std::ptrdiff_t>(same), in.end());
+    }
     if (raw.empty()) raw.resize(1);  // a collection never falls below one record
 }
 
