@@ -35,6 +35,27 @@ void Unplace(MapPosition& position) {
     position.normY = 0;
 }
 
+// Why typed corners cannot be used, in one short line: the first row that
+// is no position or lies outside the view.
+std::string TypedRangeRefusal(const ViewRange& view, GeoPoint start, GeoPoint end) {
+    const auto why = [&](GeoPoint p, const char* row) -> std::string {
+        if (p == GeoPoint{0, 0}) return std::string(row) + "の数値が読めません";
+        if (!GeoInView(view, p)) return std::string(row) + "が表示範囲の外です";
+        return {};
+    };
+    if (std::string s = why(start, "始点"); !s.empty()) return s;
+    if (std::string s = why(end, "終点"); !s.empty()) return s;
+    return "この範囲は使えません";
+}
+
+// A point or text not placed on 入力決定: with a typed position, the reason.
+Outcome RefusedTypedPlace(const AppState& state, GeoPoint typed) {
+    Outcome o = Refused();
+    if (!state.session.typedPosition) return o;
+    o.notice = typed == GeoPoint{0, 0} ? "位置の数値が読めません" : "位置が表示範囲の外です";
+    return o;
+}
+
 int KindCount(const SurveyData& d, EditMode kind) {
     return kind == EditMode::Line ? d.lineCount() : kind == EditMode::Text ? d.textCount() : d.pointCount();
 }
@@ -96,7 +117,11 @@ std::int16_t& CurrentOf(SurveyData& d, EditMode mode) {
 Outcome ConfirmArea(AppState& state, const EntryTexts& entry) {
     const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
     const GeoPoint end = JoinGeoFromEntry(Row(entry, 6));
-    if (!GeoInView(state.view, start) || !GeoInView(state.view, end)) return Refused();
+    if (!GeoInView(state.view, start) || !GeoInView(state.view, end)) {
+        Outcome o = Refused();
+        o.notice = TypedRangeRefusal(state.view, start, end);
+        return o;
+    }
     MapCanvas& c = state.canvas;
     const auto setCursor = [&](GeoPoint p) {
         const ViewPoint v = GeoToView(state.view, p);
@@ -137,7 +162,9 @@ Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
     }
     if (!isPlaced(line)) {
         state.session.lineStep = 0;
-        return Refused();
+        Outcome o = Refused();
+        if (state.session.typedPosition) o.notice = TypedRangeRefusal(state.view, line.start.Geo(), line.end.Geo());
+        return o;
     }
     line.description = entry.description;
     StoreLine(d);
@@ -162,7 +189,7 @@ Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
             Unplace(point.position);
         }
     }
-    if (!isPlaced(point)) return Refused();
+    if (!isPlaced(point)) return RefusedTypedPlace(state, point.position.Geo());
     point.description = entry.description;
     point.items = entry.items;
     StorePoint(d);
@@ -187,7 +214,7 @@ Outcome ConfirmText(AppState& state, const EntryTexts& entry) {
             Unplace(text.position);
         }
     }
-    if (!isPlaced(text)) return Refused();
+    if (!isPlaced(text)) return RefusedTypedPlace(state, text.position.Geo());
     text.text = entry.description;
     StoreText(d);
     Outcome o;

@@ -28,6 +28,8 @@ Outcome ViewChanged(AppState& state) {
     Outcome o;
     o.clearMarkers = true;
     o.redraw = true;
+    // In Area mode the 始点/終点 rows follow every change of the view.
+    o.showRecord = state.session.editMode == EditMode::Area;
     return o;
 }
 

@@ -19,7 +19,8 @@
 namespace tundrix {
 
 // The end of every view change: the view's derived fields follow, the
-// markers (a jump's mark too) go and the map is drawn again.
+// markers (a jump's mark too) go and the map is drawn again; in Area mode
+// the entry rows show the new corners.
 Outcome ViewChanged(AppState& state);
 
 // "拡大": the fixed area square (areaStep 2), or else the square of half the

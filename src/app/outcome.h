@@ -68,6 +68,7 @@ struct Outcome {
     bool refreshContourUse = false;        // the contour dialog refills its grid (contourUse rebuilt)
     bool resetContourDialog = false;       // the contour dialog rebuilds its item list, empties its grid
     bool showLabels = false;               // the entry window shows the item labels and label mask anew
+    std::optional<std::string> notice;     // why a typed entry was refused, one short line (lblNotice)
 
     // Later parts win where both say something.
     Outcome& operator|=(const Outcome& o) {
@@ -89,6 +90,7 @@ struct Outcome {
         refreshContourUse = refreshContourUse || o.refreshContourUse;
         resetContourDialog = resetContourDialog || o.resetContourDialog;
         showLabels = showLabels || o.showLabels;
+        if (o.notice) notice = o.notice;
         return *this;
     }
 };

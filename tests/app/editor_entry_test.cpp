@@ -464,3 +464,44 @@ TEST(Typing, RefusedCharactersAreThoseTheFilesCannotKeep) {
 
 }  // namespace
 }  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// A typed range or place that cannot be used beeps and says why in one line
+// (the window used to grey 入力決定 out without a word).
+class TypedRefusals : public testing::EditorTest {};
+
+TEST_F(TypedRefusals, SayWhichRowIsWrong) {
+    const std::array<std::string, 6> inside = {"43", "1", "0.0", "141", "16", "0.0"};
+    const std::array<std::string, 6> outside = {"44", "0", "0.0", "141", "16", "0.0"};
+    const std::array<std::string, 6> garbage = {"4x", "0", "0.0", "141", "16", "0.0"};
+    const struct {
+        EditMode mode;
+        std::array<std::string, 6> start, end;
+        const char* notice;
+    } cases[] = {
+        {EditMode::Area, outside, inside, "始点が表示範囲の外です"},
+        {EditMode::Area, inside, outside, "終点が表示範囲の外です"},
+        {EditMode::Area, garbage, inside, "始点の数値が読めません"},
+        {EditMode::Line, inside, outside, "終点が表示範囲の外です"},
+        {EditMode::Point, outside, {}, "位置が表示範囲の外です"},
+        {EditMode::Text, garbage, {}, "位置の数値が読めません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        SetUp();
+        Switch(c.mode);
+        CoordinateBoxClicked(state);
+        const Outcome o = ConfirmCommand(state, Typed(c.start, c.end));
+        EXPECT_TRUE(o.beep);
+        EXPECT_EQ(o.notice, c.notice);
+    }
+    // A click on the map says nothing when nothing is placed.
+    SetUp();
+    Switch(EditMode::Point);
+    EXPECT_FALSE(ConfirmCommand(state, {}).notice);
+}
+
+}  // namespace
+}  // namespace tundrix

@@ -103,7 +103,9 @@ TEST_F(Navigation, ZoomCommandsAndTheirRefusals) {
         EXPECT_EQ(state.view.lowerLeftCode, c.lowerLeftCode);
         EXPECT_EQ(state.view.lowerLeftX, c.lowerLeftX);
         EXPECT_EQ(state.session.editMode, mode);  // the picture's Area mode lasts for the command only
-        EXPECT_FALSE(o.showRecord);               // the zooms leave the entry rows as they are
+        // In Area mode the entry rows show the new corners after every zoom
+        // (they used to keep the old range after 拡大, the wheel or 全体表示).
+        EXPECT_EQ(o.showRecord, !c.beep && mode == EditMode::Area);
         if (!c.beep) {
             EXPECT_TRUE(o.clearMarkers);
             EXPECT_EQ(state.session.areaStep, 0);

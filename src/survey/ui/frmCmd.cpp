@@ -265,6 +265,19 @@ void frmCmd::Build() {
     lblPlaneRecord->setAccessibleName(QStringLiteral("記録の平面直角座標"));
     lblPlaneRecord->setAccessibleDescription(QStringLiteral("lblPlaneRecord"));
     Place(lblPlaneRecord, 60, 5580, 3375, 255);
+    lblNotice = new QLabel(this);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setAccessibleName(QStringLiteral("入力の誤り"));
+    lblNotice->setAccessibleDescription(QStringLiteral("lblNotice"));
+    {
+        QPalette pal = lblNotice->palette();
+        pal.setColor(QPalette::WindowText, Qt::darkRed);
+        pal.setColor(QPalette::Window, palette().color(QPalette::Window));
+        lblNotice->setPalette(pal);
+        lblNotice->setAutoFillBackground(true);  // over the record's X/Y while it speaks
+    }
+    Place(lblNotice, 60, 5580, 3375, 255);
+    lblNotice->hide();
     cmdPlaneInput = new QPushButton(QStringLiteral("座標入力..."), this);
     cmdPlaneInput->setObjectName(QStringLiteral("cmdPlaneInput"));
     cmdPlaneInput->setAccessibleName(QStringLiteral("座標入力"));
@@ -370,6 +383,13 @@ void frmCmd::ApplyToEntry(const Outcome& o) {
     if (o.cursorText) ShowCursorText(Utf8(*o.cursorText));
     if (o.cursorPlaneText) lblPlaneCursor->setText(Utf8(*o.cursorPlaneText));
     if (o.showLabels) ShowLabels(state_.survey.itemLabels, state_.survey.labelMask);
+    // A refusal says why until the next command does something else.
+    if (o.notice) {
+        lblNotice->setText(Utf8(*o.notice));
+        lblNotice->show();
+    } else if (!o.cursorText && lblNotice->isVisible()) {
+        lblNotice->hide();
+    }
     if (o.focus) MoveFocus(*o.focus);
     ShowRecordPlane();
 }

@@ -88,6 +88,8 @@ public:
     // Plane rectangular X/Y of the pointer and of the current record.
     QLabel* lblPlaneCursor;
     QLabel* lblPlaneRecord;
+    // Why a typed entry was refused, one short line; cleared by the next command.
+    QLabel* lblNotice;
     QPushButton* cmdPlaneInput;
 
 protected:
