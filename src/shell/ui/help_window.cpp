@@ -6,6 +6,7 @@
 #include <QHelpLink>
 #include <QLabel>
 #include <QSplitter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace tundrix {
@@ -80,15 +81,22 @@ HelpWindow::HelpWindow(const std::filesystem::path& collection, QWidget* parent)
     split->addWidget(tabs);
     split->addWidget(page);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 600});
+    // Wide enough for the longest contents entry at its depth.
+    split->setSizes({320, 540});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
 
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowPage);
     // The tree is filled in the background; its first level opens once it is there.
-    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
-            [this] { contents->expandToDepth(0); });
+    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents, [this, split] {
+        contents->expandToDepth(0);
+        // The tree as wide as its longest entry, so that none is cut off.
+        contents->resizeColumnToContents(0);
+        const int need = contents->columnWidth(0) + 2 * contents->frameWidth() + 16;
+        const QList<int> sizes = split->sizes();
+        if (sizes.size() == 2 && sizes[0] < need) split->setSizes({need, std::max(200, sizes[0] + sizes[1] - need)});
+    });
     connect(txtKeyword, &QLineEdit::textChanged, index, [this](const QString& word) { index->filterIndices(word); });
     // Enter in the search word opens the page of the keyword chosen in the list.
     connect(txtKeyword, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
