@@ -25,6 +25,8 @@ std::string CheckOpenRequest(Bytes data) {
             return "a refused message keeps a path";
         return {};
     }
+    if (reader.IsRaise() != whole.IsRaise()) return "the pieces read a raise otherwise than the whole";
+    if (reader.IsRaise()) return text == kRaiseRequest ? std::string() : "a raise taken that is not the raise message";
     if (!IsHandOffPath(reader.Path())) return "a path taken that may not travel";
     if (EncodeOpenRequest(reader.Path()) != text) return "a message taken that is not the one written for its path";
     return {};

@@ -74,6 +74,7 @@ std::string EncodeOpenRequest(const std::string& path) {
 
 OpenRequestReader::State OpenRequestReader::Refuse() {
     path_.clear();
+    raise_ = false;
     return state_ = State::Refused;
 }
 
@@ -85,8 +86,18 @@ OpenRequestReader::State OpenRequestReader::Feed(std::string_view bytes) {
             const char c = bytes.front();
             bytes.remove_prefix(1);
             const std::size_t at = header_.size();
+            // The raise message shares the tag's first eight bytes.
+            if (at < kRaiseRequest.size() && c == kRaiseRequest[at] &&
+                std::string_view(header_) == kRaiseRequest.substr(0, at)) {
+                header_ += c;
+                if (header_.size() < kRaiseRequest.size()) continue;
+                if (!bytes.empty()) return Refuse();  // nothing may follow it
+                raise_ = true;
+                return state_ = State::Complete;
+            }
             if (at < kOpenRequestTag.size()) {
-                if (c != kOpenRequestTag[at]) return Refuse();
+                if (c != kOpenRequestTag[at] || std::string_view(header_) != kOpenRequestTag.substr(0, at))
+                    return Refuse();
                 header_ += c;
                 continue;
             }

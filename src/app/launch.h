@@ -44,6 +44,10 @@ std::string EncodeOpenRequest(const std::string& path);
 // kMaxOpenRequestPath bytes, valid UTF-8 without a NUL byte.
 bool IsHandOffPath(std::string_view path);
 
+// A second start without a file asks the running program to come to the
+// front with this message alone; the answer is the same line.
+inline constexpr std::string_view kRaiseRequest = "TUNDRIX-RAISE\n";
+
 // Reads the message as its bytes come in, taking no more than the longest
 // message can hold.
 class OpenRequestReader {
@@ -54,8 +58,10 @@ public:
     // the message (nothing may follow the path).
     State Feed(std::string_view bytes);
     State Current() const { return state_; }
-    // The path, once Complete.
+    // The path, once Complete (empty for the raise message).
     const std::string& Path() const { return path_; }
+    // The message was kRaiseRequest: come to the front, open nothing.
+    bool IsRaise() const { return raise_; }
 
     // The longest message there is.
     static constexpr std::size_t kMaxMessage = kOpenRequestTag.size() + 5 + kMaxOpenRequestPath;
@@ -66,6 +72,7 @@ private:
     std::string header_;
     std::optional<std::size_t> length_;
     std::string path_;
+    bool raise_ = false;
 };
 
 // Whether a path that came in a message names a file to open: it may

@@ -88,12 +88,22 @@ TEST(OpenRequest, RefusesWhatIsNotAWholeMessageOfOneAbsolutePath) {
         {"not UTF-8", "TUNDRIX-OPEN 3\n/\xc0\xaf"},
         {"a surrogate", "TUNDRIX-OPEN 4\n/\xed\xa0\x80"},
         {"bytes after the path", "TUNDRIX-OPEN 2\n/a\n"},
+        {"bytes after the raise", "TUNDRIX-RAISE\nx"},
+        {"a raise cut short", "TUNDRIX-RAIS\n"},
+        {"the raise and the open mixed", "TUNDRIX-ROPEN 2\n/a"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         OpenRequestReader reader;
         EXPECT_EQ(ReadWhole(reader, r.bytes, 1), OpenRequestReader::State::Refused);
         EXPECT_EQ(reader.Path(), "");
+    }
+    // The raise message alone, in any pieces: complete, no path.
+    for (std::size_t piece : {1u, 3u, 64u}) {
+        OpenRequestReader raise;
+        EXPECT_EQ(ReadWhole(raise, std::string(kRaiseRequest), piece), OpenRequestReader::State::Complete);
+        EXPECT_TRUE(raise.IsRaise());
+        EXPECT_EQ(raise.Path(), "");
     }
     // Once refused, it stays so; a whole message takes nothing more.
     OpenRequestReader done;

@@ -269,9 +269,14 @@ TEST_F(HandOff, ASecondStartHandsItsFileToTheFirstAndEndsSilently) {
     AppState state;
     ScriptedPlatform platform;
 
-    // Without a file it ends at once and sends nothing.
+    // Without a file it ends at once and asks the first to come to the front
+    // (a person starting it again is looking for the program).
+    int raised = 0;
+    server.onRaise = [&] { ++raised; };
     EXPECT_EQ(OnAnotherThread([&] { return RunApplication(testing::EnsureQtApp(), state, platform, {}, places); }),
               0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 2000));
+    EXPECT_TRUE(received.empty());
     LaunchRequest request;
     request.file = File();
     EXPECT_EQ(OnAnotherThread([&] { return RunApplication(testing::EnsureQtApp(), state, platform, request, places); }),

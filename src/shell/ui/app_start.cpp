@@ -24,9 +24,13 @@ int RunApplication(QApplication& app, AppState& state, Platform& platform, const
     const QString socketPath = places.socketPath.isEmpty() ? DefaultHandOffSocketPath() : places.socketPath;
     SingleInstance instance(places.lockPath);
     if (!instance.IsFirst()) {
-        // Whether the running program takes the file or does not answer,
-        // this start ends without a word.
-        if (request.file) HandOffFile(socketPath, *request.file);
+        // The running program takes the file, or comes to the front when
+        // there is none (a person who starts it again is looking for it).
+        if (request.file) {
+            HandOffFile(socketPath, *request.file);
+        } else {
+            AskToComeToFront(socketPath);
+        }
         return 0;
     }
     // Listening from the start: a file handed over during the title or the
@@ -34,6 +38,7 @@ int RunApplication(QApplication& app, AppState& state, Platform& platform, const
     OpenRequestServer server(socketPath);
     frmSystem main(state, platform);
     server.onFileReceived = [&main](const std::string& path) { main.OpenHandedFile(path); };
+    server.onRaise = [&main] { main.ComeToFront(); };
     if (!main.StartUp(request.file)) return 0;
     return app.exec();
 }

@@ -149,6 +149,9 @@ public:
     // at once, or once start-up is through and no dialog or menu is open.
     // Only the newest file waits.
     void OpenHandedFile(const std::string& path);
+    // A second start without a file: the program comes to the front (normal
+    // again if minimised), and an open dialog above it.
+    void ComeToFront();
     // The handed file still waiting, if any.
     const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 

@@ -80,6 +80,14 @@ void frmSystem::OpenHandedFile(const std::string& path) {
     OpenWaitingFile();
 }
 
+void frmSystem::ComeToFront() {
+    if (recoveryStarted_ && !shuttingDown_) BringToFront();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void frmSystem::OpenWaitingFile() {
     if (!waitingFile_ || shuttingDown_) return;
     if (!recoveryStarted_ || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {

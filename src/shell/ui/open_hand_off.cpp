@@ -82,6 +82,14 @@ void OpenRequestServer::Accept() {
                 case OpenRequestReader::State::Refused: Answer(socket, false); return;
                 case OpenRequestReader::State::Complete: break;
             }
+            if (reader->IsRaise()) {
+                Answer(socket, true);
+                if (onRaise)
+                    QTimer::singleShot(0, this, [this] {
+                        if (onRaise) onRaise();
+                    });
+                return;
+            }
             const std::string path = reader->Path();
             const bool accepted = IsOpenableHandedFile(path);
             Answer(socket, accepted);
@@ -106,9 +114,10 @@ void OpenRequestServer::Answer(QLocalSocket* socket, bool accepted) {
     socket->disconnectFromServer();  // once the answer is through
 }
 
-HandOffResult HandOffFile(const QString& socketPath, const std::string& path, int connectMs, int answerMs) {
-    const std::string message = EncodeOpenRequest(path);
-    if (message.empty()) return HandOffResult::NotSent;
+namespace {
+
+// Sends one message to the running program and reads its one-line answer.
+HandOffResult SendMessage(const QString& socketPath, const std::string& message, int connectMs, int answerMs) {
     QLocalSocket socket;
     QElapsedTimer clock;
     clock.start();
@@ -138,6 +147,18 @@ HandOffResult HandOffFile(const QString& socketPath, const std::string& path, in
     if (line.toStdString() == kOpenAccepted) return HandOffResult::Accepted;
     if (line.toStdString() == kOpenRefused) return HandOffResult::Refused;
     return HandOffResult::NoAnswer;
+}
+
+}  // namespace
+
+HandOffResult HandOffFile(const QString& socketPath, const std::string& path, int connectMs, int answerMs) {
+    const std::string message = EncodeOpenRequest(path);
+    if (message.empty()) return HandOffResult::NotSent;
+    return SendMessage(socketPath, message, connectMs, answerMs);
+}
+
+HandOffResult AskToComeToFront(const QString& socketPath, int connectMs, int answerMs) {
+    return SendMessage(socketPath, std::string(kRaiseRequest), connectMs, answerMs);
 }
 
 }  // namespace tundrix

@@ -33,6 +33,8 @@ public:
     // A regular file was handed over (its absolute path); set before any
     // event loop runs.
     std::function<void(const std::string&)> onFileReceived;
+    // A second start without a file asked the program to come to the front.
+    std::function<void()> onRaise;
 
     // How long a connection may take to bring its message.
     static constexpr int kReadTimeoutMs = 3000;
@@ -59,5 +61,8 @@ enum class HandOffResult {
 // the answer. Blocks; needs no event loop.
 HandOffResult HandOffFile(const QString& socketPath, const std::string& path, int connectMs = 2000,
                           int answerMs = 5000);
+// The same for a second start without a file: the running program comes to
+// the front.
+HandOffResult AskToComeToFront(const QString& socketPath, int connectMs = 2000, int answerMs = 5000);
 
 }  // namespace tundrix
