@@ -4,6 +4,7 @@
 
 #include "app/editor.h"
 #include "app/recovery.h"
+#include "app/startup.h"
 #include "files/file_commands.h"
 
 namespace tundrix {
@@ -66,6 +67,8 @@ void PointsReplaced(AppState& state, FileCommandOutcome& out) {
 // view's derived fields, the map, the current record of the mode, the lists.
 void AfterProjectRead(AppState& state, FileCommandOutcome& out) {
     Outcome& o = out.outcome;
+    if (const std::string loaded = LoadSheetsForView(state); !loaded.empty())
+        out.message = out.message.empty() ? loaded : out.message + "\n" + loaded;
     o |= ClearMarkers(state);
     UpdateViewDerived(state.view, state.terrain);
     o |= RedrawCommand();

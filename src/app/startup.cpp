@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "geo/sheet_area.h"
+
 namespace tundrix {
 
 std::string SheetProblemText(const SheetProblem& p) {
@@ -29,6 +34,38 @@ SheetLoadOutcome LoadSelectedSheets(AppState& state) {
     BindCanvas(state.canvas, state.view);
     out.loaded = true;
     return out;
+}
+
+std::string LoadSheetsForView(AppState& state) {
+    ViewRange view = state.view;
+    UpdateViewDerived(view, state.terrain);
+    const auto before = state.sheetSelection;
+    std::string names;
+    for (std::int32_t pp = view.lowerLeftLatitude / 24000; pp <= view.upperRightLatitude / 24000; ++pp) {
+        for (std::int32_t uu = view.lowerLeftLongitude / 36000 - 100; uu <= view.upperRightLongitude / 36000 - 100;
+             ++uu) {
+            const int sheet = SheetOfSquare(pp, uu);
+            if (sheet <= 0 || state.sheetSelection[static_cast<std::size_t>(sheet - 1)]) continue;
+            const SheetInfo& info = SheetTable()[static_cast<std::size_t>(sheet - 1)];
+            // Only sheets the program folder holds: a folder without them
+            // shows the range as before.
+            std::error_code ec;
+            if (!std::filesystem::exists(state.programFolder / info.file, ec)) continue;
+            state.sheetSelection[static_cast<std::size_t>(sheet - 1)] = true;
+            names += std::string(names.empty() ? "" : "、") + info.file + " (" + info.name + ")";
+        }
+    }
+    if (names.empty()) return {};
+    const SheetLoadOutcome loaded = LoadSelectedSheets(state);
+    // The load set the view to all the sheets: the range read stays.
+    state.view = view;
+    if (!loaded.loaded) {
+        state.sheetSelection = before;
+        return "表示範囲の地形ﾃﾞｰﾀ " + names + " を読み込めませんでした。\n" + loaded.report;
+    }
+    std::string message = "表示範囲の地形ﾃﾞｰﾀ " + names + " を読み込みました。";
+    if (!loaded.report.empty()) message += "\n" + loaded.report;
+    return message;
 }
 
 }  // namespace tundrix

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor.h"
+#include "app/file_menu.h"
 #include "app/startup.h"
 #include "support/sheet_record_bytes.h"
 #include "support/test_sheets.h"
@@ -124,6 +125,45 @@ TEST_F(GridCoordinates, ReadoutNamesTheZoneAndWhetherItWasChosen) {
     const MeshPoint mesh = *GeoToMesh(sapporo);
     state.survey.editPoint.position = {mesh.code, mesh.x, mesh.y, sapporo.longitude, sapporo.latitude};
     EXPECT_NE(CurrentRecordPlaneText(state).find("XI系 X="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+class AnswerWith : public FileCommandHost {
+public:
+    std::string path;
+    std::string ChooseFile(const FileDialogRequest&) override { return path; }
+};
+
+// A project whose range lies on a sheet not chosen at start loads that
+// sheet and says so (it used to show its data on an empty map in silence).
+TEST_F(GridCoordinates, AProjectOutsideTheLoadedSheetsLoadsThem) {
+    const auto target = std::get<JumpTarget>(ParseJump(JumpKind::MeshCode, "654142", 0, PlaneProjectionOf(state)));
+    ASSERT_FALSE(JumpTo(state, target).outcome.beep);  // loads 6541 and goes there
+    AnswerWith host;
+    host.path = (folder / "elsewhere.tdx").string();
+    ASSERT_TRUE(RunFileCommand(state, FileCommand::SaveAs, "x", host).message.empty());
+    const ViewRange saved = state.view;
+
+    state.sheetSelection = {};
+    state.sheetSelection[5] = true;  // 札幌 alone again
+    ASSERT_TRUE(LoadSelectedSheets(state).loaded);
+    ASSERT_EQ(state.terrain.FindTerrainMesh("654142"), 0);
+
+    const FileCommandOutcome r = OpenProjectPath(state, host.path);
+    EXPECT_FALSE(r.outcome.beep);
+    EXPECT_NE(r.message.find("6541.dat (留萌)"), std::string::npos) << r.message;
+    EXPECT_TRUE(state.sheetSelection[6]);
+    EXPECT_NE(state.terrain.FindTerrainMesh("654142"), 0);
+    EXPECT_EQ(state.view.lowerLeftCode, saved.lowerLeftCode);  // the range read stays
+    EXPECT_EQ(state.view.span, saved.span);
+
+    // Opened again, nothing more is needed: nothing is said.
+    EXPECT_EQ(OpenProjectPath(state, host.path).message, "");
 }
 
 }  // namespace
