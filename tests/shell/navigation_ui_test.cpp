@@ -12,6 +12,7 @@
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/terrain_render.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
@@ -195,6 +196,30 @@ TEST_F(Navigating, ASizeChangeKeepsTheToolWindowsBesideTheMapAndStaysOnTheScreen
     EXPECT_EQ(platform.beeps, 1);
     EXPECT_TRUE(main->mnuSizeItems[0]->isChecked());
     EXPECT_EQ(Caption(), caption);
+}
+
+// The issue seen at 1,280 x 1,024 and worse on 1,024 x 768: the point list
+// with many points ran off the screen. Whatever map size the screen allows,
+// it opens inside the screen with its close box in reach.
+TEST_F(Navigating, ThePointListOpensInsideA1024By768ScreenAtEveryMapSize) {
+    platform.screen = {1024, 768};
+    std::vector<SurveyPoint> points;
+    for (int i = 0; i < 300; ++i) {
+        SurveyPoint p;
+        p.position = PositionFromGrid("644142", 30 * i, 40 * i);
+        p.description = "見晴らしの良い尾根の測点" + std::to_string(i + 1);
+        points.push_back(p);
+    }
+    state.survey.points.Assign(points);
+    for (int size = 0; size < 3; ++size) {
+        SCOPED_TRACE(size);
+        main->mnuSizeItems[static_cast<std::size_t>(size)]->trigger();  // the large one is refused here
+        main->mnuShowData->trigger();
+        ASSERT_TRUE(main->data && main->data->isVisible());
+        EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(main->data->frameGeometry())) << main->data->frameGeometry().width();
+        EXPECT_TRUE(main->data->rect().contains(main->data->grdData->geometry()));
+        main->data->close();
+    }
 }
 
 TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
