@@ -102,6 +102,7 @@ QPainter* PainterSurface::Painter(Rgb color) {
         }
         painter_ = std::move(painter);
         painter_->setFont(font_);
+        if (!clip_.isEmpty()) painter_->setClipRect(clip_);
         ApplyPen(color);
     } else if (color != penColor_) {
         ApplyPen(color);
@@ -123,6 +124,15 @@ void PainterSurface::SetScale(double left, double top, double width, double heig
     top_ = top;
     width_ = width != 0 ? width : 1;
     height_ = height != 0 ? height : 1;
+}
+
+void PainterSurface::ClipTo(double left, double top, double width, double height) {
+    FlushPath();
+    // A device pixel more on every side: a line along the edge (the frame)
+    // is as wide as the thinnest line the device draws, centred on the
+    // edge, and stays whole.
+    clip_ = QRectF(ScaleToPixel(left, top), ScaleToPixel(left + width, top + height)).normalized().adjusted(-1, -1, 1, 1);
+    if (painter_) painter_->setClipRect(clip_);
 }
 
 void PainterSurface::Clear() {
