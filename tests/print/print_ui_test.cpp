@@ -287,7 +287,9 @@ TEST_F(ToolPage, NothingRunsPastTheFrameIntoTheMargins) {
     ASSERT_FALSE(page.isNull());
     const QRect frame = FrameOf(page);
     ASSERT_GT(frame.width(), page.width() / 2);
-    const QRect inside = frame.adjusted(-1, -1, 1, 1);
+    // The cut lies a hundredth of an inch outside the frame line, which keeps
+    // that line whole: at 100 dpi a pixel, and one more for rounding.
+    const QRect inside = frame.adjusted(-2, -2, 2, 2);
     int outside = 0, reachingTheEdge = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {

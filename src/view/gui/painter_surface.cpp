@@ -128,10 +128,12 @@ void PainterSurface::SetScale(double left, double top, double width, double heig
 
 void PainterSurface::ClipTo(double left, double top, double width, double height) {
     FlushPath();
-    // A device pixel more on every side: a line along the edge (the frame)
-    // is as wide as the thinnest line the device draws, centred on the
-    // edge, and stays whole.
-    clip_ = QRectF(ScaleToPixel(left, top), ScaleToPixel(left + width, top + height)).normalized().adjusted(-1, -1, 1, 1);
+    // A hundredth of an inch more on every side (at least a device pixel): a
+    // line along the edge (the frame) is centred on it and stays whole, even
+    // where a viewer widens a hairline to a pixel of its own coarser grid.
+    const double mx = std::max(1.0, device_->logicalDpiX() / 100.0);
+    const double my = std::max(1.0, device_->logicalDpiY() / 100.0);
+    clip_ = QRectF(ScaleToPixel(left, top), ScaleToPixel(left + width, top + height)).normalized().adjusted(-mx, -my, mx, my);
     if (painter_) painter_->setClipRect(clip_);
 }
 
