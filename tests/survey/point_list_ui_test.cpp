@@ -120,8 +120,8 @@ TEST_F(PointListWindow, FitsTheScreensFreeAreaAndEveryColumnIsReachable) {
             state.Remembered(ToolWindow::Data) = WindowPosition{PixelsToTwips(r.closedAt->x()), PixelsToTwips(r.closedAt->y())};
         frmData list(state, platform);
         list.Open();
-        QTest::qWait(350);  // the fit again once framed
-        EXPECT_TRUE(area.contains(list.frameGeometry())) << list.frameGeometry().x() << "," << list.frameGeometry().y()
+        // Fitted again once framed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(list.frameGeometry()); }, 3000)) << list.frameGeometry().x() << "," << list.frameGeometry().y()
                                                          << " " << list.frameGeometry().width() << "x"
                                                          << list.frameGeometry().height();
         if (!r.closedAt) {

@@ -80,8 +80,11 @@ void frmData::Open() {
     }
     loading_ = true;
     FillPointList();
+    const QSize guessed = FrameExtra();
     PlaceOnScreen();
     show();
+    // Framed as it was shown (a platform that knows its frames at once).
+    if (FrameExtra() != guessed) PlaceOnScreen(frameGeometry().topLeft());
     loading_ = false;
     PointListOpened(state_);
     // A window manager frames the window only once it is shown: fit it again
