@@ -195,7 +195,43 @@ FileCommandOutcome SaveKind(AppState& state, const std::string& path, FileComman
     return out;
 }
 
+bool DropsTheDataSet(FileCommand command) {
+    switch (command) {
+        case FileCommand::New:
+        case FileCommand::Open:
+        case FileCommand::OpenLine:
+        case FileCommand::OpenPoint:
+        case FileCommand::OpenText: return true;
+        default: return false;
+    }
+}
+
+// The command itself, once nothing stands in its way.
+FileCommandOutcome RunCommand(AppState& state, FileCommand command, const std::string& caption, FileCommandHost& host,
+                              Recovery* recovery);
+
 }  // namespace
+
+DropDecision AskBeforeDropping(AppState& state, const std::string& caption, FileCommandHost& host, Recovery* recovery) {
+    DropDecision d;
+    if (!recovery || !recovery->HasUnsavedChanges(state.survey)) return d;
+    switch (host.AskToSave(kSaveQuestion)) {
+        case SaveAnswer::Cancel: d.goOn = false; return d;
+        case SaveAnswer::No: recovery->KeepBeforeDiscard(state); return d;
+        case SaveAnswer::Yes: break;
+    }
+    if (state.projectPath.empty()) {
+        const std::string path = host.ChooseFile(*DialogFor(FileCommand::SaveAs, caption));
+        if (path.empty()) {
+            d.goOn = false;  // no name: nothing saved, nothing dropped
+            return d;
+        }
+        state.projectPath = path;
+    }
+    d.saved = WriteProject(state, host, recovery);
+    d.goOn = d.saved.message.empty();
+    return d;
+}
 
 std::optional<FileDialogRequest> DialogFor(FileCommand command, const std::string& caption) {
     using K = FileDialogRequest::Kind;
@@ -232,6 +268,23 @@ std::vector<FilterEntry> SplitFilter(const std::string& filter) {
 
 FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const std::string& caption,
                                   FileCommandHost& host, Recovery* recovery) {
+    if (!DropsTheDataSet(command)) return RunCommand(state, command, caption, host, recovery);
+    DropDecision before = AskBeforeDropping(state, caption, host, recovery);
+    if (!before.goOn) return before.saved;
+    // The file just saved under a name is the default name of the command's dialog.
+    const std::string now = before.saved.outcome.caption ? *before.saved.outcome.caption : caption;
+    FileCommandOutcome out = RunCommand(state, command, now, host, recovery);
+    // A save that was made stays made even when the command's own dialog was
+    // cancelled: its caption shows unless the command set another.
+    before.saved.outcome |= out.outcome;
+    out.outcome = before.saved.outcome;
+    return out;
+}
+
+namespace {
+
+FileCommandOutcome RunCommand(AppState& state, FileCommand command, const std::string& caption, FileCommandHost& host,
+                              Recovery* recovery) {
     if (command == FileCommand::New) return NewCommand(state, recovery);
     if (command == FileCommand::Save && !state.projectPath.empty()) return WriteProject(state, host, recovery);
     const std::optional<FileDialogRequest> request = DialogFor(command, caption);
@@ -256,6 +309,8 @@ FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const st
     }
     return {};
 }
+
+}  // namespace
 
 FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery) {
     return OpenProject(state, path, recovery);

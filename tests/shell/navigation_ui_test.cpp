@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,8 +232,13 @@ TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
     main->setWindowTitle(QStringLiteral("調査1"));
     state.projectPath = "/tmp/調査1.tdx";
 
+    // The renamed label is not saved: いいえ to the question each time.
+    const auto dropIt = [](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("saveQuestion"));
+        return int(QMessageBox::No);
+    };
     // Cancelled: nothing changes.
-    platform.scripts = {[](QDialog& d) {
+    platform.scripts = {dropIt, [](QDialog& d) {
         dynamic_cast<frmStart&>(d).Command2->click();
         return 0;
     }};
@@ -241,7 +247,7 @@ TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
     EXPECT_EQ(main->windowTitle(), QStringLiteral("調査1"));
 
     testing::WriteFile(state.programFolder / "6541.dat", testing::SheetBytes({testing::EdgeMesh("654100")}));
-    platform.scripts = {[](QDialog& d) {
+    platform.scripts = {dropIt, [](QDialog& d) {
         auto& dialog = dynamic_cast<frmStart&>(d);
         QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, {110, 120});  // 6541, north of Sapporo
         dialog.Command1->click();

@@ -133,4 +133,22 @@ std::string QtFileDialogs::ChooseFile(const FileDialogRequest& request) {
 
 void QtFileDialogs::SetBusy(bool busy) { platform_.SetBusy(busy); }
 
+SaveAnswer QtFileDialogs::AskToSave(const std::string& question) {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Tundrix"), Utf8(question),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    ask.setObjectName(QStringLiteral("saveQuestion"));
+    ask.setAccessibleName(Utf8(question));
+    ask.setAccessibleDescription(QStringLiteral("saveQuestion"));
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    ask.setDefaultButton(QMessageBox::Yes);
+    ask.setEscapeButton(QMessageBox::Cancel);
+    switch (platform_.RunModal(ask)) {
+        case QMessageBox::Yes: return SaveAnswer::Yes;
+        case QMessageBox::No: return SaveAnswer::No;
+        default: return SaveAnswer::Cancel;
+    }
+}
+
 }  // namespace tundrix

@@ -97,6 +97,8 @@ void frmSystem::BuildMenus() {
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", "終了(&X)");
     connect(mnuExit, &QAction::triggered, this, [this] {
+        if (!MayDropData()) return;
+        dropAllowed_ = true;  // asked once: closing does not ask again
         if (map) {
             map->AllowClose();
             map->close();
@@ -377,6 +379,7 @@ void frmSystem::ApplyOutcome(const Outcome& o) {
 
 void frmSystem::ReselectTerrain() {
     if (!map) return;
+    if (!MayDropData()) return;  // asked once, however often the selection is shown
     for (;;) {
         std::array<bool, kSheetCount> chosen = state_.sheetSelection;
         {
@@ -485,6 +488,10 @@ void frmSystem::ShutDown() {
 }
 
 void frmSystem::closeEvent(QCloseEvent* e) {
+    if (!shuttingDown_ && !dropAllowed_ && !MayDropData()) {
+        e->ignore();  // キャンセル, or a save that did not happen: the program goes on
+        return;
+    }
     if (!shuttingDown_) ShutDown();
     e->accept();
     QApplication::quit();

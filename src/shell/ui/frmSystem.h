@@ -128,6 +128,12 @@ public:
     // at once, or once start-up is through and no dialog or menu is open.
     // Only the newest file waits.
     void OpenHandedFile(const std::string& path);
+    // Before the data set is dropped (終了, closing, 地形ﾃﾞｰﾀ再選択): the question
+    // "変更を保存しますか？" while changes are unsaved. False: the command stops.
+    bool MayDropData();
+    // The desktop session ends: the data set goes to a recovery file, which
+    // the next start offers, and nothing is asked.
+    void SessionEnds();
     // The handed file still waiting, if any.
     const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 
@@ -181,6 +187,8 @@ private:
     AppState& state_;
     Platform& platform_;
     bool shuttingDown_ = false;
+    bool dropAllowed_ = false;
+    bool sessionEnded_ = false;  // the desktop session is ending: nothing is asked any more  // the question was answered for the command under way
     bool wasMinimized_ = false;
     bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed

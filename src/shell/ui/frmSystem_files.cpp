@@ -4,6 +4,7 @@
 // follows an unclean end).
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +31,14 @@ constexpr int kWaitingFileRetryMs = 250;
 void frmSystem::WireFileCommands() {
     fileDialogs_ = std::make_unique<QtFileDialogs>(platform_, this);
     recovery_ = std::make_unique<Recovery>(DefaultRecoveryFolder());
+    // The session manager ends the program without asking anyone: the data
+    // set goes to a recovery file. aboutToQuit comes too late for a session
+    // manager that does not ask, but in time for any other quit that skips
+    // the orderly end.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnds(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (recoveryStarted_ && !shuttingDown_) SessionEnds();
+    });
     const std::pair<QAction*, FileCommand> items[] = {
         {mnuNewFile, FileCommand::New},          {mnuOpen, FileCommand::Open},
         {mnuOverWrite, FileCommand::Save},       {mnuSaveAs, FileCommand::SaveAs},
@@ -162,8 +171,23 @@ void frmSystem::EndFileWork() {
     if (!recoveryStarted_) return;
     if (recoveryTimer_) recoveryTimer_->stop();
     recovery_->KeepBeforeDiscard(state_);
-    recovery_->CleanEnd();
+    // Ended with the session and unsaved changes: the marker stays, so the
+    // next start offers the file.
+    if (!sessionEnded_ || !recovery_->HasUnsavedChanges(state_.survey)) recovery_->CleanEnd();
     recoveryStarted_ = false;
+}
+
+bool frmSystem::MayDropData() {
+    if (!recoveryStarted_ || sessionEnded_) return true;
+    const DropDecision d = AskBeforeDropping(state_, windowTitle().toStdString(), *fileDialogs_, recovery_.get());
+    ApplyFileOutcome(d.saved);
+    return d.goOn;
+}
+
+void frmSystem::SessionEnds() {
+    if (!recoveryStarted_) return;
+    sessionEnded_ = true;
+    recovery_->KeepBeforeDiscard(state_);
 }
 
 }  // namespace tundrix
