@@ -38,6 +38,9 @@ struct AppState {
     SurveyData survey;
     ViewRange view;
     std::string projectPath;
+    // The project file a data set opened from a recovery file was kept from
+    // (empty when none is known): 上書き保存 offers it by name.
+    std::string recoveredFrom;
 
     EditSession session;
 

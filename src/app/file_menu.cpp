@@ -81,6 +81,7 @@ FileCommandOutcome NewCommand(AppState& state, Recovery* recovery) {
     ResetCollections(d);  // one blank record each, indexes 1, buffers copied, labelMask 1
     d.itemLabels = DefaultItemLabels();
     state.projectPath.clear();
+    state.recoveredFrom.clear();
     o.caption = kNewDataCaption;
     o |= ClearMarkers(state);
     o |= RedrawCommand();
@@ -101,9 +102,10 @@ FileCommandOutcome WriteProject(AppState& state, FileCommandHost& host, Recovery
     }
     if (!r.ok) {
         Failed(out, SaveFailureText(state.projectPath, r));
-    } else if (recovery) {
-        recovery->MarkSaved(state.survey);
+        return out;
     }
+    state.recoveredFrom.clear();
+    if (recovery) recovery->MarkSaved(state.survey);
     return out;
 }
 
@@ -121,6 +123,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
     // project path, so that 上書き保存 asks for a name instead of putting the
     // part over the whole.
     state.projectPath = r.ok ? path : std::string();
+    state.recoveredFrom.clear();
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
     if (recovery) recovery->MarkSaved(state.survey);
@@ -195,6 +198,12 @@ FileCommandOutcome SaveKind(AppState& state, const std::string& path, FileComman
     return out;
 }
 
+// The name 上書き保存 offers when there is no project file: the project a
+// recovered data set was kept from, else the caption.
+std::string OfferedName(const AppState& state, const std::string& caption) {
+    return state.recoveredFrom.empty() ? caption : state.recoveredFrom;
+}
+
 bool DropsTheDataSet(FileCommand command) {
     switch (command) {
         case FileCommand::New:
@@ -221,7 +230,7 @@ DropDecision AskBeforeDropping(AppState& state, const std::string& caption, File
         case SaveAnswer::Yes: break;
     }
     if (state.projectPath.empty()) {
-        const std::string path = host.ChooseFile(*DialogFor(FileCommand::SaveAs, caption));
+        const std::string path = host.ChooseFile(*DialogFor(FileCommand::SaveAs, OfferedName(state, caption)));
         if (path.empty()) {
             d.goOn = false;  // no name: nothing saved, nothing dropped
             return d;
@@ -287,7 +296,8 @@ FileCommandOutcome RunCommand(AppState& state, FileCommand command, const std::s
                               Recovery* recovery) {
     if (command == FileCommand::New) return NewCommand(state, recovery);
     if (command == FileCommand::Save && !state.projectPath.empty()) return WriteProject(state, host, recovery);
-    const std::optional<FileDialogRequest> request = DialogFor(command, caption);
+    const std::optional<FileDialogRequest> request =
+        DialogFor(command, command == FileCommand::Save || command == FileCommand::SaveAs ? OfferedName(state, caption) : caption);
     if (!request) return {};
     const std::string path = host.ChooseFile(*request);
     if (path.empty()) return {};  // Cancel: nothing at all changes
@@ -324,9 +334,25 @@ FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
         return out;
     }
     state.projectPath.clear();
-    out.outcome.caption = kRecoveredCaption;
+    state.recoveredFrom = RecoveredProject(path);
+    out.outcome.caption = RecoveredCaption(state.recoveredFrom);
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
+    return out;
+}
+
+std::string RecoveredCaption(const std::string& project) {
+    if (project.empty()) return kRecoveredCaption;
+    return std::string(kRecoveredCaption) + " (" + std::filesystem::path(project).filename().string() + ")";
+}
+
+FileCommandOutcome OpenRecoveryCommand(AppState& state, const std::string& path, const std::string& caption,
+                                       FileCommandHost& host, Recovery* recovery) {
+    DropDecision before = AskBeforeDropping(state, caption, host, recovery);
+    if (!before.goOn) return before.saved;
+    FileCommandOutcome out = OpenRecoveryFile(state, path);
+    before.saved.outcome |= out.outcome;
+    out.outcome = before.saved.outcome;
     return out;
 }
 

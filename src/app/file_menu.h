@@ -129,9 +129,16 @@ DropDecision AskBeforeDropping(AppState& state, const std::string& caption, File
 FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery = nullptr);
 
 // Opens a recovery file as a project that has no project path, so that
-// 上書き保存 asks for a name; the caption reads "復元データ". The data set
-// counts as not saved.
+// 上書き保存 asks for a name: the name of the project the data was kept from
+// when that is known (recoveredFrom). The caption reads "復元データ", or
+// "復元データ (survey.tdx)" naming that project. The data set counts as not
+// saved.
 FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path);
+std::string RecoveredCaption(const std::string& project);
+// ﾌｧｲﾙ → 復元データを開く... with the recovery file chosen: the question
+// first (AskBeforeDropping), then the file opens as above.
+FileCommandOutcome OpenRecoveryCommand(AppState& state, const std::string& path, const std::string& caption,
+                                       FileCommandHost& host, Recovery* recovery);
 
 // "<file> を開けませんでした。" and the like, with the reason.
 std::string OpenFailureText(const std::string& path, const FileResult& result);

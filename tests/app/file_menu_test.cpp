@@ -494,5 +494,38 @@ TEST_F(FileMenu, ARecoveryFileOpensAsAProjectWithNoPath) {
     EXPECT_TRUE(out.outcome.redraw);
 }
 
+// Recovered data remembers the project it was kept from: the caption names
+// it, and 上書き保存 offers it by name instead of forgetting it.
+TEST_F(FileMenu, RecoveredDataRemembersItsProject) {
+    state.projectPath = Path("survey.tdx");
+    SurveyData blank;
+    InitialiseSurvey(blank);
+    recovery.MarkSaved(blank);
+    const fs::path kept = recovery.KeepBeforeDiscard(state).file;
+    ASSERT_FALSE(kept.empty());
+    InitialiseSurvey(state.survey);
+    state.projectPath.clear();
+
+    const FileCommandOutcome out = OpenRecoveryFile(state, kept.string());
+    EXPECT_EQ(out.outcome.caption, "復元データ (survey.tdx)");
+    EXPECT_TRUE(state.projectPath.empty());
+    EXPECT_EQ(state.survey.points.At(1).description, "湿地");
+
+    dialog.answers = {Path("survey.tdx")};
+    Run(FileCommand::Save, *out.outcome.caption);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].title, "名前を付けて保存");
+    EXPECT_EQ(dialog.asked[0].fileName, Path("survey.tdx"));
+    EXPECT_EQ(state.projectPath, Path("survey.tdx"));
+    EXPECT_TRUE(state.recoveredFrom.empty());  // saved: an ordinary project again
+
+    // Chosen from the list with unsaved changes: asked first, キャンセル keeps all.
+    state.survey.points.At(1).description = "変えた";
+    dialog.saveAnswers = {SaveAnswer::Cancel};
+    OpenRecoveryCommand(state, kept.string(), "survey", dialog, &recovery);
+    EXPECT_EQ(state.survey.points.At(1).description, "変えた");
+    EXPECT_EQ(state.projectPath, Path("survey.tdx"));
+}
+
 }  // namespace
 }  // namespace tundrix

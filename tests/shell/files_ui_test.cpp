@@ -15,6 +15,7 @@
 #include "files/file_commands.h"
 #include "files/ui/file_dialog.h"
 #include "geo/ui/frmStart.h"
+#include "shell/ui/frmRecover.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
 #include "shell/program_fixture.h"
@@ -355,6 +356,54 @@ TEST_F(Files, TheEndOfTheSessionKeepsTheDataForTheNextStart) {
     ViewRange view;
     ASSERT_TRUE(OpenProjectFile(*last.file, read, view).ok);
     EXPECT_EQ(read.points.At(1).description, "ログアウト前の点");
+}
+
+// ﾌｧｲﾙ → 復元データを開く...: the recovery files newest first with their
+// numbers; the chosen one opens under the name of the project it came from,
+// and 上書き保存 offers that project's file.
+TEST_F(Files, TheRecoveryListOpensTheChosenFileUnderItsProjectsName) {
+    {
+        auto now = std::chrono::system_clock::now();
+        Recovery earlier(DefaultRecoveryFolder(), [&] { return now; });
+        AppState kept;
+        InitialiseAppState(kept, {});
+        kept.view.lowerLeftCode = kept.view.upperRightCode = "644142";
+        kept.view.span = 10000;
+        kept.projectPath = Path("old.tdx").toStdString();
+        SurveyPoint p;
+        p.position = PositionFromGrid("644142", 2000, 2000);
+        p.description = "古い点";
+        kept.survey.points.Assign({p, SurveyPoint{}});
+        ASSERT_TRUE(earlier.KeepBeforeDiscard(kept).written);
+        now += std::chrono::seconds(40);
+        kept.projectPath.clear();
+        p.description = "新しい点";
+        kept.survey.points.Assign({p, p, SurveyPoint{}});
+        ASSERT_TRUE(earlier.KeepBeforeDiscard(kept).written);
+        earlier.ForgetLastRun();  // no offer at the start
+    }
+    Start();
+    platform.scripts = {[](QDialog& d) {
+        auto& list = dynamic_cast<frmRecover&>(d);
+        EXPECT_EQ(list.accessibleDescription(), QStringLiteral("frmRecover"));
+        EXPECT_EQ(list.lstRecovery->count(), 2);
+        EXPECT_EQ(list.lstRecovery->currentRow(), 0);
+        EXPECT_TRUE(list.lstRecovery->item(0)->text().endsWith(QStringLiteral("ﾗｲﾝ 0  ﾎﾟｲﾝﾄ 2  ﾃｷｽﾄ 0")));
+        EXPECT_TRUE(list.lstRecovery->item(1)->text().endsWith(QStringLiteral("ﾎﾟｲﾝﾄ 1  ﾃｷｽﾄ 0  old.tdx")));
+        list.lstRecovery->setCurrentRow(1);
+        return int(QDialog::Accepted);
+    }};
+    main->mnuOpenRecovery->trigger();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("復元データ (old.tdx)"));
+    EXPECT_EQ(state.survey.points.At(1).description, "古い点");
+
+    QString offered;
+    platform.scripts = {[&](QDialog& d) {
+        offered = dynamic_cast<QFileDialog&>(d).selectedFiles().value(0);
+        return int(QDialog::Rejected);
+    }};
+    main->mnuOverWrite->trigger();
+    EXPECT_EQ(offered, Path("old.tdx"));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ void frmSystem::BuildMenus() {
     mnuFile->addSeparator();
     mnuOpen = item(mnuFile, "mnuOpen", "開く(&O)...");
     mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuOpenRecovery = item(mnuFile, "mnuOpenRecovery", "復元データを開く(&U)...");
     mnuOverWrite = item(mnuFile, "mnuOverWrite", "上書き保存(&S)");
     mnuOverWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuSaveAs = item(mnuFile, "mnuSaveAs", "名前を付けて保存(&A)...");

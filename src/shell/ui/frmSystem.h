@@ -85,6 +85,7 @@ public:
     QAction* mnuNewFile = nullptr;
     QAction* mnuReselect = nullptr;
     QAction* mnuOpen = nullptr;
+    QAction* mnuOpenRecovery = nullptr;  // the recovery files, newest first
     QAction* mnuOverWrite = nullptr;
     QAction* mnuSaveAs = nullptr;
     QMenu* mnuSingleFile = nullptr;
@@ -134,6 +135,9 @@ public:
     // The desktop session ends: the data set goes to a recovery file, which
     // the next start offers, and nothing is asked.
     void SessionEnds();
+    // "復元データを開く(&U)...": the list of recovery files; the chosen one opens
+    // (after the question, while changes are unsaved).
+    void OpenRecoveryList();
     // The handed file still waiting, if any.
     const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 

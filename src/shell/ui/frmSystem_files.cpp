@@ -11,6 +11,7 @@
 #include "app/recovery.h"
 #include "base/ui/platform.h"
 #include "files/ui/file_dialog.h"
+#include "shell/ui/frmRecover.h"
 #include "shell/ui/frmSystem.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
@@ -55,6 +56,17 @@ void frmSystem::WireFileCommands() {
     connect(ImgAllLoad, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Open); });
     connect(ImgOverWrite, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Save); });
     connect(mnuShowData, &QAction::triggered, this, &frmSystem::ShowDataWindow);
+    connect(mnuOpenRecovery, &QAction::triggered, this, &frmSystem::OpenRecoveryList);
+}
+
+void frmSystem::OpenRecoveryList() {
+    if (!map || !cmd) return;
+    frmRecover list(recovery_->Entries(), recovery_->Folder(), this);
+    if (platform_.RunModal(list) != QDialog::Accepted) return;
+    const std::optional<std::filesystem::path> file = list.Chosen();
+    if (!file) return;
+    ApplyFileOutcome(
+        OpenRecoveryCommand(state_, file->string(), windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
 }
 
 void frmSystem::ShowDataWindow() {
