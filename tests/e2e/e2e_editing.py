@@ -872,7 +872,8 @@ class Run:
         yes = wait_for("the offer to open the recovery file", lambda: (
             lambda a: a if a is not None and self.ui.showing(a) else None)(find(self.ui)))
         self.ui.press(yes)
-        wait_for("the caption 復元データ", lambda: "復元データ" in self.x_titles())
+        # Kept from the saved project: its name follows, "復元データ (survey.tdx)".
+        wait_for(f"the caption 復元データ ({SAVED_NAME})", lambda: f"復元データ ({SAVED_NAME})" in self.x_titles())
         self.point_mode()
         self.check_points("restored")
 
