@@ -167,6 +167,7 @@ void BM_Contour(benchmark::State& state, std::size_t index) {
 class NullSurface : public DrawingSurface {
 public:
     void SetScale(double, double, double, double) override {}
+    void ClipTo(double, double, double, double) override {}
     void Clear() override {}
     Rgb ForeColor() const override { return kBlack; }
     void SetForeColor(Rgb) override {}

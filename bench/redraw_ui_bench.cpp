@@ -33,6 +33,7 @@ public:
     std::size_t vertices = 0;
 
     void SetScale(double, double, double, double) override {}
+    void ClipTo(double, double, double, double) override {}
     void Clear() override {}
     Rgb ForeColor() const override { return kBlack; }
     void SetForeColor(Rgb) override {}

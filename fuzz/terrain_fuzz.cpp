@@ -18,6 +18,7 @@ namespace {
 class NullSurface : public DrawingSurface {
 public:
     void SetScale(double, double, double, double) override {}
+    void ClipTo(double, double, double, double) override {}
     void Clear() override {}
     Rgb ForeColor() const override { return color_; }
     void SetForeColor(Rgb color) override { color_ = color; }

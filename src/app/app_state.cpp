@@ -16,6 +16,7 @@ void InitialiseAppState(AppState& state, const std::filesystem::path& programFol
     state.mapSize = MapSize::Middle;
     state.remembered = {};
     state.projectPath.clear();
+    state.recoveredFrom.clear();
     state.programFolder = programFolder;
 }
 

@@ -41,6 +41,9 @@ struct AppState {
     SurveyData survey;
     ViewRange view;
     std::string projectPath;
+    // The project file a data set opened from a recovery file was kept from
+    // (empty when none is known): 上書き保存 offers it by name.
+    std::string recoveredFrom;
 
     EditSession session;
     // The changes to the document that 元に戻す and やり直し walk.

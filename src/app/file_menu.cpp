@@ -85,6 +85,7 @@ FileCommandOutcome NewCommand(AppState& state, Recovery* recovery) {
     state.history.Clear();
     d.itemLabels = DefaultItemLabels();
     state.projectPath.clear();
+    state.recoveredFrom.clear();
     o.caption = kNewDataCaption;
     o |= ClearMarkers(state);
     o |= RedrawCommand();
@@ -105,9 +106,10 @@ FileCommandOutcome WriteProject(AppState& state, FileCommandHost& host, Recovery
     }
     if (!r.ok) {
         Failed(out, SaveFailureText(state.projectPath, r));
-    } else if (recovery) {
-        recovery->MarkSaved(state.survey);
+        return out;
     }
+    state.recoveredFrom.clear();
+    if (recovery) recovery->MarkSaved(state.survey);
     return out;
 }
 
@@ -126,6 +128,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
     // project path, so that 上書き保存 asks for a name instead of putting the
     // part over the whole.
     state.projectPath = r.ok ? path : std::string();
+    state.recoveredFrom.clear();
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
     if (recovery) recovery->MarkSaved(state.survey);
@@ -203,7 +206,49 @@ FileCommandOutcome SaveKind(AppState& state, const std::string& path, FileComman
     return out;
 }
 
+// The name 上書き保存 offers when there is no project file: the project a
+// recovered data set was kept from, else the caption.
+std::string OfferedName(const AppState& state, const std::string& caption) {
+    return state.recoveredFrom.empty() ? caption : state.recoveredFrom;
+}
+
+bool DropsTheDataSet(FileCommand command) {
+    switch (command) {
+        case FileCommand::New:
+        case FileCommand::Open:
+        case FileCommand::OpenLine:
+        case FileCommand::OpenPoint:
+        case FileCommand::OpenText: return true;
+        default: return false;
+    }
+}
+
+// The command itself, once nothing stands in its way.
+FileCommandOutcome RunCommand(AppState& state, FileCommand command, const std::string& caption, FileCommandHost& host,
+                              Recovery* recovery);
+
 }  // namespace
+
+DropDecision AskBeforeDropping(AppState& state, const std::string& caption, FileCommandHost& host, Recovery* recovery) {
+    DropDecision d;
+    if (!recovery || !recovery->HasUnsavedChanges(state.survey)) return d;
+    switch (host.AskToSave(kSaveQuestion)) {
+        case SaveAnswer::Cancel: d.goOn = false; return d;
+        case SaveAnswer::No: recovery->KeepBeforeDiscard(state); return d;
+        case SaveAnswer::Yes: break;
+    }
+    if (state.projectPath.empty()) {
+        const std::string path = host.ChooseFile(*DialogFor(FileCommand::SaveAs, OfferedName(state, caption)));
+        if (path.empty()) {
+            d.goOn = false;  // no name: nothing saved, nothing dropped
+            return d;
+        }
+        state.projectPath = path;
+    }
+    d.saved = WriteProject(state, host, recovery);
+    d.goOn = d.saved.message.empty();
+    return d;
+}
 
 std::optional<FileDialogRequest> DialogFor(FileCommand command, const std::string& caption) {
     using K = FileDialogRequest::Kind;
@@ -240,9 +285,27 @@ std::vector<FilterEntry> SplitFilter(const std::string& filter) {
 
 FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const std::string& caption,
                                   FileCommandHost& host, Recovery* recovery) {
+    if (!DropsTheDataSet(command)) return RunCommand(state, command, caption, host, recovery);
+    DropDecision before = AskBeforeDropping(state, caption, host, recovery);
+    if (!before.goOn) return before.saved;
+    // The file just saved under a name is the default name of the command's dialog.
+    const std::string now = before.saved.outcome.caption ? *before.saved.outcome.caption : caption;
+    FileCommandOutcome out = RunCommand(state, command, now, host, recovery);
+    // A save that was made stays made even when the command's own dialog was
+    // cancelled: its caption shows unless the command set another.
+    before.saved.outcome |= out.outcome;
+    out.outcome = before.saved.outcome;
+    return out;
+}
+
+namespace {
+
+FileCommandOutcome RunCommand(AppState& state, FileCommand command, const std::string& caption, FileCommandHost& host,
+                              Recovery* recovery) {
     if (command == FileCommand::New) return NewCommand(state, recovery);
     if (command == FileCommand::Save && !state.projectPath.empty()) return WriteProject(state, host, recovery);
-    const std::optional<FileDialogRequest> request = DialogFor(command, caption);
+    const std::optional<FileDialogRequest> request =
+        DialogFor(command, command == FileCommand::Save || command == FileCommand::SaveAs ? OfferedName(state, caption) : caption);
     if (!request) return {};
     const std::string path = host.ChooseFile(*request);
     if (path.empty()) return {};  // Cancel: nothing at all changes
@@ -265,6 +328,8 @@ FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const st
     return {};
 }
 
+}  // namespace
+
 FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery) {
     return OpenProject(state, path, recovery);
 }
@@ -278,9 +343,25 @@ FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
     }
     state.projectPath.clear();
     state.history.Clear();
-    out.outcome.caption = kRecoveredCaption;
+    state.recoveredFrom = RecoveredProject(path);
+    out.outcome.caption = RecoveredCaption(state.recoveredFrom);
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
+    return out;
+}
+
+std::string RecoveredCaption(const std::string& project) {
+    if (project.empty()) return kRecoveredCaption;
+    return std::string(kRecoveredCaption) + " (" + std::filesystem::path(project).filename().string() + ")";
+}
+
+FileCommandOutcome OpenRecoveryCommand(AppState& state, const std::string& path, const std::string& caption,
+                                       FileCommandHost& host, Recovery* recovery) {
+    DropDecision before = AskBeforeDropping(state, caption, host, recovery);
+    if (!before.goOn) return before.saved;
+    FileCommandOutcome out = OpenRecoveryFile(state, path);
+    before.saved.outcome |= out.outcome;
+    out.outcome = before.saved.outcome;
     return out;
 }
 

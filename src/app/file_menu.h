@@ -71,6 +71,11 @@ struct FilterEntry {
 };
 std::vector<FilterEntry> SplitFilter(const std::string& filter);
 
+// The question before unsaved changes would be dropped.
+inline constexpr const char* kSaveQuestion = "変更を保存しますか？";
+// Its three answers: はい (save first), いいえ (go on without saving), キャンセル.
+enum class SaveAnswer { Yes, No, Cancel };
+
 // What a file command needs from the windows.
 class FileCommandHost {
 public:
@@ -78,6 +83,8 @@ public:
     // Shows the dialog; the chosen full path, or empty for Cancel (or a
     // dialog that failed).
     virtual std::string ChooseFile(const FileDialogRequest& request) = 0;
+    // Asks `question` (kSaveQuestion) with はい, いいえ and キャンセル.
+    virtual SaveAnswer AskToSave(const std::string& question) = 0;
     // The busy pointer while a file is written.
     virtual void SetBusy(bool busy) { (void)busy; }
 };
@@ -93,11 +100,28 @@ struct FileCommandOutcome {
 };
 
 // Runs a file command. `caption` is the main window's caption now. When
-// `recovery` is given, the data set is kept in a recovery file before a
-// command discards it (New, Open, and opening a line, point or text file),
-// and a project opened or saved counts as saved.
+// `recovery` is given, a command that would drop the data set (New, Open,
+// and opening a line, point or text file) first asks whether to save it
+// while it has unsaved changes (AskBeforeDropping), the data set is kept in
+// a recovery file before it goes, and a project opened or saved counts as
+// saved.
 FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const std::string& caption,
                                   FileCommandHost& host, Recovery* recovery = nullptr);
+
+// Before a command drops the data set (the file commands above, 地形ﾃﾞｰﾀ再選択,
+// 終了 and closing the main window): while `recovery` says there are
+// unsaved changes, the host is asked kSaveQuestion.
+// - はい: the project is saved, to its path or, with none, through the
+//   名前を付けて保存 dialog; a cancelled dialog or a failed save (its message
+//   in the outcome) stops the command.
+// - いいえ: a recovery file keeps the data, and the command goes on.
+// - キャンセル: nothing changes and the command stops.
+// With no unsaved changes (or no recovery to tell) nothing is asked.
+struct DropDecision {
+    bool goOn = true;
+    FileCommandOutcome saved;  // what the save did (caption, message), to be applied either way
+};
+DropDecision AskBeforeDropping(AppState& state, const std::string& caption, FileCommandHost& host, Recovery* recovery);
 
 // 開く with `path` already chosen: a project file named on the command line
 // or handed over by a second start. The same reading, caption, messages and
@@ -105,9 +129,16 @@ FileCommandOutcome RunFileCommand(AppState& state, FileCommand command, const st
 FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Recovery* recovery = nullptr);
 
 // Opens a recovery file as a project that has no project path, so that
-// 上書き保存 asks for a name; the caption reads "復元データ". The data set
-// counts as not saved.
+// 上書き保存 asks for a name: the name of the project the data was kept from
+// when that is known (recoveredFrom). The caption reads "復元データ", or
+// "復元データ (survey.tdx)" naming that project. The data set counts as not
+// saved.
 FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path);
+std::string RecoveredCaption(const std::string& project);
+// ﾌｧｲﾙ → 復元データを開く... with the recovery file chosen: the question
+// first (AskBeforeDropping), then the file opens as above.
+FileCommandOutcome OpenRecoveryCommand(AppState& state, const std::string& path, const std::string& caption,
+                                       FileCommandHost& host, Recovery* recovery);
 
 // "<file> を開けませんでした。" and the like, with the reason.
 std::string OpenFailureText(const std::string& path, const FileResult& result);

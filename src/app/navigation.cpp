@@ -307,6 +307,7 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     state.survey.itemLabels = DefaultItemLabels();
     ResetContourUse(state.survey);
     state.projectPath.clear();
+    state.recoveredFrom.clear();
     out.outcome.clearMarkers = true;
     out.outcome.redraw = true;
     out.outcome.modeChanged = EditMode::Area;

@@ -67,6 +67,16 @@ int PointListFittedWidth(const std::vector<int>& widths, int screenWidth) {
     return static_cast<int>(left[n] + RoundEven(1.2 * widths[n]));
 }
 
+ScreenBox FitIntoArea(const ScreenBox& area, WindowPosition at, int width, int height) {
+    if (area.width <= 0 || area.height <= 0) return {at.left, at.top, width, height};
+    ScreenBox box;
+    box.width = std::clamp(width, 0, area.width);
+    box.height = std::clamp(height, 0, area.height);
+    box.left = std::clamp(at.left, area.left, area.left + area.width - box.width);
+    box.top = std::clamp(at.top, area.top, area.top + area.height - box.height);
+    return box;
+}
+
 void PointListOpened(AppState& state) { state.session.pointListOpen = true; }
 void PointListClosed(AppState& state) { state.session.pointListOpen = false; }
 

@@ -52,6 +52,20 @@ std::vector<int> PointListColumnWidths(const SurveyData& data, const TextMeasure
 // `widths` are the grid's columns, the label column first.
 int PointListFittedWidth(const std::vector<int>& widths, int screenWidth);
 
+// A screen area or a window's whole frame (any one unit throughout).
+struct ScreenBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScreenBox&, const ScreenBox&) = default;
+};
+// Where a window of `width` x `height` wanted at `at` goes in the free area of
+// the screen (what panels and docks leave): never larger than the area, and
+// moved inside it as far as needed, so its title bar and close box stay in
+// reach. An empty area leaves the window as it is.
+ScreenBox FitIntoArea(const ScreenBox& area, WindowPosition at, int width, int height);
+
 // The point list is shown (or closed): the open flag that the refreshes
 // after a change of the points go by.
 void PointListOpened(AppState& state);

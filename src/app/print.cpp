@@ -14,6 +14,9 @@ PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& p
     BindCanvas(canvas, state.view);
     if (PrinterFault fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont)) return fault;
 
+    // The page is wider than the map's square: whatever runs past the frame
+    // (a coastline, a line leaving the view, a label at the edge) stops there.
+    paper.ClipTo(0, 0, canvas.side, canvas.side);
     RenderTerrain(state.terrain, state.view, canvas, paper);
     DrawMeshLines(state.view, canvas, paper, state.meshLines);
     DrawLines(paper, state.survey, state.view, canvas);

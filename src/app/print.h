@@ -12,7 +12,7 @@ namespace tundrix {
 class DrawingSurface;
 
 // Binds a canvas to the view, sets the printer up (SetUpPrinter), then draws
-// on `paper`, the printer's surface: the terrain with the frame of the square,
+// on `paper`, the printer's surface, cut to the frame of the square: the terrain with that frame,
 // the scale bar and the north arrow; the lines, points and texts; the north
 // arrow once more, over the overlays; and ends the document, which sends the
 // page. Nothing when the page went to the printer, else the reason, to be

@@ -19,6 +19,10 @@ namespace {
 
 constexpr const char* kPrefix = "tundrix-";
 constexpr const char* kSuffix = ".tdx";
+// Beside a recovery file, the path of the project its data was kept from.
+constexpr const char* kProjectNote = ".project";
+
+fs::path ProjectNoteOf(const fs::path& file) { return fs::path(file.string() + kProjectNote); }
 
 // FNV-1a, 64 bits: enough to tell one data set from the next.
 class Digest {
@@ -189,6 +193,9 @@ RecoveryWrite Recovery::Write(const AppState& state, std::uint64_t fingerprint) 
         w.error = saved.Reason();
         return w;
     }
+    // Where the data came from, so that it can go back there by name.
+    const std::string& origin = state.projectPath.empty() ? state.recoveredFrom : state.projectPath;
+    if (!origin.empty()) SaveFileAtomically(ProjectNoteOf(w.file), origin);
     w.written = true;
     kept_ = fingerprint;
     keptFile_ = w.file;
@@ -220,7 +227,61 @@ fs::path Recovery::NewFileName() const {
 void Recovery::Prune() const {
     std::vector<fs::path> files = Files();
     std::error_code ec;
-    for (std::size_t i = 0; i + kKeep < files.size(); ++i) fs::remove(files[i], ec);
+    for (std::size_t i = 0; i + kKeep < files.size(); ++i) {
+        fs::remove(files[i], ec);
+        fs::remove(ProjectNoteOf(files[i]), ec);
+    }
+}
+
+std::string RecoveredProject(const fs::path& recoveryFile) {
+    std::ifstream in(ProjectNoteOf(recoveryFile), std::ios::binary);
+    if (!in) return {};
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<RecoveryEntry> Recovery::Entries() const {
+    std::vector<RecoveryEntry> entries;
+    const std::vector<fs::path> files = Files();
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        RecoveryEntry e;
+        e.file = *it;
+        // tundrix-YYYYMMDD-hhmmss-mmm.tdx
+        const std::string name = it->filename().string();
+        const std::string stamp = name.substr(std::string(kPrefix).size());
+        if (stamp.size() >= 15 && stamp[8] == '-')
+            e.written = stamp.substr(0, 4) + "/" + stamp.substr(4, 2) + "/" + stamp.substr(6, 2) + " " +
+                        stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
+        // The header line is ASCII: "Tundrix Ver1.1,lines,points,texts".
+        std::ifstream in(*it, std::ios::binary);
+        std::string header;
+        std::getline(in, header);
+        if (!header.empty() && header.back() == '\r') header.pop_back();
+        const std::string start = "Tundrix Ver1.1,";
+        if (header.compare(0, start.size(), start) == 0) {
+            int l = 0, p = 0, t = 0;
+            char end = 0;
+            if (std::sscanf(header.c_str() + start.size(), "%d,%d,%d%c", &l, &p, &t, &end) == 3) {
+                e.lines = l;
+                e.points = p;
+                e.texts = t;
+            }
+        }
+        e.project = RecoveredProject(*it);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string RecoveryEntryText(const RecoveryEntry& e) {
+    std::string text = e.written.empty() ? e.file.filename().string() : e.written;
+    if (e.lines < 0) {
+        text += "  (読めません)";
+    } else {
+        text += "  ﾗｲﾝ " + std::to_string(e.lines) + "  ﾎﾟｲﾝﾄ " + std::to_string(e.points) + "  ﾃｷｽﾄ " +
+                std::to_string(e.texts);
+    }
+    if (!e.project.empty()) text += "  " + fs::path(e.project).filename().string();
+    return text;
 }
 
 void Recovery::SetMarker(const fs::path& file) const {

@@ -46,6 +46,22 @@ struct LastRun {
     std::optional<std::filesystem::path> file;  // the newest recovery file, when there is one
 };
 
+// A recovery file as the list of recovery files shows it.
+struct RecoveryEntry {
+    std::filesystem::path file;
+    std::string written;  // when: "2026/12/16 21:04:51", from its name
+    // The numbers of lines, points and texts its header gives; -1 when the
+    // header cannot be read.
+    int lines = -1;
+    int points = -1;
+    int texts = -1;
+    std::string project;  // the project file the data was kept from; empty when it had none
+};
+// One line of the list: "2026/12/16 21:04:51  ﾗｲﾝ 1  ﾎﾟｲﾝﾄ 3  ﾃｷｽﾄ 0  survey.tdx".
+std::string RecoveryEntryText(const RecoveryEntry& entry);
+// The project file a recovery file was kept from (empty when none).
+std::string RecoveredProject(const std::filesystem::path& recoveryFile);
+
 class Recovery {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -78,6 +94,9 @@ public:
 
     // The recovery files, oldest first.
     std::vector<std::filesystem::path> Files() const;
+    // The same newest first, each with its time, its numbers of records and
+    // the project it was kept from.
+    std::vector<RecoveryEntry> Entries() const;
 
 private:
     RecoveryWrite Write(const AppState& state, std::uint64_t fingerprint);

@@ -39,6 +39,10 @@ SheetLoadOutcome LoadSelectedSheets(AppState& state) {
 std::string LoadSheetsForView(AppState& state) {
     ViewRange view = state.view;
     UpdateViewDerived(view, state.terrain);
+    // A range that shows some loaded terrain is left as it is: the sheets
+    // reach over their squares' edges, and their neighbours are not wanted.
+    for (const GridCell& cell : view.grid)
+        if (cell.terrainIndex != 0) return {};
     const auto before = state.sheetSelection;
     std::string names;
     for (std::int32_t pp = view.lowerLeftLatitude / 24000; pp <= view.upperRightLatitude / 24000; ++pp) {

@@ -19,8 +19,9 @@ struct SheetLoadOutcome {
 // is left as it was.
 SheetLoadOutcome LoadSelectedSheets(AppState& state);
 
-// The sheets that the display range touches, that are not loaded and that
-// the program folder holds are added to the selection and loaded, the range kept as it is (a project
+// When the display range shows no loaded terrain at all, the sheets that it
+// touches, that are not loaded and that the program folder holds are added
+// to the selection and loaded, the range kept as it is (a project
 // opened elsewhere than the sheets chosen at start shows its terrain). What
 // was loaded, or could not be, in a message; empty when nothing was needed.
 std::string LoadSheetsForView(AppState& state);

@@ -26,6 +26,10 @@ public:
 
     // The visible area runs from (left, top) to (left + width, top + height).
     virtual void SetScale(double left, double top, double width, double height) = 0;
+    // From now on nothing shows outside this area of the user scale (the
+    // printed map's frame, narrower than the page): a line is cut at its
+    // edge, a text cut through. A line drawn on the edge itself stays whole.
+    virtual void ClipTo(double left, double top, double width, double height) = 0;
     // Fills with the background colour (white on the map picture).
     virtual void Clear() = 0;
     virtual Rgb ForeColor() const = 0;

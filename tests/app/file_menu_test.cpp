@@ -33,6 +33,17 @@ public:
         return a;
     }
     void SetBusy(bool on) override { busy += on ? 1 : 0; }
+    // The save question: the next scripted answer, いいえ when none is left.
+    std::deque<SaveAnswer> saveAnswers;
+    int questions = 0;
+    SaveAnswer AskToSave(const std::string& question) override {
+        EXPECT_EQ(question, "変更を保存しますか？");
+        ++questions;
+        if (saveAnswers.empty()) return SaveAnswer::No;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 };
 
 SurveyPoint Point(int x, int y, const std::string& description, const std::string& item1) {
@@ -117,6 +128,7 @@ TEST(FileDialogs, EachCommandAsksWithItsOwnSettings) {
 
 TEST_F(FileMenu, CancelInAnyDialogChangesNothingNotEvenTheCaption) {
     state.projectPath = Path("kept.tdx");
+    recovery.MarkSaved(state.survey);  // nothing to ask about first
     const SurveyData before = Snapshot(state.survey);
     const ViewRange view = state.view;
     for (FileCommand c : {FileCommand::Open, FileCommand::SaveAs, FileCommand::OpenArea, FileCommand::OpenLine,
@@ -357,6 +369,119 @@ TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
     EXPECT_EQ(recovery.Files().size(), files);
 }
 
+// Every command that would drop unsaved changes asks first, and each answer
+// does what it says: はい saves (under the project's name, else through
+// 名前を付けて保存) and goes on, unless that save is cancelled or fails;
+// いいえ keeps a recovery file and goes on; キャンセル changes nothing.
+TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
+    // Files for the commands to open, each with a point or a line of its own.
+    SurveyData other;
+    InitialiseSurvey(other);
+    other.points.Assign({Point(7000, 7000, "別の点", "1")});
+    SurveyLine line;
+    line.start = PositionFromGrid("644142", 10, 10);
+    line.end = PositionFromGrid("644142", 20, 20);
+    other.lines.Assign({line});
+    SurveyText text;
+    text.position = PositionFromGrid("644142", 30, 30);
+    text.text = "別の文字";
+    other.texts.Assign({text});
+    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), other, state.view).ok);
+    ASSERT_TRUE(SaveLineFile(Path("other.ldt"), other).ok);
+    ASSERT_TRUE(SavePointFile(Path("other.pdt"), other).ok);
+    ASSERT_TRUE(SaveTextFile(Path("other.tdt"), other).ok);
+    struct Command {
+        FileCommand command;
+        const char* file;  // what its dialog answers; none for New
+    };
+    const Command commands[] = {{FileCommand::New, nullptr},
+                                {FileCommand::Open, "other.tdx"},
+                                {FileCommand::OpenLine, "other.ldt"},
+                                {FileCommand::OpenPoint, "other.pdt"},
+                                {FileCommand::OpenText, "other.tdt"}};
+    enum class Then { Goes, Stops, Fails };
+    struct Answer {
+        const char* what;
+        SaveAnswer answer;
+        const char* projectPath;  // before the command
+        const char* saveAsName;   // the 名前を付けて保存 dialog's answer ("" cancels); none: not shown
+        Then then;
+        bool recoveryFile;        // a recovery file was written
+        const char* savedTo;      // the file that holds the data afterwards
+    };
+    const Answer answers[] = {
+        {"はい, a project path", SaveAnswer::Yes, "survey.tdx", nullptr, Then::Goes, false, "survey.tdx"},
+        {"はい, named in the dialog", SaveAnswer::Yes, nullptr, "named.tdx", Then::Goes, false, "named.tdx"},
+        {"はい, the dialog cancelled", SaveAnswer::Yes, nullptr, "", Then::Stops, false, nullptr},
+        {"はい, the save fails", SaveAnswer::Yes, "missing/survey.tdx", nullptr, Then::Fails, false, nullptr},
+        {"いいえ", SaveAnswer::No, "survey.tdx", nullptr, Then::Goes, true, nullptr},
+        {"キャンセル", SaveAnswer::Cancel, "survey.tdx", nullptr, Then::Stops, false, nullptr},
+    };
+    SurveyData blank;
+    InitialiseSurvey(blank);
+    const SurveyData placed = Snapshot(state.survey);
+    for (const Command& c : commands) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(c.command) << ", " << a.what);
+            state.survey = placed;
+            state.projectPath = a.projectPath ? Path(a.projectPath) : std::string();
+            recovery.MarkSaved(blank);  // the points are not saved anywhere
+            for (const char* f : {"survey.tdx", "named.tdx"}) fs::remove(Path(f));
+            const std::size_t recoveryFiles = recovery.Files().size();
+            dialog.asked.clear();
+            dialog.questions = 0;
+            dialog.saveAnswers = {a.answer};
+            dialog.answers.clear();
+            if (a.saveAsName) dialog.answers.push_back(*a.saveAsName ? Path(a.saveAsName) : std::string());
+            if (c.file) dialog.answers.push_back(Path(c.file));
+
+            const FileCommandOutcome out = Run(c.command, "調査");
+            EXPECT_EQ(dialog.questions, 1);
+            EXPECT_EQ(!SameData(state.survey, placed), a.then == Then::Goes);
+            EXPECT_EQ(recovery.Files().size(), recoveryFiles + (a.recoveryFile ? 1 : 0));
+            EXPECT_EQ(out.message.empty(), a.then != Then::Fails);
+            EXPECT_EQ(out.outcome.beep, a.then == Then::Fails);
+            // The save dialog first when there is no name, the command's own
+            // dialog only when the command goes on.
+            std::vector<std::string> titles;
+            for (const auto& r : dialog.asked) titles.push_back(r.title);
+            std::vector<std::string> expected;
+            if (a.saveAsName) expected.push_back("名前を付けて保存");
+            if (c.file && a.then == Then::Goes) expected.push_back(DialogFor(c.command, "")->title);
+            EXPECT_EQ(titles, expected);
+            if (a.saveAsName && *a.saveAsName) {
+                EXPECT_EQ(dialog.asked[0].fileName, "調査");
+            }
+            if (a.savedTo) {
+                SurveyData read;
+                InitialiseSurvey(read);
+                ViewRange view;
+                ASSERT_TRUE(OpenProjectFile(Path(a.savedTo), read, view).ok);
+                EXPECT_EQ(read.points.At(1), placed.points.At(1));
+            }
+            if (a.then == Then::Stops) {
+                EXPECT_FALSE(out.outcome.caption);
+            }
+        }
+    }
+}
+
+TEST_F(FileMenu, NothingIsAskedWithoutUnsavedChangesNorBeforeCommandsThatDropNothing) {
+    recovery.MarkSaved(state.survey);
+    Run(FileCommand::New);
+    EXPECT_EQ(dialog.questions, 0);
+    SurveyData blank;
+    InitialiseSurvey(blank);
+    recovery.MarkSaved(blank);
+    for (FileCommand c : {FileCommand::Save, FileCommand::SaveAs, FileCommand::OpenArea, FileCommand::SaveArea,
+                          FileCommand::SaveLine, FileCommand::SavePoint, FileCommand::SaveText})
+        Run(c);  // every dialog cancelled
+    EXPECT_EQ(dialog.questions, 0);
+    // Without a recovery to tell what is saved, nothing is asked either.
+    EXPECT_TRUE(AskBeforeDropping(state, kNewDataCaption, dialog, nullptr).goOn);
+    EXPECT_EQ(dialog.questions, 0);
+}
+
 TEST_F(FileMenu, ARecoveryFileOpensAsAProjectWithNoPath) {
     ASSERT_TRUE(SaveProjectFile(Path("kept.tdx"), state.survey, state.view).ok);
     state.projectPath = Path("old.tdx");
@@ -367,6 +492,39 @@ TEST_F(FileMenu, ARecoveryFileOpensAsAProjectWithNoPath) {
     EXPECT_EQ(state.survey.points.At(1).description, "湿地");
     EXPECT_TRUE(out.labelsChanged);
     EXPECT_TRUE(out.outcome.redraw);
+}
+
+// Recovered data remembers the project it was kept from: the caption names
+// it, and 上書き保存 offers it by name instead of forgetting it.
+TEST_F(FileMenu, RecoveredDataRemembersItsProject) {
+    state.projectPath = Path("survey.tdx");
+    SurveyData blank;
+    InitialiseSurvey(blank);
+    recovery.MarkSaved(blank);
+    const fs::path kept = recovery.KeepBeforeDiscard(state).file;
+    ASSERT_FALSE(kept.empty());
+    InitialiseSurvey(state.survey);
+    state.projectPath.clear();
+
+    const FileCommandOutcome out = OpenRecoveryFile(state, kept.string());
+    EXPECT_EQ(out.outcome.caption, "復元データ (survey.tdx)");
+    EXPECT_TRUE(state.projectPath.empty());
+    EXPECT_EQ(state.survey.points.At(1).description, "湿地");
+
+    dialog.answers = {Path("survey.tdx")};
+    Run(FileCommand::Save, *out.outcome.caption);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].title, "名前を付けて保存");
+    EXPECT_EQ(dialog.asked[0].fileName, Path("survey.tdx"));
+    EXPECT_EQ(state.projectPath, Path("survey.tdx"));
+    EXPECT_TRUE(state.recoveredFrom.empty());  // saved: an ordinary project again
+
+    // Chosen from the list with unsaved changes: asked first, キャンセル keeps all.
+    state.survey.points.At(1).description = "変えた";
+    dialog.saveAnswers = {SaveAnswer::Cancel};
+    OpenRecoveryCommand(state, kept.string(), "survey", dialog, &recovery);
+    EXPECT_EQ(state.survey.points.At(1).description, "変えた");
+    EXPECT_EQ(state.projectPath, Path("survey.tdx"));
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ class AnswerWith : public FileCommandHost {
 public:
     std::string path;
     std::string ChooseFile(const FileDialogRequest&) override { return path; }
+    SaveAnswer AskToSave(const std::string&) override { return SaveAnswer::No; }
 };
 
 // A project whose range lies on a sheet not chosen at start loads that

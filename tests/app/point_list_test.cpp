@@ -92,6 +92,26 @@ TEST(PointListWidth, OnlyTheColumnsStartingWithinTheScreenFit) {
     for (const Row& r : rows) EXPECT_EQ(PointListFittedWidth(widths, r.screen), r.width) << r.screen;
 }
 
+TEST(PointListWidth, TheWindowIsCutToTheFreeAreaAndMovedIntoIt) {
+    const ScreenBox area{60, 30, 1000, 700};  // a panel left and one on top
+    struct Row {
+        const char* what;
+        WindowPosition at;
+        int width, height;
+        ScreenBox box;
+    };
+    const Row rows[] = {
+        {"fits where wanted", {100, 100}, 400, 300, {100, 100, 400, 300}},
+        {"wider than the area", {0, 0}, 1361, 300, {60, 30, 1000, 300}},
+        {"higher and wider, wanted off the bottom right", {2000, 2000}, 5000, 900, {60, 30, 1000, 700}},
+        {"runs past the right and the bottom", {900, 600}, 400, 300, {660, 430, 400, 300}},
+        {"above and left of the area", {-500, -20}, 400, 300, {60, 30, 400, 300}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(FitIntoArea(area, r.at, r.width, r.height), r.box) << r.what;
+    // No area known: the window stays as asked.
+    EXPECT_EQ(FitIntoArea({}, {5, 6}, 70, 80), (ScreenBox{5, 6, 70, 80}));
+}
+
 TEST_F(PointList, AClickOutsidePointModeChangesTheCurrentPointWithoutShowingIt) {
     SetMode(state, EditMode::Line);
     Outcome o = PointListClicked(state, 3);

@@ -104,6 +104,7 @@ TEST_F(RecoveryTest, KeepsChangesAtMostEveryThirtySecondsAndAlwaysBeforeADiscard
 TEST_F(RecoveryTest, KeepsTheNewestTwenty) {
     Recovery r = Make();
     r.MarkSaved(state.survey);
+    state.projectPath = "/survey/x.tdx";  // each file notes where its data came from
     std::vector<fs::path> written;
     for (int i = 0; i < 25; ++i) {
         PlaceAnother();
@@ -114,12 +115,48 @@ TEST_F(RecoveryTest, KeepsTheNewestTwenty) {
     ASSERT_EQ(files.size(), 20u);
     EXPECT_EQ(files.front(), written[5]);
     EXPECT_EQ(files.back(), written[24]);
+    int notes = 0;
+    for (const auto& f : fs::directory_iterator(dir.Path())) notes += f.path().extension() == ".project" ? 1 : 0;
+    EXPECT_EQ(notes, 20);  // gone with their files
     // Other files in the folder are left alone.
     std::ofstream(dir / "notes.txt") << "mine";
     PlaceAnother();
     now += seconds(31);
     r.Keep(state);
     EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+}
+
+TEST_F(RecoveryTest, TheListIsNewestFirstWithTimesCountsAndTheProjectsTheDataCameFrom) {
+    Recovery r = Make();
+    r.MarkSaved(state.survey);
+    PlaceAnother();
+    now += seconds(31);
+    const fs::path older = r.Keep(state).file;  // one point, never saved
+    state.projectPath = "/調査/survey.tdx";
+    PlaceAnother();
+    now += seconds(31);
+    const fs::path newer = r.Keep(state).file;  // two points of survey.tdx
+    std::ofstream(dir / "tundrix-20200102-030405-000.tdx") << "not a project\r\n";
+
+    const std::vector<RecoveryEntry> entries = r.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].file, newer);
+    EXPECT_EQ(std::vector<int>({entries[0].lines, entries[0].points, entries[0].texts}), std::vector<int>({0, 2, 0}));
+    EXPECT_EQ(entries[0].project, "/調査/survey.tdx");
+    EXPECT_EQ(RecoveryEntryText(entries[0]), entries[0].written + "  ﾗｲﾝ 0  ﾎﾟｲﾝﾄ 2  ﾃｷｽﾄ 0  survey.tdx");
+    EXPECT_EQ(entries[1].file, older);
+    EXPECT_EQ(entries[1].points, 1);
+    EXPECT_EQ(entries[1].project, "");
+    EXPECT_EQ(RecoveryEntryText(entries[1]), entries[1].written + "  ﾗｲﾝ 0  ﾎﾟｲﾝﾄ 1  ﾃｷｽﾄ 0");
+    EXPECT_EQ(RecoveryEntryText(entries[2]), "2020/01/02 03:04:05  (読めません)");
+    EXPECT_EQ(entries[0].written.size(), std::string("2020/01/02 03:04:05").size());
+
+    // Recovered data kept again keeps the project it came from.
+    state.projectPath.clear();
+    state.recoveredFrom = "/調査/survey.tdx";
+    PlaceAnother();
+    now += seconds(31);
+    EXPECT_EQ(RecoveredProject(r.Keep(state).file), "/調査/survey.tdx");
 }
 
 TEST_F(RecoveryTest, TheNextStartTellsAnUncleanEndFromACleanOne) {

@@ -171,6 +171,7 @@ class OneAnswer : public FileCommandHost {
 public:
     std::string path;
     std::string ChooseFile(const FileDialogRequest&) override { return path; }
+    SaveAnswer AskToSave(const std::string&) override { return SaveAnswer::No; }
 };
 
 TEST_F(Undo, ASingleKindOpenIsOneStepAndNewStartsAfresh) {

@@ -12,7 +12,9 @@ one yet, FALLBACKS says how a person would find it instead (caption, place).
 
 The program is started more than once: after saving, it is ended and
 started again to open the saved file, and it is killed (SIGKILL) with a point
-not yet saved to be started again and offered the recovery file. At the end
+not yet saved to be started again and offered the recovery file. Ended with
+changes not saved, it must ask 変更を保存しますか？: キャンセル keeps it running,
+いいえ ends it. At the end
 it is started with the saved file on its command line, and a second start
 with another file hands that file to it. Its recovery files go to a state
 folder of the test's own (XDG_STATE_HOME), its one-instance lock and socket to
@@ -455,6 +457,7 @@ def parse_boxes(texts):
 
 class Run:
     def __init__(self, procs, pyatspi, env, app_env, program, workdir):
+        self.steps_run = []  # the steps begun so far, in order
         self.procs = procs
         self.pyatspi = pyatspi
         self.env = env
@@ -894,7 +897,8 @@ class Run:
         yes = wait_for("the offer to open the recovery file", lambda: (
             lambda a: a if a is not None and self.ui.showing(a) else None)(find(self.ui)))
         self.ui.press(yes)
-        wait_for("the caption 復元データ", lambda: "復元データ" in self.x_titles())
+        # Kept from the saved project: its name follows, "復元データ (survey.tdx)".
+        wait_for(f"the caption 復元データ ({SAVED_NAME})", lambda: f"復元データ ({SAVED_NAME})" in self.x_titles())
         self.point_mode()
         self.check_points("restored")
 
@@ -995,7 +999,8 @@ class Run:
     # A project file on the command line, then a second start with another
     # file: the running program opens it, keeping its unsaved point first.
     def step_handoff(self):
-        self.step_quit()
+        # The contour step left its points and lines unsaved.
+        self.step_quit(unsaved="contour" in self.steps_run)
         # A path relative to the folder the program starts in.
         self.launch([SAVED_NAME], cwd=self.workdir)
         self.step_select()
@@ -1054,16 +1059,48 @@ class Run:
         wait_for(f"a recovery file of {len(self.saved) + 1} points written after the point", kept, 2)
         self.check_points("handed over by a second start", self.saved)
 
-    # the end: 終了(&X) ends the program
-    def step_quit(self):
+    def save_question(self):
+        """The question 変更を保存しますか？ while it shows, else None."""
+        question = self.ui.find("saveQuestion")
+        return question if question is not None and self.ui.showing(question) else None
+
+    def answer_save_question(self, question, answer):
+        button = wait_for(f"its button {answer}", lambda: next(
+            (a for a in self.ui.walk(question) if a.getRoleName() == "push button" and a.name == answer), None))
+        self.ui.press(button)
+        # いいえ may end the program before the question is seen to close.
+        wait_for("the question to close", lambda: self.proc.poll() is not None or self.save_question() is None)
+
+    # the end: 終了(&X) ends the program. `unsaved`: True when there are
+    # changes not saved, so that it must ask; キャンセル then keeps the program
+    # as it was and いいえ ends it. Otherwise it must end without a word.
+    def step_quit(self, unsaved=False):
         ui = self.ui
         item = ui.find("mnuExit", fallback=FALLBACKS["mnuExit"])
         if item is None:
             raise StepFailed("no 終了(X) menu item")
-        ui.press(item)
+        if not unsaved:
+            ui.press(item)
+        else:
+            # Through the menu with the mouse, as a person would: pressed over
+            # the accessibility bus, the item would wait for the question's
+            # answer before it replies.
+            self.menu_item(["ﾌｧｲﾙ(F)", "終了(X)"])
+            question = wait_for("the question 変更を保存しますか？", self.save_question)
+            if question.name != "変更を保存しますか？":
+                raise StepFailed(f"the question reads {question.name!r}")
+            self.answer_save_question(question, "キャンセル")
+            time.sleep(STAY)
+            self.alive()
+            if not any(t.endswith("モード") for t in ui.x_windows()[0].values()):
+                raise StepFailed("the data entry window went with キャンセル")
+            self.menu_item(["ﾌｧｲﾙ(F)", "終了(X)"])
+            self.answer_save_question(wait_for("the question again", self.save_question), "いいえ(N)")
         try:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
+            if self.save_question() is not None:
+                raise StepFailed("終了(X) asked to save although nothing was changed")
             raise StepFailed("tundrix did not end within 10 s of 終了(X)")
 
 
@@ -1078,7 +1115,8 @@ STEP_TITLES = {
     "reopen": "7 end, start again, open the file with the 開く picture: the same points",
     "recover": "8 a point not saved, SIGKILL, start again: the recovery file restores it",
     "contour": "contour lines: three points, a run from the contour dialog and its lines output",
-    "handoff": "start with a project file; a second start with another file hands it over and ends",
+    "handoff": "終了 with unsaved changes asks (キャンセル keeps the program, いいえ ends it); start with a "
+               "project file; a second start with another file hands it over and ends",
 }
 
 
@@ -1155,6 +1193,7 @@ def main():
             t0 = time.monotonic()
             try:
                 run.alive()
+                run.steps_run.append(name)
                 getattr(run, "step_" + name)()
                 log(f"ok    {title} ({time.monotonic() - t0:.1f} s)")
                 shots = os.environ.get("TUNDRIX_E2E_SHOTS")

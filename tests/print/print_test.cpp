@@ -173,6 +173,7 @@ protected:
             std::string name;
             switch (op.kind) {
                 case DrawOp::Scale: name = "scale"; break;
+                case DrawOp::Clip: name = "clip"; break;
                 case DrawOp::Clear: name = "clear"; break;
                 case DrawOp::Box: name = "box"; break;
                 case DrawOp::Print: name = "print " + op.text; break;
@@ -208,7 +209,7 @@ TEST_F(PrintCommand, DrawsTheFramedTerrainTheOverlaysAndTheArrowAgainOnALandscap
 
     const std::string barLabel = ScaleTable()[static_cast<std::size_t>(ScaleRowForWidth(ViewWidthMetres(state.view)))].label;
     const std::vector<std::string> expected = {
-        "scale", "frame", "terrain", "scale bar", "print " + barLabel, "north arrow",  // RenderTerrain
+        "scale", "clip", "frame", "terrain", "scale bar", "print " + barLabel, "north arrow",  // RenderTerrain
         "line", "print 林道", "box", "print 湿地", "print 説明", "print 観測所",        // lines, points, legend, texts
         "north arrow"};                                                                 // over the overlays
     EXPECT_EQ(Stages(paper), expected);
@@ -232,6 +233,10 @@ TEST_F(PrintCommand, DrawsTheFramedTerrainTheOverlaysAndTheArrowAgainOnALandscap
     EXPECT_DOUBLE_EQ(scale.y1, 0);
     EXPECT_DOUBLE_EQ(scale.x2, layout.userWidth);
     EXPECT_DOUBLE_EQ(scale.y2, 10000);
+    // Everything after it is cut to the square, the frame's own place.
+    const DrawOp& clip = paper.ops[1];
+    ASSERT_EQ(clip.kind, DrawOp::Clip);
+    EXPECT_EQ(std::vector<double>({clip.x1, clip.y1, clip.x2, clip.y2}), std::vector<double>({0, 0, 10000, 10000}));
 
     // The map picture is the surface again: the next redraw draws there and
     // nothing more goes to the paper.

@@ -245,6 +245,65 @@ TEST_F(ToolPage, OneLandscapePageTrueToTheGroundWithItsTexts) {
     EXPECT_NEAR(c->y(), a->y(), 1.0);
 }
 
+// A view of the middle of the mesh, with a coastline straight across the
+// whole mesh, a line leaving the view, and a point and a text whose labels
+// run past the view's east edge: on the page all of it stops at the frame.
+TEST_F(ToolPage, NothingRunsPastTheFrameIntoTheMargins) {
+    testing::WriteFile(Path("6441.dat"),
+                       testing::SheetBytes({{"644142", {{testing::TestLine{0, {{0, 5000}, {9999, 5000}}}}}}}));
+    SurveyData data;
+    InitialiseSurvey(data);
+    SurveyPoint point;
+    point.position = PositionFromGrid("644142", 6900, 5600);
+    point.colorIndex = 1;
+    point.description = "東の端の長い説明の測点";
+    data.points.Assign({point});
+    SurveyLine line;
+    line.start = PositionFromGrid("644142", 5000, 4500);
+    line.end = PositionFromGrid("644142", 9500, 3800);
+    line.colorIndex = 2;
+    data.lines.Assign({line});
+    SurveyText text;
+    text.position = PositionFromGrid("644142", 6700, 6500);
+    text.colorIndex = 3;
+    text.text = "右の余白まで届く長い文字列";
+    data.texts.Assign({text});
+    ViewRange middle;
+    middle.lowerLeftCode = middle.upperRightCode = "644142";
+    middle.lowerLeftX = middle.lowerLeftY = 3000;
+    middle.upperRightX = middle.upperRightY = 6999;
+    middle.span = 4000;
+    ASSERT_TRUE(SaveProjectFile(Path("middle.tdx"), data, middle).ok);
+
+    const QString pdf = QString::fromStdString(Path("middle.pdf").string());
+    QString errors;
+    ASSERT_TRUE(RunProgram(QStringLiteral(TUNDRIX_BIN_DIR "/tundrix-tool"),
+                           {QStringLiteral("print"), QStringLiteral("--sheets"), dir.path(), QStringLiteral("--select"),
+                            QStringLiteral("6"), QStringLiteral("--project"),
+                            QString::fromStdString(Path("middle.tdx").string()), QStringLiteral("-o"), pdf},
+                           &errors))
+        << errors.toStdString();
+    const QImage page = PageImage(pdf, 100);
+    ASSERT_FALSE(page.isNull());
+    const QRect frame = FrameOf(page);
+    ASSERT_GT(frame.width(), page.width() / 2);
+    // The cut lies a hundredth of an inch outside the frame line, which keeps
+    // that line whole: at 100 dpi a pixel, and one more for rounding.
+    const QRect inside = frame.adjusted(-2, -2, 2, 2);
+    int outside = 0, reachingTheEdge = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const bool ink = !IsColour(page.pixel(x, y), qRgb(255, 255, 255));
+            if (ink && !inside.contains(x, y)) ++outside;
+            // Drawn up to the frame, not left out: ink just inside the east edge
+            // away from the frame's corners.
+            if (ink && x > frame.right() - 6 && x < frame.right() - 1 && y > frame.top() + 20 && y < frame.bottom() - 20)
+                ++reachingTheEdge;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(reachingTheEdge, 10);
+}
+
 TEST_F(ToolPage, AFileThatCannotBeWrittenIsAPrinterFailureAndLeavesNoFile) {
     QProcess p;
     p.start(QStringLiteral(TUNDRIX_BIN_DIR "/tundrix-tool"),

@@ -15,6 +15,7 @@
 #include "files/file_commands.h"
 #include "files/ui/file_dialog.h"
 #include "geo/ui/frmStart.h"
+#include "shell/ui/frmRecover.h"
 #include "shell/ui/frmSystem.h"
 #include "shell/ui/frmTitle.h"
 #include "shell/program_fixture.h"
@@ -129,6 +130,7 @@ TEST_F(Files, ThePointListFollowsTheEditingFromTheMenu) {
     EXPECT_FALSE(list->isVisible());
 
     main->mnuShowData->trigger();
+    platform.scripts = {Answer("saveQuestion", QMessageBox::No)};
     main->mnuExit->trigger();
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(state.Remembered(ToolWindow::Data));
@@ -251,6 +253,7 @@ TEST_F(Files, AnUncleanEndIsOfferedForRecoveryAfterTheSheetSelection) {
     EXPECT_EQ(platform.dialogsShown.last(), QStringLiteral("CommDlg"));
 
     // Ended in order: the next start offers nothing.
+    platform.scripts = {Answer("saveQuestion", QMessageBox::No)};
     main->mnuExit->trigger();
     main.reset();
     EXPECT_FALSE(Recovery(DefaultRecoveryFolder()).LastRunLeft().uncleanEnd);
@@ -262,12 +265,13 @@ TEST_F(Files, TheDataSetIsKeptBeforeTheProgramEndsOrNewTerrainDiscardsIt) {
     PlacePoint(3000, 3000, QStringLiteral("残す点"));
     ASSERT_TRUE(isPlaced(state.survey.points.At(1)));
     // The sheet selection confirmed again: a new data set, the old one kept first.
-    platform.scripts = {testing::ChooseSapporo};
+    platform.scripts = {Answer("saveQuestion", QMessageBox::No), testing::ChooseSapporo};
     main->mnuReselect->trigger();
     ASSERT_EQ(look.Files().size(), 1u);
     EXPECT_FALSE(isPlaced(state.survey.points.At(1)));
 
     PlacePoint(5000, 5000, QStringLiteral("終了前の点"));
+    platform.scripts = {Answer("saveQuestion", QMessageBox::No)};
     main->mnuExit->trigger();
     main.reset();
     const auto files = look.Files();
@@ -278,6 +282,128 @@ TEST_F(Files, TheDataSetIsKeptBeforeTheProgramEndsOrNewTerrainDiscardsIt) {
     ASSERT_TRUE(OpenProjectFile(files.back(), read, view).ok);
     EXPECT_EQ(read.points.At(1).description, "終了前の点");
     EXPECT_FALSE(look.LastRunLeft().uncleanEnd);
+}
+
+// The question before unsaved work is dropped, as the windows ask it: 終了,
+// the close box and 地形ﾃﾞｰﾀ再選択 (the file commands ask through the same rule).
+TEST_F(Files, EndingOrNewTerrainAsksWhileChangesAreUnsaved) {
+    Start();
+    // Nothing placed yet: 再選択 asks nothing and goes straight to the selection.
+    platform.scripts = {Cancel};
+    main->mnuReselect->trigger();
+    EXPECT_EQ(platform.dialogsShown.last(), QStringLiteral("frmStart"));
+
+    PlacePoint(3000, 3000, QStringLiteral("残す点"));
+    // The question, its words and its three answers.
+    platform.scripts = {[](QDialog& d) {
+        auto& box = dynamic_cast<QMessageBox&>(d);
+        EXPECT_EQ(box.objectName(), QStringLiteral("saveQuestion"));
+        EXPECT_EQ(box.text(), QStringLiteral("変更を保存しますか？"));
+        QStringList buttons;
+        for (QAbstractButton* b : box.buttons()) buttons << b->text();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)"),
+                                        QStringLiteral("キャンセル")}));
+        EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+        EXPECT_FALSE(box.accessibleDescription().isEmpty());
+        return int(QMessageBox::Cancel);
+    }};
+    main->mnuExit->trigger();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->map->isVisible());
+
+    // キャンセル at the close box and before 再選択: the program goes on as it was.
+    const int shown = platform.dialogsShown.size();
+    platform.scripts = {Answer("saveQuestion", QMessageBox::Cancel)};
+    main->close();
+    EXPECT_TRUE(main->isVisible());
+    platform.scripts = {Answer("saveQuestion", QMessageBox::Cancel)};
+    main->mnuReselect->trigger();
+    EXPECT_EQ(platform.dialogsShown.size(), shown + 2);  // no selection window
+    EXPECT_EQ(state.survey.points.At(1).description, "残す点");
+
+    // はい with no project file: named in the dialog, saved, then the end.
+    platform.scripts = {Answer("saveQuestion", QMessageBox::Yes), Choose(Path("終了前.tdx"), "名前を付けて保存")};
+    main->mnuExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(Path("終了前.tdx").toStdString(), read, view).ok);
+    EXPECT_EQ(read.points.At(1).description, "残す点");
+    main.reset();
+    EXPECT_FALSE(Recovery(DefaultRecoveryFolder()).LastRunLeft().uncleanEnd);
+}
+
+// The desktop session ends: no question, the data set in a recovery file
+// that the next start offers.
+TEST_F(Files, TheEndOfTheSessionKeepsTheDataForTheNextStart) {
+    Start();
+    PlacePoint(3000, 3000, QStringLiteral("ログアウト前の点"));
+    main->SessionEnds();
+    platform.scripts = {[](QDialog& d) {
+        ADD_FAILURE() << "asked: " << d.objectName().toStdString();
+        return int(QMessageBox::Cancel);
+    }};
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    main.reset();
+    const LastRun last = Recovery(DefaultRecoveryFolder()).LastRunLeft();
+    EXPECT_TRUE(last.uncleanEnd);
+    ASSERT_TRUE(last.file);
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(*last.file, read, view).ok);
+    EXPECT_EQ(read.points.At(1).description, "ログアウト前の点");
+}
+
+// ﾌｧｲﾙ → 復元データを開く...: the recovery files newest first with their
+// numbers; the chosen one opens under the name of the project it came from,
+// and 上書き保存 offers that project's file.
+TEST_F(Files, TheRecoveryListOpensTheChosenFileUnderItsProjectsName) {
+    {
+        auto now = std::chrono::system_clock::now();
+        Recovery earlier(DefaultRecoveryFolder(), [&] { return now; });
+        AppState kept;
+        InitialiseAppState(kept, {});
+        kept.view.lowerLeftCode = kept.view.upperRightCode = "644142";
+        kept.view.span = 10000;
+        kept.projectPath = Path("old.tdx").toStdString();
+        SurveyPoint p;
+        p.position = PositionFromGrid("644142", 2000, 2000);
+        p.description = "古い点";
+        kept.survey.points.Assign({p, SurveyPoint{}});
+        ASSERT_TRUE(earlier.KeepBeforeDiscard(kept).written);
+        now += std::chrono::seconds(40);
+        kept.projectPath.clear();
+        p.description = "新しい点";
+        kept.survey.points.Assign({p, p, SurveyPoint{}});
+        ASSERT_TRUE(earlier.KeepBeforeDiscard(kept).written);
+        earlier.ForgetLastRun();  // no offer at the start
+    }
+    Start();
+    platform.scripts = {[](QDialog& d) {
+        auto& list = dynamic_cast<frmRecover&>(d);
+        EXPECT_EQ(list.accessibleDescription(), QStringLiteral("frmRecover"));
+        EXPECT_EQ(list.lstRecovery->count(), 2);
+        EXPECT_EQ(list.lstRecovery->currentRow(), 0);
+        EXPECT_TRUE(list.lstRecovery->item(0)->text().endsWith(QStringLiteral("ﾗｲﾝ 0  ﾎﾟｲﾝﾄ 2  ﾃｷｽﾄ 0")));
+        EXPECT_TRUE(list.lstRecovery->item(1)->text().endsWith(QStringLiteral("ﾎﾟｲﾝﾄ 1  ﾃｷｽﾄ 0  old.tdx")));
+        list.lstRecovery->setCurrentRow(1);
+        return int(QDialog::Accepted);
+    }};
+    main->mnuOpenRecovery->trigger();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("復元データ (old.tdx)"));
+    EXPECT_EQ(state.survey.points.At(1).description, "古い点");
+
+    QString offered;
+    platform.scripts = {[&](QDialog& d) {
+        offered = dynamic_cast<QFileDialog&>(d).selectedFiles().value(0);
+        return int(QDialog::Rejected);
+    }};
+    main->mnuOverWrite->trigger();
+    EXPECT_EQ(offered, Path("old.tdx"));
 }
 
 }  // namespace

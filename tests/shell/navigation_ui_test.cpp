@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
 #include "survey/ui/frmCmd.h"
+#include "survey/ui/frmData.h"
 #include "view/terrain_render.h"
 #include "view/ui/frmArrow.h"
 #include "view/ui/frmMap.h"
@@ -197,6 +199,30 @@ TEST_F(Navigating, ASizeChangeKeepsTheToolWindowsBesideTheMapAndStaysOnTheScreen
     EXPECT_EQ(Caption(), caption);
 }
 
+// The issue seen at 1,280 x 1,024 and worse on 1,024 x 768: the point list
+// with many points ran off the screen. Whatever map size the screen allows,
+// it opens inside the screen with its close box in reach.
+TEST_F(Navigating, ThePointListOpensInsideA1024By768ScreenAtEveryMapSize) {
+    platform.screen = {1024, 768};
+    std::vector<SurveyPoint> points;
+    for (int i = 0; i < 300; ++i) {
+        SurveyPoint p;
+        p.position = PositionFromGrid("644142", 30 * i, 40 * i);
+        p.description = "見晴らしの良い尾根の測点" + std::to_string(i + 1);
+        points.push_back(p);
+    }
+    state.survey.points.Assign(points);
+    for (int size = 0; size < 3; ++size) {
+        SCOPED_TRACE(size);
+        main->mnuSizeItems[static_cast<std::size_t>(size)]->trigger();  // the large one is refused here
+        main->mnuShowData->trigger();
+        ASSERT_TRUE(main->data && main->data->isVisible());
+        EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(main->data->frameGeometry())) << main->data->frameGeometry().width();
+        EXPECT_TRUE(main->data->rect().contains(main->data->grdData->geometry()));
+        main->data->close();
+    }
+}
+
 TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
     main->arrow->ImgMode[0]->Press();
     main->arrow->ImgMode[1]->Press();
@@ -206,8 +232,13 @@ TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
     main->setWindowTitle(QStringLiteral("調査1"));
     state.projectPath = "/tmp/調査1.tdx";
 
+    // The renamed label is not saved: いいえ to the question each time.
+    const auto dropIt = [](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("saveQuestion"));
+        return int(QMessageBox::No);
+    };
     // Cancelled: nothing changes.
-    platform.scripts = {[](QDialog& d) {
+    platform.scripts = {dropIt, [](QDialog& d) {
         dynamic_cast<frmStart&>(d).Command2->click();
         return 0;
     }};
@@ -216,7 +247,7 @@ TEST_F(Navigating, ReselectingTheTerrainStartsANewDataSetInAreaMode) {
     EXPECT_EQ(main->windowTitle(), QStringLiteral("調査1"));
 
     testing::WriteFile(state.programFolder / "6541.dat", testing::SheetBytes({testing::EdgeMesh("654100")}));
-    platform.scripts = {[](QDialog& d) {
+    platform.scripts = {dropIt, [](QDialog& d) {
         auto& dialog = dynamic_cast<frmStart&>(d);
         QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, {110, 120});  // 6541, north of Sapporo
         dialog.Command1->click();

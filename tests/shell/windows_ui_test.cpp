@@ -122,7 +122,7 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
         return out;
     };
     EXPECT_EQ(texts(w.mnuFile), (QStringList{"-", "新規作成(&N)", "地形ﾃﾞｰﾀ再選択(&R)", "-", "開く(&O)...",
-                                            "上書き保存(&S)", "名前を付けて保存(&A)...", "-", "個別ﾌｧｲﾙの操作(&F)",
+                                            "復元データを開く(&U)...", "上書き保存(&S)", "名前を付けて保存(&A)...", "-", "個別ﾌｧｲﾙの操作(&F)",
                                             "-", "印刷(&P)...", "-", "終了(&X)"}));
     EXPECT_EQ(texts(w.mnuSingleFile),
               (QStringList{"ｴﾘｱﾌｧｲﾙを開く(&O)...", "ﾗｲﾝﾌｧｲﾙを開く(&P)...", "ﾎﾟｲﾝﾄﾌｧｲﾙを開く(&E)...",

@@ -42,6 +42,7 @@ public:
     QStringList messages;
     int beeps = 0;
     QSize screen{1280, 1024};
+    QRect available;  // empty: the whole screen
     int titleDelay = 1;
     int busyCount = 0;
 
@@ -56,6 +57,7 @@ public:
         return script(dialog);
     }
     QSize ScreenSize() const override { return screen; }
+    QRect AvailableArea() const override { return available.isEmpty() ? QRect(QPoint(0, 0), screen) : available; }
     int TitleDelayMs() const override { return titleDelay; }
     void SetBusy(bool busy) override { busyCount += busy ? 1 : 0; }
 };

@@ -28,6 +28,10 @@ void RecordingSurface::SetScale(double left, double top, double width, double he
     ops.push_back({DrawOp::Scale, left, top, width, height, fore_, {}});
 }
 
+void RecordingSurface::ClipTo(double left, double top, double width, double height) {
+    ops.push_back({DrawOp::Clip, left, top, width, height, fore_, {}});
+}
+
 void RecordingSurface::Clear() { ops.push_back({DrawOp::Clear, 0, 0, 0, 0, fore_, {}}); }
 
 void RecordingSurface::Line(double x1, double y1, double x2, double y2, Rgb color) {

@@ -10,7 +10,7 @@
 namespace tundrix::testing {
 
 struct DrawOp {
-    enum Kind { Scale, Clear, Line, Box, Print } kind;
+    enum Kind { Scale, Clear, Line, Box, Print, Clip } kind;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Rgb color = kBlack;
     std::string text;
@@ -27,6 +27,8 @@ public:
     int Count(DrawOp::Kind kind) const;
 
     void SetScale(double left, double top, double width, double height) override;
+    // Kept as an operation (left, top, width, height); nothing is cut.
+    void ClipTo(double left, double top, double width, double height) override;
     void Clear() override;
     Rgb ForeColor() const override { return fore_; }
     void SetForeColor(Rgb color) override { fore_ = color; }

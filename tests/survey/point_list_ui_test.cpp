@@ -1,10 +1,12 @@
 // The point list window over a survey data set of its own.
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "app/point_list.h"
 #include "support/qt_test_app.h"
@@ -71,32 +73,74 @@ TEST_F(PointListWindow, ANewDocumentShowsOneEmptyColumnAtTheScreensCorner) {
     EXPECT_FALSE(list.grdData->accessibleName().isEmpty());
 }
 
-TEST_F(PointListWindow, ColumnsAreAsWideAsTheirTextsAndTheWindowFitsTheScreen) {
+TEST_F(PointListWindow, ColumnsAreAsWideAsTheirTextsAndTheWindowAsTheColumnsThatStartOnTheScreen) {
     Points(200);
+    platform.screen = {100000, 1024};
+    frmData list(state, platform);
+    list.Open();
+    const std::vector<int> widths = Widths(list);
+    EXPECT_EQ(list.grdData->verticalHeader()->width(), widths[0]);
+    for (int c : {1, 2, 200, 201}) EXPECT_EQ(list.grdData->horizontalHeader()->sectionSize(c - 1), widths[c]) << c;
+    EXPECT_LT(widths[201], widths[200]);  // the blank point: only its header
+    const FontTextMeasure measure(list.grdData->font());
+    const int fitted = PointListFittedWidth(PointListColumnWidths(state.survey, measure), PixelsToTwips(100000));
+    EXPECT_EQ(list.grdData->width(), TwipsToPixels(fitted) + 2 * list.grdData->frameWidth());
+    EXPECT_GT(list.width(), std::accumulate(widths.begin(), widths.end(), 0));
+    // Fifteen rows (the header and 14 fields) and a scroll bar's room.
+    EXPECT_EQ(list.grdData->height(), static_cast<int>(16.5 * list.grdData->verticalHeader()->defaultSectionSize()));
+}
+
+// The whole window lies in the screen's free area, whatever the screen, the
+// number of points and the place it was closed at; the grid lies in the
+// window, and its scroll bars bring the last column and the last row into view.
+TEST_F(PointListWindow, FitsTheScreensFreeAreaAndEveryColumnIsReachable) {
     struct Row {
-        const char* screen;
-        QSize size;
-        bool allColumns;
+        const char* what;
+        QSize screen;
+        QRect available;  // empty: the whole screen
+        int points;
+        std::optional<QPoint> closedAt;
     };
-    for (const Row& r : {Row{"narrow", {640, 480}, false}, Row{"wide enough for all", {100000, 1024}, true}}) {
-        SCOPED_TRACE(r.screen);
-        platform.screen = r.size;
+    const Row rows[] = {
+        {"1024x768, 21 points", {1024, 768}, {}, 21, {}},
+        {"1024x768, 2000 points, closed far right and low", {1024, 768}, {}, 2000, QPoint(900, 700)},
+        {"1280x1024 with a panel on top, 21 points", {1280, 1024}, {0, 40, 1280, 984}, 21, {}},
+        {"panel on the left, closed above and left of the screen", {1280, 1024}, {60, 0, 1220, 1024}, 300,
+         QPoint(-400, -300)},
+        {"a screen lower than the list", {800, 200}, {}, 50, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Points(r.points);
+        platform.screen = r.screen;
+        platform.available = r.available;
+        const QRect area = platform.AvailableArea();
+        state.Remembered(ToolWindow::Data).reset();
+        if (r.closedAt)
+            state.Remembered(ToolWindow::Data) = WindowPosition{PixelsToTwips(r.closedAt->x()), PixelsToTwips(r.closedAt->y())};
         frmData list(state, platform);
         list.Open();
-        const std::vector<int> widths = Widths(list);
-        EXPECT_EQ(list.grdData->verticalHeader()->width(), widths[0]);
-        for (int c : {1, 2, 200, 201}) EXPECT_EQ(list.grdData->horizontalHeader()->sectionSize(c - 1), widths[c]) << c;
-        EXPECT_LT(widths[201], widths[200]);  // the blank point: only its header
-        const FontTextMeasure measure(list.grdData->font());
-        const int fitted = PointListFittedWidth(PointListColumnWidths(state.survey, measure), PixelsToTwips(r.size.width()));
-        EXPECT_EQ(list.grdData->width(), TwipsToPixels(fitted) + 2 * list.grdData->frameWidth());
-        if (r.allColumns) {
-            EXPECT_GT(list.width(), std::accumulate(widths.begin(), widths.end(), 0));
-        } else {
-            EXPECT_LT(list.width(), r.size.width() + widths[1] * 2);
+        // Fitted again once framed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(list.frameGeometry()); }, 3000)) << list.frameGeometry().x() << "," << list.frameGeometry().y()
+                                                         << " " << list.frameGeometry().width() << "x"
+                                                         << list.frameGeometry().height();
+        if (!r.closedAt) {
+            EXPECT_EQ(list.frameGeometry().topLeft(), area.topLeft());
         }
-        // Fifteen rows (the header and 14 fields) and a scroll bar's room.
-        EXPECT_EQ(list.grdData->height(), static_cast<int>(16.5 * list.grdData->verticalHeader()->defaultSectionSize()));
+        EXPECT_TRUE(list.rect().contains(list.grdData->geometry()));
+
+        QTableView& grid = *list.grdData;
+        QHeaderView& top = *grid.horizontalHeader();
+        const int last = list.model->columnCount() - 1;
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        EXPECT_LE(top.sectionViewportPosition(last) + top.sectionSize(last), grid.viewport()->width());
+        EXPECT_GE(top.sectionViewportPosition(last), 0);
+        const QRect lastCell = grid.visualRect(list.model->index(13, last));
+        EXPECT_LE(lastCell.bottom(), grid.viewport()->height());
+        EXPECT_GE(lastCell.top(), 0);
+        grid.horizontalScrollBar()->setValue(0);
+        EXPECT_EQ(top.sectionViewportPosition(0), 0);
         list.close();
     }
 }

@@ -21,6 +21,11 @@ QSize Platform::ScreenSize() const {
     return {1024, 768};
 }
 
+QRect Platform::AvailableArea() const {
+    if (const QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+    return {QPoint(0, 0), ScreenSize()};
+}
+
 void Platform::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,6 +4,7 @@
 // ones; a test derives and overrides to count beeps and script dialogs.
 
 #include <QDialog>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     virtual int RunModal(QDialog& dialog);
     // The screen's size in pixels.
     virtual QSize ScreenSize() const;
+    // What the screen leaves free for windows (without panels and docks),
+    // pixels on the desktop.
+    virtual QRect AvailableArea() const;
     // How long the title window shows at start-up.
     virtual int TitleDelayMs() const { return 3000; }
     virtual void SetBusy(bool busy);

@@ -1,6 +1,9 @@
 #include "files/ui/file_dialog.h"
 
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +35,27 @@ QString QtFilter(const FilterEntry& entry) {
     return label + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
+// The two texts of the dialog's file list that Qt's Japanese translation
+// leaves in English: a folder's type and the modification time, which Qt
+// writes in the desktop's language whatever the program speaks.
+class JapaneseFileListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
+        if (!files) return;
+        if (index.column() == 2 && files->isDir(index)) {
+            option->text = QStringLiteral("フォルダ");
+        } else if (index.column() == 3) {
+            const QDateTime modified = files->lastModified(index);
+            if (modified.isValid()) option->text = QLocale().toString(modified, QStringLiteral("yyyy/MM/dd HH:mm"));
+        }
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, const QString& folder,
@@ -53,6 +77,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, co
     d->setLabelText(QFileDialog::FileType, QStringLiteral("ﾌｧｲﾙの種類:"));
     d->setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("開く"));
     d->setLabelText(QFileDialog::Reject, QStringLiteral("ｷｬﾝｾﾙ"));
+    d->setItemDelegate(new JapaneseFileListDelegate(d));
     if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->setAccessibleName(QStringLiteral("ﾌｧｲﾙ名"));
 
@@ -107,5 +132,23 @@ std::string QtFileDialogs::ChooseFile(const FileDialogRequest& request) {
 }
 
 void QtFileDialogs::SetBusy(bool busy) { platform_.SetBusy(busy); }
+
+SaveAnswer QtFileDialogs::AskToSave(const std::string& question) {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Tundrix"), Utf8(question),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    ask.setObjectName(QStringLiteral("saveQuestion"));
+    ask.setAccessibleName(Utf8(question));
+    ask.setAccessibleDescription(QStringLiteral("saveQuestion"));
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    ask.setDefaultButton(QMessageBox::Yes);
+    ask.setEscapeButton(QMessageBox::Cancel);
+    switch (platform_.RunModal(ask)) {
+        case QMessageBox::Yes: return SaveAnswer::Yes;
+        case QMessageBox::No: return SaveAnswer::No;
+        default: return SaveAnswer::Cancel;
+    }
+}
 
 }  // namespace tundrix

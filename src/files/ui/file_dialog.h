@@ -25,6 +25,9 @@ public:
     QtFileDialogs(Platform& platform, QWidget* parent);
     std::string ChooseFile(const FileDialogRequest& request) override;
     void SetBusy(bool busy) override;
+    // "変更を保存しますか？" in a message box with はい, いいえ and キャンセル
+    // (Escape and the close box are キャンセル).
+    SaveAnswer AskToSave(const std::string& question) override;
 
 private:
     Platform& platform_;

@@ -80,6 +80,7 @@ void frmSystem::BuildMenus() {
     mnuFile->addSeparator();
     mnuOpen = item(mnuFile, "mnuOpen", "開く(&O)...");
     mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuOpenRecovery = item(mnuFile, "mnuOpenRecovery", "復元データを開く(&U)...");
     mnuOverWrite = item(mnuFile, "mnuOverWrite", "上書き保存(&S)");
     mnuOverWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuSaveAs = item(mnuFile, "mnuSaveAs", "名前を付けて保存(&A)...");
@@ -100,6 +101,8 @@ void frmSystem::BuildMenus() {
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", "終了(&X)");
     connect(mnuExit, &QAction::triggered, this, [this] {
+        if (!MayDropData()) return;
+        dropAllowed_ = true;  // asked once: closing does not ask again
         if (map) {
             map->AllowClose();
             map->close();
@@ -520,6 +523,7 @@ void frmSystem::RefreshEditMenu() {
 
 void frmSystem::ReselectTerrain() {
     if (!map) return;
+    if (!MayDropData()) return;  // asked once, however often the selection is shown
     for (;;) {
         std::array<bool, kSheetCount> chosen = state_.sheetSelection;
         {
@@ -628,6 +632,10 @@ void frmSystem::ShutDown() {
 }
 
 void frmSystem::closeEvent(QCloseEvent* e) {
+    if (!shuttingDown_ && !dropAllowed_ && !MayDropData()) {
+        e->ignore();  // キャンセル, or a save that did not happen: the program goes on
+        return;
+    }
     if (!shuttingDown_) ShutDown();
     e->accept();
     QApplication::quit();

@@ -85,6 +85,7 @@ public:
     QAction* mnuNewFile = nullptr;
     QAction* mnuReselect = nullptr;
     QAction* mnuOpen = nullptr;
+    QAction* mnuOpenRecovery = nullptr;  // the recovery files, newest first
     QAction* mnuOverWrite = nullptr;
     QAction* mnuSaveAs = nullptr;
     QMenu* mnuSingleFile = nullptr;
@@ -152,6 +153,15 @@ public:
     // A second start without a file: the program comes to the front (normal
     // again if minimised), and an open dialog above it.
     void ComeToFront();
+    // Before the data set is dropped (終了, closing, 地形ﾃﾞｰﾀ再選択): the question
+    // "変更を保存しますか？" while changes are unsaved. False: the command stops.
+    bool MayDropData();
+    // The desktop session ends: the data set goes to a recovery file, which
+    // the next start offers, and nothing is asked.
+    void SessionEnds();
+    // "復元データを開く(&U)...": the list of recovery files; the chosen one opens
+    // (after the question, while changes are unsaved).
+    void OpenRecoveryList();
     // The handed file still waiting, if any.
     const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 
@@ -206,6 +216,8 @@ private:
     AppState& state_;
     Platform& platform_;
     bool shuttingDown_ = false;
+    bool dropAllowed_ = false;
+    bool sessionEnded_ = false;  // the desktop session is ending: nothing is asked any more  // the question was answered for the command under way
     bool wasMinimized_ = false;
     bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed

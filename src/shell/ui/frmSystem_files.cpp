@@ -4,12 +4,14 @@
 // follows an unclean end).
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app/recovery.h"
 #include "base/ui/platform.h"
 #include "files/ui/file_dialog.h"
+#include "shell/ui/frmRecover.h"
 #include "shell/ui/frmSystem.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
@@ -30,6 +32,14 @@ constexpr int kWaitingFileRetryMs = 250;
 void frmSystem::WireFileCommands() {
     fileDialogs_ = std::make_unique<QtFileDialogs>(platform_, this);
     recovery_ = std::make_unique<Recovery>(DefaultRecoveryFolder());
+    // The session manager ends the program without asking anyone: the data
+    // set goes to a recovery file. aboutToQuit comes too late for a session
+    // manager that does not ask, but in time for any other quit that skips
+    // the orderly end.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnds(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (recoveryStarted_ && !shuttingDown_) SessionEnds();
+    });
     const std::pair<QAction*, FileCommand> items[] = {
         {mnuNewFile, FileCommand::New},          {mnuOpen, FileCommand::Open},
         {mnuOverWrite, FileCommand::Save},       {mnuSaveAs, FileCommand::SaveAs},
@@ -46,6 +56,17 @@ void frmSystem::WireFileCommands() {
     connect(ImgAllLoad, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Open); });
     connect(ImgOverWrite, &ImageButton::clicked, this, [this] { RunFileCommand(FileCommand::Save); });
     connect(mnuShowData, &QAction::triggered, this, &frmSystem::ShowDataWindow);
+    connect(mnuOpenRecovery, &QAction::triggered, this, &frmSystem::OpenRecoveryList);
+}
+
+void frmSystem::OpenRecoveryList() {
+    if (!map || !cmd) return;
+    frmRecover list(recovery_->Entries(), recovery_->Folder(), this);
+    if (platform_.RunModal(list) != QDialog::Accepted) return;
+    const std::optional<std::filesystem::path> file = list.Chosen();
+    if (!file) return;
+    ApplyFileOutcome(
+        OpenRecoveryCommand(state_, file->string(), windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
 }
 
 void frmSystem::ShowDataWindow() {
@@ -170,8 +191,23 @@ void frmSystem::EndFileWork() {
     if (!recoveryStarted_) return;
     if (recoveryTimer_) recoveryTimer_->stop();
     recovery_->KeepBeforeDiscard(state_);
-    recovery_->CleanEnd();
+    // Ended with the session and unsaved changes: the marker stays, so the
+    // next start offers the file.
+    if (!sessionEnded_ || !recovery_->HasUnsavedChanges(state_.survey)) recovery_->CleanEnd();
     recoveryStarted_ = false;
+}
+
+bool frmSystem::MayDropData() {
+    if (!recoveryStarted_ || sessionEnded_) return true;
+    const DropDecision d = AskBeforeDropping(state_, windowTitle().toStdString(), *fileDialogs_, recovery_.get());
+    ApplyFileOutcome(d.saved);
+    return d.goOn;
+}
+
+void frmSystem::SessionEnds() {
+    if (!recoveryStarted_) return;
+    sessionEnded_ = true;
+    recovery_->KeepBeforeDiscard(state_);
 }
 
 }  // namespace tundrix

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/launch.h"
 #include "base/ui/platform.h"
+#include "base/ui/qt_japanese.h"
 #include "base/version.h"
 #include "shell/ui/app_start.h"
 #include "view/gui/painter_surface.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     const tundrix::LaunchRequest request = tundrix::ParseLaunchArguments(Arguments(argc, argv), workingFolder);
     tundrix::InstallFontSubstitutes();
+    tundrix::InstallQtJapanese(app);
     tundrix::Platform platform;
     tundrix::AppState state;
     state.programFolder = QCoreApplication::applicationDirPath().toStdString();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "app/app_state.h"
 #include "app/point_list.h"
@@ -79,22 +80,51 @@ void frmData::Open() {
     }
     loading_ = true;
     FillPointList();
-    // Only as wide as the columns that start within the screen's width; the
-    // others are reached with the scroll bar.
-    const int fitted = PointListFittedWidth(widths_, PixelsToTwips(platform_.ScreenSize().width()));
-    const int gridWidth = TwipsToPixels(fitted) + 2 * grdData->frameWidth();
-    const int gridHeight = static_cast<int>(RoundEven(16.5 * RowHeight()));
-    resize(gridWidth + 2 * Margin(), gridHeight + 2 * Margin());
-    grdData->setGeometry(Margin(), Margin(), gridWidth, gridHeight);
-    const auto& remembered = state_.Remembered(ToolWindow::Data);
-    if (remembered) {
-        MoveToRemembered(*this, remembered);
-    } else {
-        move(0, 0);
-    }
+    const QSize guessed = FrameExtra();
+    PlaceOnScreen();
     show();
+    // Framed as it was shown (a platform that knows its frames at once).
+    if (FrameExtra() != guessed) PlaceOnScreen(frameGeometry().topLeft());
     loading_ = false;
     PointListOpened(state_);
+    // A window manager frames the window only once it is shown: fit it again
+    // with its frame, so that its close box cannot end up off the screen.
+    QTimer::singleShot(300, this, [this] {
+        if (isVisible() && !isMinimized()) PlaceOnScreen(frameGeometry().topLeft());
+    });
+}
+
+QSize frmData::FrameExtra() const {
+    const QSize own = frameGeometry().size() - size();
+    if (own.width() > 0 || own.height() > 0) return own;
+    // Not framed yet: the main window's frame is the best guess.
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        return (main->frameGeometry().size() - main->size()).expandedTo(QSize(0, 0));
+    return {0, 0};
+}
+
+void frmData::PlaceOnScreen(std::optional<QPoint> at) {
+    const QRect area = platform_.AvailableArea();
+    const QSize frame = FrameExtra();
+    // Only as wide as the columns that start within the screen's width; the
+    // others are reached with the scroll bar.
+    const int fitted = PointListFittedWidth(widths_, PixelsToTwips(area.width()));
+    const int gridWidth = TwipsToPixels(fitted) + 2 * grdData->frameWidth();
+    const int gridHeight = static_cast<int>(RoundEven(16.5 * RowHeight()));
+    if (!at) {
+        const auto& remembered = state_.Remembered(ToolWindow::Data);
+        at = remembered ? QPoint(TwipsToPixels(remembered->left), TwipsToPixels(remembered->top)) : area.topLeft();
+    }
+    // Never larger than the free part of the screen, and inside it.
+    const ScreenBox box = FitIntoArea({area.left(), area.top(), area.width(), area.height()}, {at->x(), at->y()},
+                                      gridWidth + 2 * Margin() + frame.width(),
+                                      gridHeight + 2 * Margin() + frame.height());
+    const QSize client(box.width - frame.width(), box.height - frame.height());
+    if (size() != client) resize(client);
+    grdData->setGeometry(Margin(), Margin(), client.width() - 2 * Margin(), client.height() - 2 * Margin());
+    // Always moved, even to where it is: the place is the program's, not one
+    // the window manager picks.
+    move(box.left, box.top);
 }
 
 void frmData::FillPointList() {

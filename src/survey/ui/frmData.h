@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/outcome.h"
@@ -25,7 +26,8 @@ public:
 
     // "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)": the focus when it is shown; otherwise it is
     // filled, fitted to the screen's width, placed (at its remembered place,
-    // else the screen's top-left corner) and shown, and the list is open.
+    // else the top-left corner of the screen's free area), kept inside that
+    // area, and shown, and the list is open.
     void Open();
     // The whole grid anew from the data.
     void FillPointList();
@@ -46,6 +48,11 @@ protected:
 
 private:
     void Clicked(int column);
+    // Sized and placed inside the free part of the screen: at `at`, else at
+    // the remembered place, else the free part's top-left corner.
+    void PlaceOnScreen(std::optional<QPoint> at = std::nullopt);
+    // The frame round the window (title bar and borders), pixels.
+    QSize FrameExtra() const;
     int RowHeight() const;
     // The label column's and each point column's width, from the data.
     void ApplyWidths();

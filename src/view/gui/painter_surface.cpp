@@ -102,6 +102,7 @@ QPainter* PainterSurface::Painter(Rgb color) {
         }
         painter_ = std::move(painter);
         painter_->setFont(font_);
+        if (!clip_.isEmpty()) painter_->setClipRect(clip_);
         ApplyPen(color);
     } else if (color != penColor_) {
         ApplyPen(color);
@@ -123,6 +124,17 @@ void PainterSurface::SetScale(double left, double top, double width, double heig
     top_ = top;
     width_ = width != 0 ? width : 1;
     height_ = height != 0 ? height : 1;
+}
+
+void PainterSurface::ClipTo(double left, double top, double width, double height) {
+    FlushPath();
+    // A hundredth of an inch more on every side (at least a device pixel): a
+    // line along the edge (the frame) is centred on it and stays whole, even
+    // where a viewer widens a hairline to a pixel of its own coarser grid.
+    const double mx = std::max(1.0, device_->logicalDpiX() / 100.0);
+    const double my = std::max(1.0, device_->logicalDpiY() / 100.0);
+    clip_ = QRectF(ScaleToPixel(left, top), ScaleToPixel(left + width, top + height)).normalized().adjusted(-mx, -my, mx, my);
+    if (painter_) painter_->setClipRect(clip_);
 }
 
 void PainterSurface::Clear() {

@@ -51,6 +51,7 @@ public:
     QPointF ScaleToPixel(double x, double y) const;
 
     void SetScale(double left, double top, double width, double height) override;
+    void ClipTo(double left, double top, double width, double height) override;
     void Clear() override;
     Rgb ForeColor() const override { return foreColor_; }
     void SetForeColor(Rgb color) override { foreColor_ = color; }
@@ -96,6 +97,8 @@ private:
     Rgb foreColor_ = kBlack;
     double left_ = 0, top_ = 0, width_ = 1, height_ = 1;
     double currentX_ = 0, currentY_ = 0;
+    // Device pixels outside which nothing shows; none when empty.
+    QRectF clip_;
 };
 
 // Colour of the 0x00BBGGRR form.
