@@ -470,6 +470,7 @@ class Run:
         self.placed = []  # (position, description, item 1) of each point placed, in record order
         self.saved = []  # the points of the file saved by "save"
         self.done = set()  # the steps that passed
+        self.selected_once = False  # a start after the first offers the sheets chosen then
 
     def launch(self, args=(), cwd=None):
         """Starts tundrix (again) and waits for it on the accessibility bus."""
@@ -584,7 +585,12 @@ class Run:
         start = wait_for("the selection window 範囲選択", lambda: self.showing("frmStart"), START_WAIT)
         command1 = ui.need("Command1", start)
         if ui.enabled(command1):
-            raise StepFailed("範囲決定 is enabled before a sheet is chosen")
+            # A start after the first offers the sheets chosen last time: 札幌.
+            if not self.selected_once:
+                raise StepFailed("範囲決定 is enabled before a sheet is chosen")
+            ui.press(command1)
+            wait_for("the selection window to close", lambda: not self.showing("frmStart"))
+            return
         label = ui.need("Label1", start)
         # 札幌 (sheet 6): its rectangle on the 300 x 244 picture is x 93..131, y 136..168.
         x, y, _, _ = ui.extents(start)
@@ -596,6 +602,7 @@ class Run:
         wait_for("範囲決定 to be enabled after the click on 札幌", lambda: ui.enabled(command1))
         ui.press(command1)
         wait_for("the selection window to close", lambda: not self.showing("frmStart"))
+        self.selected_once = True
 
     # (2) the main window, the map, the data entry and the display-range windows
     def step_windows(self):
@@ -1181,7 +1188,8 @@ def main():
         except StepFailed as e:
             log(f"SKIP: the test desktop did not come up: {e}")
             return SKIP
-        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_STATE_HOME=state_home)
+        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_STATE_HOME=state_home,
+                       XDG_CONFIG_HOME=os.path.join(workdir, "config"))
         os.environ.update({k: env[k] for k in ("DISPLAY", "XDG_RUNTIME_DIR")})
         import pyatspi  # only now: it connects to the accessibility bus started above
         run = Run(procs, pyatspi, env, app_env, program, workdir)

@@ -20,9 +20,6 @@ class GridWindows : public testing::ProgramFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        // The settings go to a folder of the test's, not the user's.
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
         Start();
     }
     void Start() {
@@ -38,7 +35,6 @@ protected:
                       Qt::NoModifier);
         QApplication::sendEvent(main->map->picBack, &e);
     }
-    QTemporaryDir config;
 };
 
 TEST_F(GridWindows, ThePointersPlaneXYFollowsItAndTheZoneSetting) {
@@ -125,6 +121,67 @@ TEST_F(GridWindows, EditMenuNamesTheStepAndActs) {
     main->mnuRedo->trigger();
     EXPECT_EQ(state.survey.pointCount(), 2);
     EXPECT_EQ(main->cmd->lblPage->text(), QStringLiteral("2/2"));
+}
+
+}  // namespace
+}  // namespace tundrix
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "files/file_commands.h"
+#include "support/qt_test_app.h"
+
+namespace tundrix {
+namespace {
+
+// What the next start remembers: the recent projects (a missing one is said
+// and leaves the list), the map size, the sheets chosen; a broken settings
+// file gives the defaults.
+TEST_F(GridWindows, TheNextStartRemembersAndABrokenFileGivesTheDefaults) {
+    const std::string project = (work.path() + QStringLiteral("/survey.tdx")).toStdString();
+    ASSERT_TRUE(SaveProjectFile(project, state.survey, state.view).ok);
+    main->OpenProjectAt(project);
+    main->SetMapSize(MapSize::Small);
+    main->FillRecentMenu();
+    ASSERT_EQ(main->mnuRecent->actions().size(), 1);
+    EXPECT_EQ(main->mnuRecent->actions()[0]->text(), QStringLiteral("&1 survey.tdx"));
+
+    bool offered = false;
+    platform.scripts = {testing::TitleRuns, [&](QDialog& d) {
+                            offered = dynamic_cast<frmStart&>(d).Command1->isEnabled();  // 札幌 already marked
+                            return testing::ChooseSapporo(d);
+                        }};
+    main->ShutDown();
+    state = AppState{};
+    state.programFolder = folder.path().toStdString();
+    main = std::make_unique<frmSystem>(state, platform);
+    ASSERT_TRUE(main->StartUp());
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(state.mapSize, MapSize::Small);
+    main->FillRecentMenu();
+    ASSERT_EQ(main->mnuRecent->actions().size(), 1);
+
+    // The file gone: choosing it says so and takes it off the list.
+    std::filesystem::remove(project);
+    main->mnuRecent->actions()[0]->trigger();
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages.back().contains(QStringLiteral("見つかりません")));
+    main->FillRecentMenu();
+    EXPECT_FALSE(main->mnuRecent->actions()[0]->isEnabled());  // "(なし)"
+
+    // A settings file of garbage: the defaults, and the program starts.
+    main->ShutDown();
+    const QString file =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tundrix"), QStringLiteral("tundrix"))
+            .fileName();
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("\xff\xfe[coordinates\nzone=\x01\x02\n[map]\nsize=9\n[windows]\nfrmCmd=a,b\n[files]\nrecent=@Invalid(\n");
+    broken.close();
+    Start();
+    EXPECT_EQ(state.zone.fixedZone, 0);
+    EXPECT_EQ(state.mapSize, MapSize::Middle);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST_F(StartUp, ConfirmLoadsTheSheetsAndPlacesTheWindows) {
     const Case cases[] = {{"wide screen", {1280, 1024}, true}, {"narrow screen", {640, 480}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        testing::ForgetSettings();  // each case a first start
         AppState run;
         run.programFolder = state.programFolder;
         ScriptedPlatform p;

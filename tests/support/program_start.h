@@ -25,10 +25,11 @@ inline void WriteSapporoSheet(const std::filesystem::path& programFolder) {
 // The title window runs its course.
 inline int TitleRuns(QDialog& d) { return dynamic_cast<frmTitle&>(d).exec(); }
 
-// The sheet selection: 札幌 marked by a click on its rectangle, then 範囲決定.
+// The sheet selection: 札幌 marked by a click on its rectangle (unless a
+// start before chose it already and the window offers it), then 範囲決定.
 inline int ChooseSapporo(QDialog& d) {
     auto& start = dynamic_cast<frmStart&>(d);
-    QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
+    if (!start.Command1->isEnabled()) QTest::mouseClick(&start, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
     start.Command1->click();
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -15,6 +16,12 @@
 
 namespace tundrix::testing {
 
+// What a run before kept (places, sizes, the sheets chosen) forgotten, as on
+// a machine where the program never ran.
+inline void ForgetSettings() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tundrix"), QStringLiteral("tundrix")).clear();
+}
+
 inline QApplication& EnsureQtApp() {
     static int argc = 1;
     static char name[] = "tundrix-test";
@@ -24,6 +31,10 @@ inline QApplication& EnsureQtApp() {
         // of the test program's own, never the user's.
         static TempDir state;
         qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.Path().string()));
+        // And its settings (the last folder, the recent files, the map size,
+        // the zone) in a folder of its own, new for every test program.
+        static TempDir config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
         auto* a = new QApplication(argc, argv);
         a->setQuitOnLastWindowClosed(false);
         InstallFontSubstitutes();

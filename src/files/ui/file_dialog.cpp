@@ -107,12 +107,14 @@ QtFileDialogs::QtFileDialogs(Platform& platform, QWidget* parent) : platform_(pl
 std::string QtFileDialogs::ChooseFile(const FileDialogRequest& request) {
     FileDialogRequest shown = request;
     for (;;) {
-        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(shown, folder_, parent_);
+        const std::unique_ptr<QFileDialog> dialog =
+            MakeFileDialog(shown, startFolder ? startFolder() : folder_, parent_);
         if (platform_.RunModal(*dialog) != QDialog::Accepted) return {};
         const QStringList files = dialog->selectedFiles();
         if (files.isEmpty() || files.first().isEmpty()) return {};
         const QFileInfo chosen(files.first());
         folder_ = chosen.absolutePath();
+        if (folderChosen) folderChosen(folder_);
         const bool save = request.kind == FileDialogRequest::Kind::Save;
         if (save && (request.flags & kOverwritePrompt) && chosen.exists()) {
             QMessageBox ask(QMessageBox::Question, Utf8(request.title),

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/file_menu.h"
@@ -28,6 +29,10 @@ public:
     // "変更を保存しますか？" in a message box with はい, いいえ and キャンセル
     // (Escape and the close box are キャンセル).
     SaveAnswer AskToSave(const std::string& question) override;
+    // Where a dialog opens (else where the last file was chosen), and the
+    // folder of each file chosen.
+    std::function<QString()> startFolder;
+    std::function<void(const QString&)> folderChosen;
 
 private:
     Platform& platform_;

@@ -104,6 +104,20 @@ bool frmStart::ShowSheetSelection() {
     return confirmed_;
 }
 
+bool frmStart::ShowSheetSelection(const std::array<bool, kSheetCount>& offered) {
+    Open();
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (!offered[i]) continue;
+        maru[i]->show();
+        selection_[i] = true;
+        ++selectedCount_;
+    }
+    changed_ = selectedCount_ > 0;
+    Command1->setEnabled(selectedCount_ > 0);
+    platform_.RunModal(*this);
+    return confirmed_;
+}
+
 void frmStart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);

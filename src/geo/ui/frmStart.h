@@ -21,6 +21,9 @@ public:
 
     // Clears the flags, shows the dialog modally; true when confirmed.
     bool ShowSheetSelection();
+    // The same, with the sheets of `offered` marked when the window opens
+    // (the choice of the last run), so that 範囲決定 takes them at once.
+    bool ShowSheetSelection(const std::array<bool, kSheetCount>& offered);
 
     std::int16_t SelectedCount() const { return selectedCount_; }
     bool Changed() const { return changed_; }

@@ -26,7 +26,7 @@
 #include "app/startup.h"
 #include "app/grid_coordinates.h"
 #include "shell/ui/grid_dialogs.h"
-#include <QSettings>
+#include "shell/ui/program_settings.h"
 
 namespace tundrix {
 
@@ -99,6 +99,11 @@ void frmSystem::BuildMenus() {
     mnuPrint = item(mnuFile, "mnuPrint", "印刷(&P)...");
     mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile->addSeparator();
+    // The last projects opened or saved, filled as the menu opens.
+    mnuRecent = menu(mnuFile, "mnuRecent", "最近使ったファイル(&J)");
+    connect(mnuRecent, &QMenu::aboutToShow, this, &frmSystem::FillRecentMenu);
+    FillRecentMenu();
+    mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", "終了(&X)");
     connect(mnuExit, &QAction::triggered, this, [this] {
         if (!MayDropData()) return;
@@ -167,15 +172,6 @@ void frmSystem::BuildMenus() {
     connect(mnuAbout, &QAction::triggered, this, [this] { title->ShowAsVersionBox(); });
 }
 
-namespace {
-
-// The program's settings: an INI file under the user's configuration folder.
-QSettings Settings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tundrix"), QStringLiteral("tundrix"));
-}
-
-}  // namespace
-
 void frmSystem::BuildGridMenus() {
     auto item = [](QMenu* menu, const char* name, const char* text) {
         QAction* a = menu->addAction(QString::fromUtf8(text));
@@ -211,9 +207,7 @@ void frmSystem::BuildGridMenus() {
         mnuZoneItems[static_cast<std::size_t>(i)] = a;
     }
     // The zone as last chosen; anything unreadable is the automatic choice.
-    bool ok = false;
-    const int kept = Settings().value(QStringLiteral("coordinates/zone"), 0).toInt(&ok);
-    state_.zone.fixedZone = ok && IsPlaneZone(kept) ? kept : 0;
+    state_.zone.fixedZone = ProgramSettings().Zone();
     for (int i = 0; i < 4; ++i)
         mnuZoneItems[static_cast<std::size_t>(i)]->setChecked(i == (state_.zone.fixedZone ? state_.zone.fixedZone - 10 : 0));
     for (int i = 0; i < 4; ++i) mnuMeshItems[static_cast<std::size_t>(i)]->setChecked(i == state_.meshLines);
@@ -229,8 +223,7 @@ void frmSystem::SetZone(int zone) {
     state_.zone.fixedZone = IsPlaneZone(zone) ? zone : 0;
     for (int i = 0; i < 4; ++i)
         mnuZoneItems[static_cast<std::size_t>(i)]->setChecked(i == (state_.zone.fixedZone ? state_.zone.fixedZone - 10 : 0));
-    QSettings settings = Settings();
-    settings.setValue(QStringLiteral("coordinates/zone"), state_.zone.fixedZone);
+    ProgramSettings().SetZone(state_.zone.fixedZone);
     if (cmd) cmd->ShowRecordPlane();
 }
 
@@ -345,7 +338,8 @@ bool frmSystem::SelectAndLoadSheets() {
         bool confirmed = false;
         {
             frmStart selection(state_.sheetSelection, platform_, this);
-            confirmed = selection.ShowSheetSelection();
+            confirmed = offeredSheets_ ? selection.ShowSheetSelection(*offeredSheets_) : selection.ShowSheetSelection();
+            offeredSheets_.reset();  // offered once; a second round starts blank as ever
         }
         if (!confirmed) return false;
         platform_.SetBusy(true);
@@ -362,10 +356,17 @@ bool frmSystem::SelectAndLoadSheets() {
 bool frmSystem::StartUp(const std::optional<std::string>& file) {
     title->ShowAtStartup();
     InitialiseAppState(state_, state_.programFolder);
+    // What the last run kept: the sheet selection offered first, the tool
+    // windows' places.
+    const ProgramSettings kept;
+    offeredSheets_ = kept.SheetSelection();
+    for (ToolWindow w : {ToolWindow::Cmd, ToolWindow::Arrow, ToolWindow::Data, ToolWindow::MakeLine})
+        state_.Remembered(w) = kept.Place(w);
     if (!SelectAndLoadSheets()) {
         close();
         return false;
     }
+    ProgramSettings().SetSheetSelection(state_.sheetSelection);
     state_.session.editMode = EditMode::Area;
 
     move(0, 0);
@@ -408,6 +409,10 @@ bool frmSystem::StartUp(const std::optional<std::string>& file) {
     arrow->ShowMode(EditMode::Area);
     cmd->ShowModeControls(EditMode::Area);
     cmd->ShowArea(state_.view);
+    // The map size of the last run, when it fits this screen.
+    if (const auto size = kept.MapSizeKept(); size && *size != state_.mapSize &&
+                                              MapSizeFits(state_.view, *size, MapScreenRoom()))
+        SetMapSize(*size);
     StartFileWork(file);
     return true;
 }
@@ -424,9 +429,16 @@ void frmSystem::PlaceWindowsAtStart() {
     const int cmdWidth = std::max(frmCmd::kWidthTwips, PixelsToTwips(cmd->frameGeometry().width()));
     const int cmdHeight = std::max(frmCmd::kHeightTwips, PixelsToTwips(cmd->frameGeometry().height()));
     const QSize screen = platform_.ScreenSize();
-    const ToolWindowPlaces places = PlaceToolWindows(
+    ToolWindowPlaces places = PlaceToolWindows(
         PixelsToTwips(screen.width()), PixelsToTwips(screen.height()), mainHeight, mapWidth, cmdWidth, cmdHeight,
         PixelsToTwips(arrow->frameGeometry().width()), PixelsToTwips(arrow->frameGeometry().height()));
+    // Where the surveyor put them last time, as far as this screen allows.
+    const int screenW = PixelsToTwips(screen.width()), screenH = PixelsToTwips(screen.height());
+    if (const auto& at = state_.Remembered(ToolWindow::Cmd))
+        places.cmd = KeepOnScreen(*at, cmdWidth, cmdHeight, screenW, screenH);
+    if (const auto& at = state_.Remembered(ToolWindow::Arrow))
+        places.arrow = KeepOnScreen(*at, PixelsToTwips(arrow->frameGeometry().width()),
+                                    PixelsToTwips(arrow->frameGeometry().height()), screenW, screenH);
     cmd->move(TwipsToPixels(places.cmd.left), TwipsToPixels(places.cmd.top));
     arrow->move(TwipsToPixels(places.arrow.left), TwipsToPixels(places.arrow.top));
 }
@@ -498,7 +510,10 @@ void frmSystem::SetMapSize(MapSize size) {
     const Outcome o = tundrix::SetMapSize(state_, size, MapScreenRoom());
     // A menu item checks itself when chosen: the marks follow the size as it now is.
     MarkSize(state_.mapSize);
-    if (state_.mapSize != before) map->ApplySize(state_.mapSize);
+    if (state_.mapSize != before) {
+        map->ApplySize(state_.mapSize);
+        ProgramSettings().SetMapSize(state_.mapSize);
+    }
     ApplyOutcome(o);
 }
 
@@ -537,6 +552,7 @@ void frmSystem::ReselectTerrain() {
         if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
         if (!r.loaded) continue;  // nothing to show: choose again
         DataSetIsNew();
+        ProgramSettings().SetSheetSelection(state_.sheetSelection);
         // The label check boxes and item names of a new data set.
         for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
             cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
@@ -627,6 +643,12 @@ void frmSystem::ShutDown() {
         if (w && w->isVisible()) w->close();
     }
     if (makeLine && state_.session.contourDialogOpen) makeLine->close();
+    // The places the windows took as they closed, for the next start.
+    if (map) {
+        ProgramSettings settings;
+        for (ToolWindow w : {ToolWindow::Cmd, ToolWindow::Arrow, ToolWindow::Data, ToolWindow::MakeLine})
+            settings.SetPlace(w, state_.Remembered(w));
+    }
     if (help) help->close();
     platform_.CloseHelp();
 }

@@ -98,6 +98,12 @@ public:
     QAction* mnuSavePoint = nullptr;
     QAction* mnuSaveText = nullptr;
     QAction* mnuPrint = nullptr;
+    QMenu* mnuRecent = nullptr;
+    // The recent projects as items of mnuRecent ("1 survey.tdx"), the full path as tip.
+    void FillRecentMenu();
+    // A recent project chosen: opened (after the question while changes are
+    // unsaved); one that is gone is said and leaves the list.
+    void OpenRecent(const std::string& path);
     QAction* mnuExit = nullptr;
     // 編集: undo and redo of the survey data.
     QMenu* mnuEdit = nullptr;
@@ -177,6 +183,8 @@ private:
     void ConnectContourAndHelp();
     // Shows the selection until sheets load or the user cancels.
     bool SelectAndLoadSheets();
+    // The sheets the last run chose, offered at the first selection.
+    std::optional<std::array<bool, kSheetCount>> offeredSheets_;
     void MarkMode(EditMode mode);
     // A mode menu item or picture: the mode switches and the marks follow.
     void ChooseMode(EditMode mode);

@@ -13,6 +13,14 @@
 #include "files/ui/file_dialog.h"
 #include "shell/ui/frmRecover.h"
 #include "shell/ui/frmSystem.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
+
+#include "app/remembered.h"
+#include "shell/ui/program_settings.h"
 #include "survey/ui/editor_link.h"
 #include "survey/ui/frmCmd.h"
 #include "survey/ui/frmData.h"
@@ -31,6 +39,15 @@ constexpr int kWaitingFileRetryMs = 250;
 
 void frmSystem::WireFileCommands() {
     fileDialogs_ = std::make_unique<QtFileDialogs>(platform_, this);
+    // The dialogs start in the project's folder, else the last folder used,
+    // else the documents folder, never the program folder.
+    fileDialogs_->startFolder = [this] {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QString::fromStdString(DialogStartFolder(state_.projectPath, ProgramSettings().LastFolder().toStdString(),
+                                                        docs.toStdString(), state_.programFolder)
+                                          .string());
+    };
+    fileDialogs_->folderChosen = [](const QString& folder) { ProgramSettings().SetLastFolder(folder); };
     recovery_ = std::make_unique<Recovery>(DefaultRecoveryFolder());
     // The session manager ends the program without asking anyone: the data
     // set goes to a recovery file. aboutToQuit comes too late for a session
@@ -134,7 +151,50 @@ void frmSystem::BringToFront() {
     activateWindow();
 }
 
+void frmSystem::FillRecentMenu() {
+    if (!mnuRecent) return;
+    mnuRecent->clear();
+    const std::vector<std::string> files = ProgramSettings().RecentFiles();
+    if (files.empty()) {
+        QAction* none = mnuRecent->addAction(QStringLiteral("(なし)"));
+        none->setEnabled(false);
+        return;
+    }
+    int n = 0;
+    for (const std::string& f : files) {
+        const QString path = QString::fromStdString(f);
+        QAction* a = mnuRecent->addAction(QStringLiteral("&%1 %2").arg(++n).arg(QFileInfo(path).fileName()));
+        a->setObjectName(QStringLiteral("mnuRecent%1").arg(n));
+        a->setToolTip(path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, f] { OpenRecent(f); });
+    }
+    mnuRecent->setToolTipsVisible(true);
+}
+
+void frmSystem::OpenRecent(const std::string& path) {
+    if (!map || !cmd) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) {
+        ProgramSettings settings;
+        settings.SetRecentFiles(WithoutRecentFile(settings.RecentFiles(), path));
+        platform_.ShowMessage(QStringLiteral("Tundrix"),
+                              QStringLiteral("「%1」が見つかりません。一覧から外しました。").arg(QString::fromStdString(path)),
+                              this);
+        return;
+    }
+    if (!MayDropData()) return;
+    OpenProjectAt(path);
+}
+
 void frmSystem::ApplyFileOutcome(const FileCommandOutcome& r) {
+    // A project opened or saved goes to the top of the recent list.
+    if (!state_.projectPath.empty()) {
+        ProgramSettings settings;
+        const std::vector<std::string> recent = settings.RecentFiles();
+        if (recent.empty() || recent.front() != state_.projectPath)
+            settings.SetRecentFiles(WithRecentFile(recent, state_.projectPath));
+    }
     if (r.labelsChanged) cmd->ShowLabels(state_.survey.itemLabels, state_.survey.labelMask);
     ApplyOutcome(r.outcome);
     if (!r.message.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.message), this);

@@ -1,0 +1,42 @@
+#pragma once
+// The user's settings file (QSettings, an INI file under the user's
+// configuration folder): the zone of the plane X/Y, the last folder of the
+// file dialogs, the recent projects, the sheet selection, the map size and
+// the tool windows' places. Every value is checked as it is read; one that
+// does not read (a broken or unreadable file) is taken as never kept, and
+// nothing here ever stops the program.
+
+#include <QSettings>
+#include <QString>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace tundrix {
+
+class ProgramSettings {
+public:
+    ProgramSettings();
+
+    int Zone() const;  // 0 automatic, else 11..13
+    void SetZone(int zone);
+    QString LastFolder() const;
+    void SetLastFolder(const QString& folder);
+    std::vector<std::string> RecentFiles() const;
+    void SetRecentFiles(const std::vector<std::string>& files);
+    std::optional<std::array<bool, kSheetCount>> SheetSelection() const;
+    void SetSheetSelection(const std::array<bool, kSheetCount>& selection);
+    std::optional<MapSize> MapSizeKept() const;
+    void SetMapSize(MapSize size);
+    // A tool window's place in twips.
+    std::optional<WindowPosition> Place(ToolWindow window) const;
+    void SetPlace(ToolWindow window, const std::optional<WindowPosition>& place);
+
+private:
+    mutable QSettings settings_;
+};
+
+}  // namespace tundrix
