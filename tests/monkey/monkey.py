@@ -275,7 +275,7 @@ def read_events(path):
 def drive(run, rng, seconds, replay, events_log, counts):
     """Sends events until the time is up (or the replayed events run out). Returns a fault or None."""
     began = time.monotonic()
-    last_answer = began
+    last_answer = last_said = began
     sent = 0
     windows, windows_at = [], 0.0
     replay_iter = iter(replay) if replay is not None else None
@@ -297,6 +297,9 @@ def drive(run, rng, seconds, replay, events_log, counts):
                     continue  # it ended meanwhile: looked at above
                 return f"tundrix no longer answers over the accessibility bus ({ANSWER_WAIT:.0f} s)"
             last_answer = time.monotonic()
+            if last_answer - last_said >= 60:
+                log(f"      {last_answer - began:.0f} s: {sent} events, the program answers")
+                last_said = last_answer
         # The windows are looked up again at most every WINDOWS_EVERY seconds:
         # the look-up takes longer than most events.
         if time.monotonic() - windows_at >= WINDOWS_EVERY or not windows:
@@ -373,7 +376,10 @@ def close_dialogs(run):
             time.sleep(0.5)
     else:
         raise StepFailed("the dialogs the monkey opened would not close")
-    main = ui.need("frmSystem")
+    # The main window: the frame with the menu bar (its caption names the file).
+    main = wait_for("the main window", lambda: next(
+        (w for w in ui.windows() if w is not None and w.getRole() == a.ROLE_FRAME
+         and any(c is not None and c.getRole() == a.ROLE_MENU_BAR for c in w)), None))
     for title, *_, wid in run.visible_windows():
         if title == main.name:
             ui.xdotool("windowactivate", "--sync", wid)
