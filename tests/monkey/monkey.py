@@ -2,10 +2,11 @@
 """Monkey run of the real tundrix program.
 
 Starts the program as the end-to-end test does (Xvfb, openbox, the
-accessibility bus; e2e_editing.py lends its desktop and its helpers), chooses
-札幌 in the selection window, and then, for the given time, sends random
-clicks, double clicks, drags, wheel turns and keys, each to a random place of
-a random window of the program that is on the screen (menus, dialogs and
+accessibility bus; e2e_editing.py lends its desktop and its helpers) with a
+small project file on its command line, chooses 札幌 in the selection window
+(the file then opens), and then, for the given time, sends random clicks,
+double clicks, drags, wheel turns and keys, each to a random place of a
+random window of the program that is on the screen (menus, dialogs and
 message boxes included). Every event goes to the event log first, so that a
 run replays from its log (--replay). At the end the program must still be
 running and answer over the accessibility bus, every recovery file it wrote
@@ -50,6 +51,8 @@ ANSWER_EVERY = 15.0    # seconds between checks that the program answers
 ANSWER_WAIT = 30.0
 WINDOWS_EVERY = 1.0     # how long it may take to answer
 SAVED_NAME = "monkey.tdx"
+START_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "files", "example.tdx")
+START_NAME = "start.tdx"
 
 # Keys, with their weights: moving about and confirming most, then the
 # program's shortcuts and menus, then whole typed strings.
@@ -92,6 +95,8 @@ class Monkey(e2e.Run):
     def __init__(self, procs, pyatspi, env, app_env, program, workdir, sandbox):
         super().__init__(procs, pyatspi, env, app_env, program, workdir)
         self.sandbox = sandbox
+        self.start_file = os.path.join(sandbox, START_NAME)
+        shutil.copyfile(START_FILE, self.start_file)
         self.pid = None  # the program's own process, inside the sandbox
         self.ended = []  # (status, log name) of the starts that ended by themselves
 
@@ -136,7 +141,9 @@ class Monkey(e2e.Run):
         return None
 
     def start_and_select(self):
-        self.launch()
+        # With a project file on the command line, so that there are lines,
+        # points and texts to page through, edit, list and draw.
+        self.launch([self.start_file])
         self.step_select()
 
     # -- the program's windows on the screen -----------------------------------
