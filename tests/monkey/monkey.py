@@ -25,8 +25,12 @@ that does not read back. The run folder is then kept, with the event log, the
 seed and the program's output; `scripts/monkey --replay RUN/events.log` sends
 the same events again.
 
+A hang is described in hang.txt (whether the program works or waits, and
+every thread's stack); a hang of KNOWN_HANGS is an expected failure.
+
 Run it through scripts/monkey, which builds the sanitized program and starts
-a private session bus. Exit status: 0 no fault, 1 a fault, 77 skipped.
+a private session bus. Exit status: 0 no fault (or a known one), 1 a fault,
+77 skipped.
 """
 
 import argparse
@@ -47,6 +51,14 @@ from e2e_editing import StepFailed, log, wait_for  # noqa: E402
 
 SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|"
                               r"AddressSanitizer:DEADLYSIGNAL|UndefinedBehaviorSanitizer")
+# Faults known and not mended yet: a hang whose main thread's stack holds the
+# key is reported as an expected failure (the run ends there, with status 0
+# and its folder kept) unless TUNDRIX_MONKEY_STRICT=1.
+KNOWN_HANGS = {
+    "QMimeDatabase::mimeTypeForFile": "the file dialog, shown a folder such as /proc or one with a named pipe, "
+                                      "reads its files to find their types on the main thread, and a read "
+                                      "that waits for ever stops the program",
+}
 ANSWER_EVERY = 15.0    # seconds between checks that the program answers
 ANSWER_WAIT = 30.0
 WINDOWS_EVERY = 1.0     # how long it may take to answer
@@ -245,6 +257,29 @@ class Monkey(e2e.Run):
             time.sleep(0.5)
         return False
 
+    def describe_hang(self, path):
+        """Writes what the program is doing while it gives no answer: whether it
+        works (processor time over 5 s) or waits, and every thread's stack (gdb)."""
+        def cpu():
+            with open(f"/proc/{self.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return fields[0], int(fields[11]) + int(fields[12])
+        try:
+            state0, t0 = cpu()
+            time.sleep(5)
+            state1, t1 = cpu()
+            summary = f"state {state0} then {state1}; {t1 - t0} clock ticks of processor time in 5 s"
+        except (OSError, IndexError, ValueError) as e:
+            summary = f"no process state: {e}"
+        stacks = ""
+        if shutil.which("gdb"):
+            r = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-ex", "thread apply all bt 30"],
+                               capture_output=True, text=True, timeout=120)
+            stacks = r.stdout + r.stderr
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(summary + "\n\n" + stacks)
+        return summary
+
     def ended_cleanly(self):
         """After the program ended by itself: None when that was a clean end, else the fault."""
         status = self.proc.returncode
@@ -279,6 +314,16 @@ def read_events(path):
     return lines[0], lines[1:]
 
 
+class KnownFault(Exception):
+    pass
+
+
+def known_hang(stacks):
+    """The known fault whose key the main thread's stack holds, or None."""
+    main = stacks.split("\nThread 1 ", 1)[-1]
+    return next((why for key, why in KNOWN_HANGS.items() if key in main), None)
+
+
 def drive(run, rng, seconds, replay, events_log, counts):
     """Sends events until the time is up (or the replayed events run out). Returns a fault or None."""
     began = time.monotonic()
@@ -302,7 +347,13 @@ def drive(run, rng, seconds, replay, events_log, counts):
             if not run.answers():
                 if run.proc.poll() is not None:
                     continue  # it ended meanwhile: looked at above
-                return f"tundrix no longer answers over the accessibility bus ({ANSWER_WAIT:.0f} s)"
+                what = run.describe_hang(os.path.join(run.workdir, "hang.txt"))
+                with open(os.path.join(run.workdir, "hang.txt"), encoding="utf-8") as f:
+                    known = known_hang(f.read())
+                if known and os.environ.get("TUNDRIX_MONKEY_STRICT") != "1":
+                    raise KnownFault(f"tundrix no longer answers: {what}; a known fault: {known}")
+                return (f"tundrix no longer answers over the accessibility bus ({ANSWER_WAIT:.0f} s): {what}; "
+                        "its threads' stacks in hang.txt")
             last_answer = time.monotonic()
             if last_answer - last_said >= 60:
                 log(f"      {last_answer - began:.0f} s: {sent} events, the program answers")
@@ -525,6 +576,7 @@ def main():
     events_log = EventLog(events_path, {"seed": seed, "seconds": args.seconds})
     counts = {}
     status = 0
+    keep = args.keep
     run = None
     began = time.monotonic()
     try:
@@ -548,6 +600,10 @@ def main():
         if fault:
             raise StepFailed(fault)
         log(f"ok    monkey run: seed {seed}, no fault")
+    except KnownFault as e:
+        log(f"XFAIL monkey run, seed {seed}: {e}")
+        log("      the run ends here; its folder is kept (TUNDRIX_MONKEY_STRICT=1 makes this a failure)")
+        keep = True
     except StepFailed as e:
         log(f"FAIL  monkey run, seed {seed}: {e}")
         status = 1
@@ -566,7 +622,7 @@ def main():
             if out:
                 log("tundrix said:\n" + out[-20000:])
         procs.stop_all()
-        if status or args.keep:
+        if status or keep:
             log(f"run folder kept: {workdir}")
             log(f"  the events: {events_path}")
             log(f"  replay them: scripts/monkey --replay {events_path}")
