@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     using namespace tundrix::tool;
     // The version needs no command and starts nothing.
     if (argc >= 2 && std::string(argv[1]) == "--version") {
-        std::cout << "tundrix-tool " << tundrix::kProgramVersion << "\n";
+        std::cout << "tundrix-tool " << tundrix::kProgramVersion << "\n" << tundrix::kLicenceNotice;
         return kExitOk;
     }
 #ifdef TUNDRIX_TOOL_WITHOUT_DRAWING

@@ -7,6 +7,7 @@
 #   - unpacked into a scratch folder, tundrix-tool started through its link in
 #     usr/bin finds its sibling, the terrain sheets and Qt there (where,
 #     render, print), and no program lacks a library;
+#   - both programs' --version and the copyright file name the licence;
 #   - the MIME type installed into a scratch XDG_DATA_HOME names a project
 #     file by its extension and by its first line.
 # usage: tests/package/check_package.sh [PACKAGE.deb]   (default: build/tundrix_*_amd64.deb)
@@ -113,6 +114,20 @@ for cmd in "render --size small -o $work/map.png" "print -o $work/page.pdf"; do
     fail "tundrix-tool ${args[0]}: $out $(cat "$work/err.txt")"
   fi
 done
+# Both programs name their licence, the one the copyright file gives them.
+for program in tundrix tundrix-tool; do
+  if out="$("$pkg/usr/bin/$program" --version 2>&1)" && [[ "$out" == "$program "*"License GPL-3.0-or-later"* ]]; then
+    pass "$program --version names the licence"
+  else
+    fail "$program --version: $out"
+  fi
+done
+if awk '/^Files: \*$/ { f = 1; next } f && /^License:/ { print $2; exit }' "$pkg/usr/share/doc/tundrix/copyright" |
+   grep -qx GPL-3.0-or-later; then
+  pass "the copyright gives the program GPL-3.0-or-later"
+else
+  fail "the copyright does not give the program (Files: *) GPL-3.0-or-later"
+fi
 cd "$root"
 
 # The MIME type. xdg-mime asks the desktop's own tool: with GNOME named it is

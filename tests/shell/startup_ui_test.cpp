@@ -255,6 +255,8 @@ TEST_F(Running, TheVersionBoxWaitsForOk) {
         EXPECT_EQ(title.lblBuildVersion->accessibleDescription(), QStringLiteral("lblBuildVersion"));
         EXPECT_TRUE(title.lblBuildVersion->accessibleName().contains(QString::fromUtf8(kProgramVersion)));
         EXPECT_TRUE(title.lblBuildVersion->isVisibleTo(&title));
+        EXPECT_EQ(title.lblLicence->text(), QStringLiteral("GPL-3.0-or-later"));
+        EXPECT_TRUE(title.lblLicence->isVisibleTo(&title));
         title.cmdOK->click();
         return 1;
     });

@@ -44,7 +44,7 @@ if(NOT rc EQUAL 1 OR NOT out MATCHES "broken at byte 262136: more than 32767 rec
   message(FATAL_ERROR "80 MB of zero bytes: status ${rc}\n${out}${err}")
 endif()
 
-# --version says the project's version and ends; the lean tool answers it
+# --version says the project's version and the licence, and ends; the lean tool answers it
 # alone, with nothing beside it to hand the command line to.
 file(READ ${DATA}/../../CMakeLists.txt project_text)
 string(REGEX MATCH "project\\(Tundrix VERSION ([0-9.]+)" _ "${project_text}")
@@ -53,6 +53,6 @@ file(MAKE_DIRECTORY ${WORK}/alone)
 file(COPY ${TOOL} DESTINATION ${WORK}/alone)
 get_filename_component(tool_name ${TOOL} NAME)
 execute_process(COMMAND ${WORK}/alone/${tool_name} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT version OR NOT rc EQUAL 0 OR NOT out STREQUAL "tundrix-tool ${version}\n" OR NOT err STREQUAL "")
+if(NOT version OR NOT rc EQUAL 0 OR NOT out MATCHES "^tundrix-tool ${version}\n.*License GPL-3\\.0-or-later" OR NOT err STREQUAL "")
   message(FATAL_ERROR "--version (project version ${version}): status ${rc}\nout: ${out}\nerr: ${err}")
 endif()

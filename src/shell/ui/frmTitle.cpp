@@ -41,6 +41,11 @@ frmTitle::frmTitle(Platform& platform, QWidget* parent)
     lblBuildVersion->setFont(smaller);
     lblBuildVersion->setGeometry(110, 98, 140, 18);
 
+    lblLicence = new QLabel(QString::fromUtf8(kProgramLicence), this);
+    lblLicence->setObjectName(QStringLiteral("lblLicence"));
+    lblLicence->setFont(smaller);
+    lblLicence->setGeometry(110, 118, 150, 18);
+
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(264, 118, 80, 28);
@@ -55,6 +60,7 @@ frmTitle::frmTitle(Platform& platform, QWidget* parent)
     speak(lblProductName, lblProductName->text(), "lblProductName");
     speak(lblVersion, lblVersion->text(), "lblVersion");
     speak(lblBuildVersion, QStringLiteral("ビルド %1").arg(lblBuildVersion->text()), "lblBuildVersion");
+    speak(lblLicence, QStringLiteral("ライセンス %1").arg(lblLicence->text()), "lblLicence");
     speak(cmdOK, cmdOK->text(), "cmdOK");
 
     Timer2 = new QTimer(this);

@@ -26,6 +26,8 @@ public:
     QLabel* lblVersion;
     // The program's build version, under the design's own version label.
     QLabel* lblBuildVersion;
+    // The licence, GPL-3.0-or-later, under it.
+    QLabel* lblLicence;
     QPushButton* cmdOK;
     QTimer* Timer2;
 

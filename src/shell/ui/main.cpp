@@ -33,7 +33,7 @@ std::filesystem::path WorkingFolder() {
 int main(int argc, char** argv) {
     // The version is said before Qt starts: it needs no display.
     if (tundrix::ParseLaunchArguments(Arguments(argc, argv), {}).version) {
-        std::printf("tundrix %s\n", tundrix::kProgramVersion);
+        std::printf("tundrix %s\n%s", tundrix::kProgramVersion, tundrix::kLicenceNotice);
         return 0;
     }
     // Read before Qt starts, so that a folder change can make no difference;
