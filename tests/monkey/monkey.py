@@ -324,6 +324,18 @@ def known_hang(stacks):
     return next((why for key, why in KNOWN_HANGS.items() if key in main), None)
 
 
+def no_answer(run):
+    """The program gives no answer: raises the fault, with what it is doing in hang.txt."""
+    hang = os.path.join(run.workdir, "hang.txt")
+    what = run.describe_hang(hang)
+    with open(hang, encoding="utf-8") as f:
+        known = known_hang(f.read())
+    if known and os.environ.get("TUNDRIX_MONKEY_STRICT") != "1":
+        raise KnownFault(f"tundrix no longer answers: {what}; a known fault: {known}")
+    raise StepFailed(f"tundrix no longer answers over the accessibility bus ({ANSWER_WAIT:.0f} s): {what}; "
+                     "its threads' stacks in hang.txt")
+
+
 def drive(run, rng, seconds, replay, events_log, counts):
     """Sends events until the time is up (or the replayed events run out). Returns a fault or None."""
     began = time.monotonic()
@@ -347,13 +359,7 @@ def drive(run, rng, seconds, replay, events_log, counts):
             if not run.answers():
                 if run.proc.poll() is not None:
                     continue  # it ended meanwhile: looked at above
-                what = run.describe_hang(os.path.join(run.workdir, "hang.txt"))
-                with open(os.path.join(run.workdir, "hang.txt"), encoding="utf-8") as f:
-                    known = known_hang(f.read())
-                if known and os.environ.get("TUNDRIX_MONKEY_STRICT") != "1":
-                    raise KnownFault(f"tundrix no longer answers: {what}; a known fault: {known}")
-                return (f"tundrix no longer answers over the accessibility bus ({ANSWER_WAIT:.0f} s): {what}; "
-                        "its threads' stacks in hang.txt")
+                no_answer(run)
             last_answer = time.monotonic()
             if last_answer - last_said >= 60:
                 log(f"      {last_answer - began:.0f} s: {sent} events, the program answers")
@@ -377,6 +383,7 @@ def drive(run, rng, seconds, replay, events_log, counts):
                 log(f"      replay: no window {e['win']!r} on the screen; event passed over")
                 continue
             win = win or ("", 0, 0, 1, 1, "")
+            events_log.write(e)  # what this run sent: a replay of a replay sends the same
         else:
             if not windows:
                 time.sleep(0.2)
@@ -480,7 +487,9 @@ def read_back(run, tool, folder):
 def finish(run, tool):
     """The end: the program answers, its data reads back, and it ends cleanly."""
     if not run.answers():
-        raise StepFailed("tundrix does not answer over the accessibility bus")
+        if run.proc.poll() is not None:
+            raise StepFailed(run.ended_cleanly() or "tundrix ended before the end of the run")
+        no_answer(run)
     close_dialogs(run)
     # Kept data: the recovery files written during the run.
     state = os.path.join(run.app_env["XDG_STATE_HOME"], "tundrix", "recovery")
