@@ -101,6 +101,8 @@ OpenRequestReader::State OpenRequestReader::Feed(std::string_view bytes) {
                 header_ += c;
                 continue;
             }
+            // Past the tag: a header begun as the raise message is no open request.
+            if (std::string_view(header_).substr(0, kOpenRequestTag.size()) != kOpenRequestTag) return Refuse();
             if (c == '\n') {
                 const std::size_t digits = at - kOpenRequestTag.size();
                 if (digits == 0) return Refuse();

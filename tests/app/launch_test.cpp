@@ -91,6 +91,8 @@ TEST(OpenRequest, RefusesWhatIsNotAWholeMessageOfOneAbsolutePath) {
         {"bytes after the raise", "TUNDRIX-RAISE\nx"},
         {"a raise cut short", "TUNDRIX-RAIS\n"},
         {"the raise and the open mixed", "TUNDRIX-ROPEN 2\n/a"},
+        // Found by the fuzzer: the raise tag with a length read as an open request.
+        {"the raise tag with a length", "TUNDRIX-RAISE2\n/a"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
