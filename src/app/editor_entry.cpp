@@ -56,10 +56,6 @@ Outcome RefusedTypedPlace(const AppState& state, GeoPoint typed) {
     return o;
 }
 
-int KindCount(const SurveyData& d, EditMode kind) {
-    return kind == EditMode::Line ? d.lineCount() : kind == EditMode::Text ? d.textCount() : d.pointCount();
-}
-
 std::string KindName(EditMode kind) {
     switch (kind) {
         case EditMode::Line: return "ﾗｲﾝ";
@@ -94,25 +90,6 @@ std::int16_t& BufferColor(AppState& state) {
     return d.editPoint.colorIndex;
 }
 
-int CountOf(const SurveyData& d, EditMode mode) {
-    switch (mode) {
-        case EditMode::Line: return d.lineCount();
-        case EditMode::Point: return d.pointCount();
-        case EditMode::Text: return d.textCount();
-        case EditMode::Area: break;
-    }
-    return 1;
-}
-
-std::int16_t& CurrentOf(SurveyData& d, EditMode mode) {
-    switch (mode) {
-        case EditMode::Line: return d.currentLine;
-        case EditMode::Text: return d.currentText;
-        case EditMode::Point:
-        case EditMode::Area: break;
-    }
-    return d.currentPoint;
-}
 
 Outcome ConfirmArea(AppState& state, const EntryTexts& entry) {
     const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
@@ -339,9 +316,9 @@ Outcome PageChanged(AppState& state, int value) {
     const EditMode mode = state.session.editMode;
     if (mode == EditMode::Area) return {};
     SurveyData& d = state.survey;
-    const int count = CountOf(d, mode);
+    const int count = RecordCount(d, mode);
     const int page = value < 1 ? 1 : (value > count ? count : value);
-    CurrentOf(d, mode) = static_cast<std::int16_t>(page);
+    CurrentIndex(d, mode) = static_cast<std::int16_t>(page);
     LoadCurrent(d, mode);
     return ShowCurrentRecord(state);
 }
@@ -362,7 +339,7 @@ Outcome PageDragStarted(const AppState& state) {
 
 Outcome AddRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
-    const int count = mode == EditMode::Area ? 0 : KindCount(state.survey, mode);
+    const int count = mode == EditMode::Area ? 0 : RecordCount(state.survey, mode);
     EditCapture capture(state, mode, count, count);
     if (!AddRecord(state.survey, mode)) return Refused();
     capture.Commit(KindName(mode) + "追加");

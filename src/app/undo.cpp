@@ -17,26 +17,6 @@ RecordList<SurveyPoint>& ListOf<SurveyPoint>(SurveyData& d) { return d.points; }
 template <>
 RecordList<SurveyText>& ListOf<SurveyText>(SurveyData& d) { return d.texts; }
 
-int CountOf(const SurveyData& d, EditMode kind) {
-    switch (kind) {
-        case EditMode::Line: return d.lineCount();
-        case EditMode::Point: return d.pointCount();
-        case EditMode::Text: return d.textCount();
-        case EditMode::Area: break;
-    }
-    return 0;
-}
-
-std::int16_t& CurrentOf(SurveyData& d, EditMode kind) {
-    switch (kind) {
-        case EditMode::Line: return d.currentLine;
-        case EditMode::Text: return d.currentText;
-        case EditMode::Point:
-        case EditMode::Area: break;
-    }
-    return d.currentPoint;
-}
-
 template <typename Record>
 std::vector<Record> Run(SurveyData& d, int lo, int hi) {
     const auto& raw = ListOf<Record>(d).Raw();
@@ -97,9 +77,9 @@ Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
         o.showLabels = true;
     }
     if (step.kind != EditMode::Area) {
-        std::int16_t& current = CurrentOf(d, step.kind);
+        std::int16_t& current = CurrentIndex(d, step.kind);
         current = static_cast<std::int16_t>(
-            std::clamp<int>(forward ? step.currentAfter : step.currentBefore, 1, CountOf(d, step.kind)));
+            std::clamp<int>(forward ? step.currentAfter : step.currentBefore, 1, RecordCount(d, step.kind)));
         // The record it touched is current and shown, in its own mode.
         if (state.session.editMode != step.kind) {
             o |= SetMode(state, step.kind);
@@ -181,8 +161,8 @@ EditCapture::EditCapture(AppState& state, EditMode kind, int lo, int hi) : state
     SurveyData& d = state_.survey;
     lo_ = lo;
     hi_ = hi;
-    countBefore_ = CountOf(d, kind);
-    currentBefore_ = kind == EditMode::Area ? 1 : CurrentOf(d, kind);
+    countBefore_ = RecordCount(d, kind);
+    currentBefore_ = kind == EditMode::Area ? 1 : CurrentIndex(d, kind);
     switch (kind) {
         case EditMode::Line: before_.records = RecordSplice<SurveyLine>{lo, Run<SurveyLine>(d, lo, hi), {}}; break;
         case EditMode::Point: before_.records = RecordSplice<SurveyPoint>{lo, Run<SurveyPoint>(d, lo, hi), {}}; break;
@@ -203,8 +183,8 @@ void EditCapture::Commit(std::string name, int typingLabel) {
     step.name = std::move(name);
     step.kind = kind_;
     step.currentBefore = currentBefore_;
-    step.currentAfter = kind_ == EditMode::Area ? 1 : CurrentOf(d, kind_);
-    const int hiAfter = hi_ + (CountOf(d, kind_) - countBefore_);
+    step.currentAfter = kind_ == EditMode::Area ? 1 : CurrentIndex(d, kind_);
+    const int hiAfter = hi_ + (RecordCount(d, kind_) - countBefore_);
     bool changed = false;
     std::visit(
         [&](auto& splice) {
@@ -242,7 +222,7 @@ void EditCapture::Commit(std::string name, int typingLabel) {
 
 std::pair<int, int> CurrentRecordWindow(const SurveyData& data, EditMode kind) {
     if (kind == EditMode::Area) return {0, 0};
-    const int current = kind == EditMode::Line ? data.currentLine : kind == EditMode::Text ? data.currentText : data.currentPoint;
+    const int current = CurrentIndex(data, kind);
     return {current - 1, current};
 }
 

@@ -89,6 +89,26 @@ auto WithCollection(SurveyData& d, EditMode kind, F&& f) {
 
 }  // namespace
 
+int RecordCount(const SurveyData& d, EditMode kind) {
+    switch (kind) {
+        case EditMode::Line: return d.lineCount();
+        case EditMode::Point: return d.pointCount();
+        case EditMode::Text: return d.textCount();
+        case EditMode::Area: break;
+    }
+    return 1;
+}
+
+std::int16_t& CurrentIndex(SurveyData& d, EditMode kind) {
+    switch (kind) {
+        case EditMode::Line: return d.currentLine;
+        case EditMode::Text: return d.currentText;
+        case EditMode::Point:
+        case EditMode::Area: break;
+    }
+    return d.currentPoint;
+}
+
 bool AddRecord(SurveyData& d, EditMode kind) {
     if (kind == EditMode::Area) return false;
     const bool ok = WithCollection(d, kind, [](auto& list, std::int16_t& current) {

@@ -150,6 +150,14 @@ struct DeleteResult {
 };
 DeleteResult DeleteRecord(SurveyData& data, EditMode kind);
 
+// The count of the collection of `kind` and its current index (Area has
+// no collection: a count of 1 and the point index).
+int RecordCount(const SurveyData& data, EditMode kind);
+std::int16_t& CurrentIndex(SurveyData& data, EditMode kind);
+inline std::int16_t CurrentIndex(const SurveyData& data, EditMode kind) {
+    return CurrentIndex(const_cast<SurveyData&>(data), kind);  // read only
+}
+
 // contourUse rebuilt with every point used.
 void ResetContourUse(SurveyData& data);
 
