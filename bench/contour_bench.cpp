@@ -31,7 +31,7 @@
 
 #include "contour/contour_engine.h"
 #include "overlay/smooth_curve.h"
-#include "view/drawing_surface.h"
+#include "view/null_surface.h"
 #include "view/view_range.h"
 
 // Heap accounting for the peak_bytes counter (off for --time).
@@ -163,28 +163,6 @@ void BM_Contour(benchmark::State& state, std::size_t index) {
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["peak_bytes"] = static_cast<double>(peak);
 }
-
-class NullSurface : public DrawingSurface {
-public:
-    void SetScale(double, double, double, double) override {}
-    void ClipTo(double, double, double, double) override {}
-    void Clear() override {}
-    Rgb ForeColor() const override { return kBlack; }
-    void SetForeColor(Rgb) override {}
-    double CurrentX() const override { return x_; }
-    double CurrentY() const override { return y_; }
-    void SetCurrent(double x, double y) override { x_ = x, y_ = y; }
-    void Line(double, double, double x, double y, Rgb) override { x_ = x, y_ = y; }
-    void LineTo(double x, double y, Rgb) override { x_ = x, y_ = y; }
-    void Box(double, double, double, double, Rgb) override {}
-    void Print(const std::string&) override {}
-    double TextWidth(const std::string&) const override { return 0; }
-    double TextHeight(const std::string&) const override { return 0; }
-    bool IsPrinter() const override { return false; }
-
-private:
-    double x_ = 0, y_ = 0;
-};
 
 void BM_DrawCurve(benchmark::State& state) {
     const auto relays = static_cast<int>(state.range(0));

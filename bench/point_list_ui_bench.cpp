@@ -19,9 +19,9 @@
 
 #include "app/app_state.h"
 #include "app/recovery.h"
-#include "base/ui/platform.h"
-#include "survey/ui/frmData.h"
-#include "view/gui/painter_surface.h"
+#include "ui/common/platform.h"
+#include "ui/entry/frmData.h"
+#include "gui/painter_surface.h"
 
 namespace tundrix {
 namespace {

@@ -18,7 +18,7 @@
 #include "large_sheets.h"
 
 #include "geo/terrain.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 

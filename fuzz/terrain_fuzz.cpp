@@ -6,37 +6,13 @@
 #include "fuzz_checks.h"
 #include "geo/sheet_builder.h"
 #include "geo/terrain.h"
-#include "view/drawing_surface.h"
+#include "view/null_surface.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"
 
 namespace tundrix::fuzz {
 
 namespace {
-
-// Takes every drawing and keeps only the current point.
-class NullSurface : public DrawingSurface {
-public:
-    void SetScale(double, double, double, double) override {}
-    void ClipTo(double, double, double, double) override {}
-    void Clear() override {}
-    Rgb ForeColor() const override { return color_; }
-    void SetForeColor(Rgb color) override { color_ = color; }
-    double CurrentX() const override { return x_; }
-    double CurrentY() const override { return y_; }
-    void SetCurrent(double x, double y) override { x_ = x, y_ = y; }
-    void Line(double, double, double x2, double y2, Rgb) override { x_ = x2, y_ = y2; }
-    void LineTo(double x, double y, Rgb) override { x_ = x, y_ = y; }
-    void Box(double, double, double, double, Rgb) override {}
-    void Print(const std::string&) override {}
-    double TextWidth(const std::string& text) const override { return 8.0 * static_cast<double>(text.size()); }
-    double TextHeight(const std::string&) const override { return 12.0; }
-    bool IsPrinter() const override { return false; }
-
-private:
-    Rgb color_ = kBlack;
-    double x_ = 0, y_ = 0;
-};
 
 bool InMesh(NormXY p) { return p.x >= 0 && p.x <= 10000 && p.y >= 0 && p.y <= 10000; }
 

@@ -112,12 +112,7 @@ Outcome ZoomOutAtFraction(AppState& state, ViewFraction at) {
     const std::int64_t px = v.lowerLeftX + x0, py = v.lowerLeftY + y0;
     const std::int64_t qx = px + *newSpan - 1, qy = py + *newSpan - 1;
     const std::string oldCode = v.lowerLeftCode;
-    v.lowerLeftCode = FixedCode(ShiftMeshCode(oldCode, px, py));
-    v.upperRightCode = FixedCode(ShiftMeshCode(oldCode, qx, qy));
-    v.lowerLeftX = WrapOffset(px);
-    v.lowerLeftY = WrapOffset(py);
-    v.upperRightX = WrapOffset(qx);
-    v.upperRightY = WrapOffset(qy);
+    ShiftCorners(v, oldCode, px, py, oldCode, qx, qy);
     v.span = *newSpan;
     Outcome o = ViewChanged(state);
     o.markCurrentRecord = true;
@@ -186,16 +181,6 @@ Outcome Refresh(AppState&) {
     Outcome o;
     o.redraw = true;
     return o;
-}
-
-Outcome ZoomInAt(AppState& state, double sx, double sy) {
-    const std::optional<ViewFraction> at = FractionOf(state.canvas, sx, sy);
-    return at ? ZoomInAtFraction(state, *at) : Refused();
-}
-
-Outcome ZoomOutAt(AppState& state, double sx, double sy) {
-    const std::optional<ViewFraction> at = FractionOf(state.canvas, sx, sy);
-    return at ? ZoomOutAtFraction(state, *at) : Refused();
 }
 
 Outcome WheelZoom(AppState& state, double sx, double sy, int steps) {

@@ -46,16 +46,14 @@ EditMode CycleMode(EditMode mode);
 // "最新の情報に更新(&R)": the map is drawn again.
 Outcome Refresh(AppState& state);
 
-// One zoom step about the surface point (sx, sy) instead of the view's
-// centre: the place under the point stays under it. Zoom in takes the same
-// half-side square as ZoomIn (never a fixed area square) and is refused as it
-// is; zoom out grows to the same span as ZoomOut, in any mode, and keeps the
-// view within the full extent and the view it grew from. Both clear the
-// markers and draw the current record's marker again.
-Outcome ZoomInAt(AppState& state, double sx, double sy);
-Outcome ZoomOutAt(AppState& state, double sx, double sy);
 // The mouse wheel over the map: `steps` notches, positive zooming in, each
-// one step about the pointer; the first refused step beeps and ends the turn.
+// one step about the surface point (sx, sy) instead of the view's centre: the
+// place under the point stays under it. A step in takes the same half-side
+// square as ZoomIn (never a fixed area square) and is refused as it is; a step
+// out grows to the same span as ZoomOut, in any mode, and keeps the view within
+// the full extent and the view it grew from. Each clears the markers and draws
+// the current record's marker again. The first refused step beeps and ends
+// the turn.
 Outcome WheelZoom(AppState& state, double sx, double sy, int steps);
 
 struct DragPanOutcome {

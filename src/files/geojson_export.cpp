@@ -30,6 +30,9 @@ std::string Common(const char* kind, const std::string& source) {
     return s;
 }
 
+// Where the map draws a placed position: by its mesh code and offsets, which
+// a file may hold without (or apart from) its position text.
+GeoPoint MapPlace(const MapPosition& p) { return MeshToGeo(p.meshCode, p.normX, p.normY); }
 }  // namespace
 
 std::string DegreesText(std::int32_t tenths) {
@@ -42,9 +45,6 @@ std::string DegreesText(std::int32_t tenths) {
     return s;
 }
 
-// Where the map draws a placed position: by its mesh code and offsets, which
-// a file may hold without (or apart from) its position text.
-GeoPoint MapPlace(const MapPosition& p) { return MeshToGeo(p.meshCode, p.normX, p.normY); }
 
 std::vector<GeoPoint> LineControlPoints(const SurveyLine& line) {
     std::vector<GeoPoint> v;

@@ -64,16 +64,6 @@ bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, con
     return true;
 }
 
-bool TakeInt32(TextLineReader& in, std::string_view text, std::int32_t& out, const char* what, ReadFault* fault) {
-    const auto v = ParseInt32(text);
-    if (!v) {
-        NoteFault(fault, in.LineNumber(), std::string(what) + " " + Quoted(text) + " is not a 32-bit number");
-        return false;
-    }
-    out = *v;
-    return true;
-}
-
 bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault) {
     const auto p = ParsePositionText(text);
     if (!p) {

@@ -41,7 +41,6 @@ void NoteLineNotCp932(TextLineReader& in, std::string_view raw, ReadFault* fault
 // Field conversions of the readers: false (fault noted on the reader's current
 // line) when the text is not a number of the width.
 bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault);
-bool TakeInt32(TextLineReader& in, std::string_view text, std::int32_t& out, const char* what, ReadFault* fault);
 bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault);
 
 }  // namespace tundrix

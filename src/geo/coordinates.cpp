@@ -107,14 +107,6 @@ GeoParts PartsOf(std::int32_t v) {
     const std::int32_t rest = static_cast<std::int32_t>(FloorMod(v, 36000));
     return {d, rest / 600, (rest % 600) / 10, rest % 10};
 }
-}  // namespace
-
-// The long form appended in place: files write it on every point line.
-void AppendDecimal(std::string& out, std::int32_t v) {
-    char buf[12];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-}
 
 void AppendGeoLong(std::string& out, std::int32_t v) {
     // Formed in a buffer and appended once: four numbers of at most eleven
@@ -137,6 +129,7 @@ void AppendGeoLong(std::string& out, std::int32_t v) {
     mark("″");
     out.append(buf, static_cast<std::size_t>(w - buf));
 }
+}  // namespace
 
 std::string FormatGeoLong(std::int32_t v) {
     std::string s;

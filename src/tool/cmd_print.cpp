@@ -11,9 +11,9 @@
 #include "app/print.h"
 #include "files/file_commands.h"
 #include "geo/terrain.h"
-#include "print/gui/qt_printer.h"
+#include "gui/qt_printer.h"
 #include "tool/tool_command.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 #include "view/terrain_render.h"
 
 namespace tundrix::tool {

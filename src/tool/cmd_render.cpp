@@ -10,7 +10,7 @@
 #include "geo/terrain.h"
 #include "tool/png_file.h"
 #include "tool/tool_command.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 #include "view/mesh_lines.h"
 #include "view/terrain_render.h"
 #include "view/view_range.h"

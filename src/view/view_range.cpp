@@ -116,13 +116,21 @@ void ZoomInToSquare(ViewRange& view, const MapCanvas& canvas) {
     const std::int64_t x1 = std::int64_t(std::max(canvas.selX1, canvas.selX2)) + view.lowerLeftX;
     const std::int64_t y1 = std::int64_t(std::max(canvas.selY1, canvas.selY2)) + view.lowerLeftY;
     const std::string oldCode = view.lowerLeftCode;
-    view.lowerLeftCode = FixedCode(ShiftMeshCode(oldCode, x0, y0));
-    view.upperRightCode = FixedCode(ShiftMeshCode(oldCode, x1, y1));
-    view.lowerLeftX = WrapOffset(x0);
-    view.lowerLeftY = WrapOffset(y0);
-    view.upperRightX = WrapOffset(x1);
-    view.upperRightY = WrapOffset(y1);
+    ShiftCorners(view, oldCode, x0, y0, oldCode, x1, y1);
     view.span = canvas.selSide + 1;
+}
+
+void ShiftCorners(ViewRange& view, std::string_view lowerBase, std::int64_t px, std::int64_t py,
+                  std::string_view upperBase, std::int64_t qx, std::int64_t qy) {
+    // Both codes are formed before either is set: a base may be a corner of the view.
+    std::string lower = FixedCode(ShiftMeshCode(lowerBase, px, py));
+    std::string upper = FixedCode(ShiftMeshCode(upperBase, qx, qy));
+    view.lowerLeftCode = std::move(lower);
+    view.upperRightCode = std::move(upper);
+    view.lowerLeftX = WrapOffset(px);
+    view.lowerLeftY = WrapOffset(py);
+    view.upperRightX = WrapOffset(qx);
+    view.upperRightY = WrapOffset(qy);
 }
 
 std::optional<std::int32_t> NextZoomOutSpan(const ViewRange& view, const TerrainModel& terrain) {
@@ -138,12 +146,7 @@ void ZoomOut(ViewRange& view, std::int32_t newSpan) {
     view.span = newSpan;
     const std::int64_t px = RoundEven(view.lowerLeftX - g), py = RoundEven(view.lowerLeftY - g);
     const std::int64_t qx = RoundEven(view.upperRightX + g), qy = RoundEven(view.upperRightY + g);
-    view.lowerLeftCode = FixedCode(ShiftMeshCode(view.lowerLeftCode, px, py));
-    view.upperRightCode = FixedCode(ShiftMeshCode(view.upperRightCode, qx, qy));
-    view.lowerLeftX = WrapOffset(px);
-    view.lowerLeftY = WrapOffset(py);
-    view.upperRightX = WrapOffset(qx);
-    view.upperRightY = WrapOffset(qy);
+    ShiftCorners(view, view.lowerLeftCode, px, py, view.upperRightCode, qx, qy);
 }
 
 bool PanView(ViewRange& view, PanDirection direction) {
@@ -168,12 +171,7 @@ bool PanView(ViewRange& view, PanDirection direction) {
         return v;
     };
     if (two(l, 0) <= 56 || two(u, 0) >= 73 || two(l, 2) <= 34 || two(u, 2) > 50) return false;
-    view.lowerLeftCode = FixedCode(l);
-    view.upperRightCode = FixedCode(u);
-    view.lowerLeftX = WrapOffset(px);
-    view.lowerLeftY = WrapOffset(py);
-    view.upperRightX = WrapOffset(qx);
-    view.upperRightY = WrapOffset(qy);
+    ShiftCorners(view, view.lowerLeftCode, px, py, view.upperRightCode, qx, qy);
     return true;
 }
 

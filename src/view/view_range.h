@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geo/coordinates.h"
@@ -83,6 +84,12 @@ void CentredHalfSquare(MapCanvas& canvas, const ViewRange& view);
 // Makes the canvas's selection square the new view (caller refuses selSide < 100
 // and runs UpdateViewDerived).
 void ZoomInToSquare(ViewRange& view, const MapCanvas& canvas);
+// Sets the view's corners: the lower-left one `lowerBase` shifted by (px, py)
+// view units, the upper-right one `upperBase` shifted by (qx, qy), each kept
+// as a mesh code and an offset within its mesh. Every change of the view
+// range goes through here.
+void ShiftCorners(ViewRange& view, std::string_view lowerBase, std::int64_t px, std::int64_t py,
+                  std::string_view upperBase, std::int64_t qx, std::int64_t qy);
 // The span to grow to, or nothing when the view already covers the full extent.
 std::optional<std::int32_t> NextZoomOutSpan(const ViewRange& view, const TerrainModel& terrain);
 // Grows the view about its centre to newSpan.

@@ -242,7 +242,7 @@ TEST_F(Navigation, TheWheelBeepsAtTheLimitsInAnyMode) {
     // A canvas that was never bound takes no zoom.
     AppState fresh;
     EXPECT_TRUE(WheelZoom(fresh, 1, 1, 1).beep);
-    EXPECT_TRUE(ZoomOutAt(fresh, 1, 1).beep);
+    EXPECT_TRUE(WheelZoom(fresh, 1, 1, -1).beep);
 }
 
 TEST_F(Navigation, AMiddleDragPansByWholeSteps) {

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "geo/ui/frmStart.h"
+#include "ui/start/frmStart.h"
 #include "geo/sheet_area.h"
 #include "support/qt_test_app.h"
 

@@ -17,15 +17,15 @@
 #include "app/print.h"
 #include "files/file_commands.h"
 #include "geo/coordinates.h"
-#include "geo/ui/frmStart.h"
-#include "print/gui/qt_printer.h"
-#include "print/ui/print_window.h"
-#include "shell/ui/frmSystem.h"
-#include "shell/ui/frmTitle.h"
+#include "ui/start/frmStart.h"
+#include "gui/qt_printer.h"
+#include "ui/print/print_window.h"
+#include "ui/shell/frmSystem.h"
+#include "ui/shell/frmTitle.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
-#include "view/ui/frmMap.h"
+#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {

@@ -13,19 +13,19 @@
 
 #include "app/recovery.h"
 #include "files/file_commands.h"
-#include "files/ui/file_dialog.h"
-#include "geo/ui/frmStart.h"
-#include "shell/ui/frmRecover.h"
-#include "shell/ui/frmSystem.h"
-#include "shell/ui/frmTitle.h"
+#include "ui/files/file_dialog.h"
+#include "ui/start/frmStart.h"
+#include "ui/shell/frmRecover.h"
+#include "ui/shell/frmSystem.h"
+#include "ui/shell/frmTitle.h"
 #include "shell/program_fixture.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
-#include "survey/ui/frmCmd.h"
-#include "survey/ui/frmData.h"
-#include "survey/ui/point_list_model.h"
-#include "view/ui/frmMap.h"
+#include "ui/entry/frmCmd.h"
+#include "ui/entry/frmData.h"
+#include "ui/entry/point_list_model.h"
+#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/ui/grid_dialogs.h"
-#include "shell/ui/frmSystem.h"
+#include "ui/shell/grid_dialogs.h"
+#include "ui/shell/frmSystem.h"
 #include "shell/program_fixture.h"
-#include "survey/ui/frmCmd.h"
-#include "view/ui/frmMap.h"
+#include "ui/entry/frmCmd.h"
+#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {

@@ -12,8 +12,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-#include "shell/ui/frmSystem.h"
-#include "shell/ui/help_window.h"
+#include "ui/shell/frmSystem.h"
+#include "ui/shell/help_window.h"
 #include "support/qt_test_app.h"
 
 namespace tundrix {

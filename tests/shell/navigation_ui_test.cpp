@@ -8,15 +8,15 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "geo/ui/frmStart.h"
-#include "shell/ui/frmSystem.h"
+#include "ui/start/frmStart.h"
+#include "ui/shell/frmSystem.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
-#include "survey/ui/frmCmd.h"
-#include "survey/ui/frmData.h"
+#include "ui/entry/frmCmd.h"
+#include "ui/entry/frmData.h"
 #include "view/terrain_render.h"
-#include "view/ui/frmArrow.h"
-#include "view/ui/frmMap.h"
+#include "ui/map/frmArrow.h"
+#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {

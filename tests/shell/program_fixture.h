@@ -13,7 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/recovery.h"
-#include "shell/ui/frmSystem.h"
+#include "ui/shell/frmSystem.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 

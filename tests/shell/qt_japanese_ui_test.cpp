@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "app/file_menu.h"
-#include "base/ui/qt_japanese.h"
-#include "files/ui/file_dialog.h"
+#include "ui/common/qt_japanese.h"
+#include "ui/files/file_dialog.h"
 #include "support/qt_test_app.h"
 
 namespace tundrix {

@@ -4,10 +4,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/ui/frmSystem.h"
+#include "ui/shell/frmSystem.h"
 #include "support/qt_test_app.h"
-#include "survey/ui/frmCmd.h"
-#include "view/ui/frmArrow.h"
+#include "ui/entry/frmCmd.h"
+#include "ui/map/frmArrow.h"
 
 namespace tundrix {
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <deque>
 
-#include "geo/ui/frmStart.h"
-#include "shell/ui/frmTitle.h"
+#include "ui/start/frmStart.h"
+#include "ui/shell/frmTitle.h"
 #include "support/test_sheets.h"
 
 namespace tundrix::testing {

@@ -10,9 +10,9 @@
 #include <deque>
 #include <functional>
 
-#include "base/ui/platform.h"
+#include "ui/common/platform.h"
 #include "support/sheet_record_bytes.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 
 namespace tundrix::testing {
 

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "geo/ui/frmStart.h"
-#include "shell/ui/frmSystem.h"
-#include "shell/ui/frmTitle.h"
+#include "ui/start/frmStart.h"
+#include "ui/shell/frmSystem.h"
+#include "ui/shell/frmTitle.h"
 #include "support/program_start.h"
 #include "support/qt_test_app.h"
 #include "support/test_sheets.h"
-#include "survey/ui/frmCmd.h"
-#include "view/ui/frmMap.h"
+#include "ui/entry/frmCmd.h"
+#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {

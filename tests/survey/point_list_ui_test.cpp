@@ -10,8 +10,8 @@
 
 #include "app/point_list.h"
 #include "support/qt_test_app.h"
-#include "survey/ui/frmData.h"
-#include "survey/ui/point_list_model.h"
+#include "ui/entry/frmData.h"
+#include "ui/entry/point_list_model.h"
 
 namespace tundrix {
 namespace {

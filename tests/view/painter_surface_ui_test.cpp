@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/qt_test_app.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 
 namespace tundrix {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "geo/terrain.h"
 #include "support/qt_test_app.h"
-#include "view/gui/painter_surface.h"
+#include "gui/painter_surface.h"
 #include "view/map_size.h"
 #include "view/mesh_lines.h"
 #include "view/terrain_render.h"
