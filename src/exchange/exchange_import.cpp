@@ -230,7 +230,9 @@ ReadRecords ReadExchangeFile(const std::string& path, const ImportOptions& optio
             out.result.error = path + ": " + error;
             return out;
         }
-        return *format == ExchangeFormat::Csv ? ReadCsvText(bytes, name, options) : ReadSimaText(bytes, name, options);
+        out = *format == ExchangeFormat::Csv ? ReadCsvText(bytes, name, options) : ReadSimaText(bytes, name, options);
+        if (!out.result.ok) out.records.clear();  // nothing of a file that fails
+        return out;
     }
     const char* driver = DriverOf(*format);
     if (!driver) {
@@ -273,6 +275,7 @@ ReadRecords ReadExchangeFile(const std::string& path, const ImportOptions& optio
         return out;
     }
     out = ReadDataset(*ds, name, *format, {});
+    if (!out.result.ok) out.records.clear();
     // A reader that stopped on broken content says so through GDAL's error.
     if (out.result.ok && CPLGetLastErrorType() >= CE_Failure) {
         out.result.ok = false;
