@@ -30,7 +30,7 @@ namespace {
 // own use: none of them becomes an item.
 const std::set<std::string>& SchemaFields() {
     static const std::set<std::string> names = {
-        "source", "kind", "type", "name", "description", "descriptio", "desc", "text", "colorindex", "relaycount", "survey",
+        "item_labels", "source", "kind", "type", "name", "description", "descriptio", "desc", "text", "colorindex", "relaycount", "survey",
         "fid", "ogc_fid", "layer", "subclasses", "linetype", "entityhandle", "extendedentity",
         // GPX
         "ele", "time", "magvar", "geoidheight", "cmt", "src", "sym", "fix", "sat", "hdop", "vdop", "pdop",
@@ -84,8 +84,6 @@ const char* DriverOf(ExchangeFormat f) {
 
 }  // namespace
 
-// The team database's rows (exchange_postgis.cpp).
-ReadRecords ReadPostGis(const std::string& connection, const ImportOptions& options);
 
 // Reads the features of every layer of an open dataset.
 ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat format, const std::string& survey) {
@@ -98,6 +96,7 @@ ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat
     for (OGRLayer* layer : ds.GetLayers()) {
         const std::string layerName = layer->GetName();
         if (gpx && (layerName == "route_points" || layerName == "track_points")) continue;
+        if (format == ExchangeFormat::PostGis && layerName.rfind("tundrix_", 0) != 0) continue;
         std::unique_ptr<OGRCoordinateTransformation> transform;
         if (const OGRSpatialReference* srs = layer->GetSpatialRef()) {
             OGRSpatialReference source(*srs);
@@ -127,6 +126,7 @@ ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat
         const int fName = find("name"), fDesc = find("description") >= 0 ? find("description") : find("descriptio"), fText = find("text"), fKind = find("kind"),
                   fType = find("type"), fColor = find("colorIndex"), fEle = find("ele"), fTime = find("time"),
                   fSurvey = find("survey");
+        const int fLabels = find("item_labels");
         const std::string lowerLayer = LowerAscii(layerName);
         const bool textLayer = lowerLayer.size() >= 5 && lowerLayer.compare(lowerLayer.size() - 5, 5, "texts") == 0;
         layer->ResetReading();
@@ -164,9 +164,24 @@ ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat
             if (fEle >= 0 && feature->IsFieldSetAndNotNull(fEle))
                 fields.emplace_back("標高", DecimalText(feature->GetFieldAsDouble(fEle), 3));
             if (fTime >= 0 && feature->IsFieldSetAndNotNull(fTime)) fields.emplace_back("時刻", DateTimeText(*feature, fTime));
+            // The team database keeps the labels of item1 .. item10 beside them.
+            std::vector<std::string> itemLabels;
+            if (fLabels >= 0) {
+                const std::string all = str(fLabels);
+                for (std::size_t start = 0;;) {
+                    const auto tab = all.find('\t', start);
+                    itemLabels.push_back(all.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+                    if (tab == std::string::npos) break;
+                    start = tab + 1;
+                }
+            }
             for (int i = 0; i < fieldCount; ++i) {
-                const std::string& p = plain[static_cast<std::size_t>(i)];
+                std::string p = plain[static_cast<std::size_t>(i)];
                 if (SchemaFields().count(LowerAscii(p)) != 0) continue;
+                if (fLabels >= 0 && p.size() > 4 && p.compare(0, 4, "item") == 0) {
+                    const auto n = ParseNumber(p.substr(4));
+                    if (n && *n >= 1 && *n <= static_cast<double>(itemLabels.size())) p = itemLabels[static_cast<std::size_t>(*n) - 1];
+                }
                 fields.emplace_back(p, str(i));
             }
             const auto flat = [](const OGRGeometry* geom, std::vector<const OGRGeometry*>& parts, auto& self) -> void {
@@ -223,7 +238,30 @@ ReadRecords ReadExchangeFile(const std::string& path, const ImportOptions& optio
         out.result.error = path + ": the extension names no format that can be imported";
         return out;
     }
-    if (*format == ExchangeFormat::PostGis) return ReadPostGis(path, options);
+    if (*format == ExchangeFormat::PostGis) {
+        if (options.survey.empty()) {
+            out.result.error = "the team database: which survey (--survey NAME)";
+            return out;
+        }
+        StartGdal();
+        const char* pg[] = {"PostgreSQL", nullptr};
+        std::unique_ptr<GDALDataset, DatasetClose> ds(
+            GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, pg, nullptr, nullptr));
+        if (!ds) {
+            std::string why = GdalError("cannot connect");
+            if (const auto pw = why.find("password="); pw != std::string::npos) why = why.substr(0, pw);
+            for (std::size_t at; (at = why.find(path)) != std::string::npos;) why.replace(at, path.size(), "");
+            out.result.error = "the team database: " + why;
+            return out;
+        }
+        out = ReadDataset(*ds, "team database", *format, options.survey);
+        if (out.result.ok && out.records.empty()) {
+            out.result.ok = false;
+            out.result.error = "the team database holds no rows of the survey " + options.survey;
+        }
+        if (!out.result.ok) out.records.clear();
+        return out;
+    }
     if (*format == ExchangeFormat::Csv || *format == ExchangeFormat::Sima) {
         std::string bytes, error;
         if (!ReadWholeFile(path, bytes, options.maxFileBytes, error)) {
