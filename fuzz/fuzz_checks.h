@@ -54,4 +54,9 @@ std::string CheckContour(Bytes data);
 // The message by which a second start hands its file over (launch_fuzz.cpp).
 std::string CheckOpenRequest(Bytes data);
 
+// The exchange's CSV and SIMA readers, and fitting what they read
+// (exchange_fuzz.cpp).
+std::string CheckCsvImport(Bytes data);
+std::string CheckSimaImport(Bytes data);
+
 }  // namespace tundrix::fuzz

@@ -60,6 +60,29 @@ void ApplySplice(SurveyData& d, const RecordSplice<Record>& s, bool forward) {
 
 Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
     SurveyData& d = state.survey;
+    if (!forward)
+        for (auto it = step.joined.rbegin(); it != step.joined.rend(); ++it)
+            std::visit(
+                [&](const auto& splice) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(splice)>, std::monostate>)
+                        ApplySplice(d, splice, false);
+                },
+                it->records);
+    if (forward)
+        for (const auto& j : step.joined)
+            std::visit(
+                [&](const auto& splice) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(splice)>, std::monostate>)
+                        ApplySplice(d, splice, true);
+                },
+                j.records);
+    if (!step.joined.empty()) {
+        for (const auto& j : step.joined)
+            if (j.kind != EditMode::Area)
+                CurrentIndex(d, j.kind) = static_cast<std::int16_t>(
+                    std::clamp<int>(forward ? j.currentAfter : j.currentBefore, 1, RecordCount(d, j.kind)));
+        if (d.contourUse.size() != static_cast<std::size_t>(d.pointCount())) ResetContourUse(d);
+    }
     std::visit(
         [&](const auto& splice) {
             if constexpr (!std::is_same_v<std::decay_t<decltype(splice)>, std::monostate>)
@@ -119,7 +142,40 @@ std::size_t UndoStep::Bytes() const {
         },
         records);
     if (labels) n += 2 * sizeof(ItemLabels);
+    for (const auto& j : joined) n += j.Bytes();
     return n;
+}
+
+void UndoHistory::JoinNewest(std::size_t count, const std::string& name) {
+    if (count == 0 || count > steps_.size() || position_ != steps_.size()) return;
+    const std::size_t first = steps_.size() - count;
+    for (std::size_t i = first; i < steps_.size(); ++i) bytes_ -= steps_[i].Bytes();
+    UndoStep step = std::move(steps_[first]);
+    for (std::size_t i = first + 1; i < steps_.size(); ++i) step.joined.push_back(std::move(steps_[i]));
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(first), steps_.end());
+    step.name = name;
+    position_ = steps_.size();
+    Push(std::move(step));
+    --pushes_;  // the joined step was counted as its parts
+}
+
+MultiCapture::MultiCapture(AppState& state, std::vector<std::pair<EditMode, std::pair<int, int>>> windows)
+    : state_(state) {
+    // Each capture records on its own (they do not nest); Commit joins them.
+    const int depth = state_.history.depth;
+    for (const auto& [kind, window] : windows) {
+        state_.history.depth = depth;
+        captures_.push_back(std::make_unique<EditCapture>(state_, kind, window.first, window.second));
+        kinds_.push_back(kind);
+    }
+    state_.history.depth = depth + static_cast<int>(windows.size());
+}
+
+void MultiCapture::Commit(const std::string& name) {
+    const std::size_t before = state_.history.Pushes();
+    for (auto& c : captures_) c->Commit(name);
+    const std::size_t added = state_.history.Pushes() - before;
+    if (added > 1) state_.history.JoinNewest(added, name);
 }
 
 void UndoHistory::Push(UndoStep step) {
@@ -128,6 +184,7 @@ void UndoHistory::Push(UndoStep step) {
         steps_.pop_back();
     }
     bytes_ += step.Bytes();
+    ++pushes_;
     steps_.push_back(std::move(step));
     position_ = steps_.size();
     while (steps_.size() > kMaxSteps || (bytes_ > kMaxBytes && steps_.size() > 1)) DropOldest();

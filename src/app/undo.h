@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,9 @@ struct UndoStep {
     std::optional<std::pair<std::uint32_t, std::uint32_t>> mask;  // before, after
     // A label edit still being typed: the next edit of the same label joins it.
     int typingLabel = -1;
+    // Steps of other collections taken with this one as one (an import
+    // touches lines, points and texts): done after it, undone before it.
+    std::vector<UndoStep> joined;
 
     // What the step holds, roughly, in bytes.
     std::size_t Bytes() const;
@@ -68,6 +72,11 @@ public:
     // step was undone or there is none.
     UndoStep* Last() { return position_ > 0 && position_ == steps_.size() ? &steps_.back() : nullptr; }
     std::size_t Size() const { return steps_.size(); }
+    // The newest `count` steps become one: the first of them, the others
+    // joined to it, under `name`.
+    void JoinNewest(std::size_t count, const std::string& name);
+    // How many steps were ever pushed.
+    std::size_t Pushes() const { return pushes_; }
     std::size_t Bytes() const { return bytes_; }
 
     // Nesting of captures (EditCapture).
@@ -78,6 +87,7 @@ private:
     std::deque<UndoStep> steps_;
     std::size_t position_ = 0;  // steps before it are done
     std::size_t bytes_ = 0;
+    std::size_t pushes_ = 0;
 };
 
 class EditCapture {
@@ -98,6 +108,20 @@ private:
     int lo_ = 0, hi_ = 0, countBefore_ = 0;
     std::int16_t currentBefore_ = 1;
     UndoStep before_;
+};
+
+// A command that changes several collections at once (an import): the
+// window [lo, hi) of each collection, before the change, committed as one
+// step named `name` (the labels and mask with it).
+class MultiCapture {
+public:
+    MultiCapture(AppState& state, std::vector<std::pair<EditMode, std::pair<int, int>>> windows);
+    void Commit(const std::string& name);
+
+private:
+    AppState& state_;
+    std::vector<std::unique_ptr<EditCapture>> captures_;
+    std::vector<EditMode> kinds_;
 };
 
 // The window of a collection that a command at the current record may

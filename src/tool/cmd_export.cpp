@@ -1,9 +1,10 @@
-// tundrix-tool export geojson: the placed objects of data files as one GeoJSON
-// FeatureCollection.
+// tundrix-tool export FORMAT: the placed objects of data files as GeoJSON
+// (one FeatureCollection) or any other exchange format.
 
 #include <iostream>
 #include <list>
 
+#include "exchange/exchange.h"
 #include "files/data_file.h"
 #include "files/geojson_export.h"
 #include "files/safe_save.h"
@@ -14,17 +15,40 @@ namespace tundrix::tool {
 namespace {
 
 const char* kUsage =
-    "usage: tundrix-tool export geojson FILE... -o OUT.geojson [--curves]\n\n"
-    "Writes every placed object of the given line, point, text and project files\n"
-    "as one GeoJSON FeatureCollection (longitude, latitude in decimal degrees):\n"
-    "  points  Point, with kind, source, description, colorIndex and the ten items\n"
-    "          under their item labels (an empty label is written as its default,\n"
-    "          a repeated one with _N appended);\n"
-    "  lines   LineString through start, relay points and end, with kind, source,\n"
-    "          description, colorIndex, relayCount;\n"
-    "  texts   Point, with kind, source, text, colorIndex.\n"
-    "Area files hold no objects and are passed over. OUT may be - for standard\n"
-    "output. Nothing is written when any file cannot be read (exit status 1).\n"
+    "usage: tundrix-tool export FORMAT FILE... -o OUT [--zone 11|12|13] [--curves]\n"
+    "                           [--encoding utf8|cp932] [--survey NAME]\n\n"
+    "Writes every placed object of the given line, point, text and project files.\n"
+    "FORMAT is one of geojson, kml, kmz, gpx, shp, gpkg, dxf, xlsx, csv, sima, postgis.\n"
+    "  points  with source, description, colorIndex and the ten items under their\n"
+    "          item labels (an empty label is written as its default, a repeated\n"
+    "          one with _N appended);\n"
+    "  lines   through start, relay points and end, with source, description,\n"
+    "          colorIndex, relayCount;\n"
+    "  texts   as points, with source, text, colorIndex.\n"
+    "geojson: one FeatureCollection (longitude, latitude), each feature with its kind;\n"
+    "  OUT may be - for standard output.\n"
+    "kml, kmz, gpkg, xlsx: one folder, table or sheet per kind (points, lines, texts).\n"
+    "gpx: points and texts as waypoints (type point or text), lines as tracks; the\n"
+    "  other values as extensions.\n"
+    "shp: one file set per kind beside OUT (NAME_points.shp, NAME_lines.shp,\n"
+    "  NAME_texts.shp, each with .shx, .dbf, .prj and a .cpg saying CP932); field\n"
+    "  names are cut to 10 bytes of CP932 at a whole character, and a name that\n"
+    "  then repeats an earlier one (case not counting) ends in _2, _3, ...\n"
+    "dxf: points, lines and texts (TEXT entities) on the layers points, lines, texts.\n"
+    "csv: points and texts, one row each: name, kind, description, colorIndex,\n"
+    "  longitude, latitude (or X, Y with --zone), then the items; UTF-8 with a\n"
+    "  byte-order mark (--encoding utf8, the default) or CP932 (--encoding cp932).\n"
+    "sima: the points as A01 records in plane coordinates (needs --zone); Z from\n"
+    "  an item named 標高 holding a number.\n"
+    "postgis: OUT is a connection string 'PG:dbname=... host=...'; the tables\n"
+    "  tundrix_points, tundrix_lines, tundrix_texts (EPSG:6668) get the rows of the\n"
+    "  survey NAME (--survey; else each file's name), replacing that survey's rows.\n"
+    "  A password comes from the string, PGPASSWORD or ~/.pgpass, and is never shown.\n"
+    "Coordinates are JGD2011 degrees; --zone 11, 12 or 13 writes plane coordinates\n"
+    "(metres) in that zone where the format holds them: shp, gpkg, dxf, xlsx, csv, sima.\n"
+    "Area files hold no objects and are passed over. Nothing is written when any\n"
+    "file cannot be read or the output cannot be written whole (exit status 1);\n"
+    "a set of files (shp) is written all or nothing.\n"
     "--curves  export each line along its drawn smooth curve.\n";
 
 // --curves: a line with relay points follows its drawn smooth curve (the
@@ -38,13 +62,17 @@ LineVertexFunction CurveSampler() {
 }
 
 int RunExport(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "geojson") {
-        PrintError("export", "the only format is geojson (see --help)");
+    const auto format = args.empty() ? std::nullopt : ExchangeFormatNamed(args[0]);
+    if (!format) {
+        PrintError("export", "the first argument is the format: geojson, kml, kmz, gpx, shp, gpkg, dxf, xlsx, csv, "
+                             "sima or postgis (see --help)");
         return kExitUsage;
     }
     std::vector<std::string> files;
     std::string out;
     bool curves = false;
+    ExportOptions exportOptions;
+    exportOptions.format = *format;
     bool optionsEnd = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (optionsEnd) {
@@ -59,6 +87,28 @@ int RunExport(const std::vector<std::string>& args) {
             out = args[++i];
         } else if (args[i] == "--curves") {
             curves = true;
+        } else if (args[i] == "--zone" || args[i] == "--encoding" || args[i] == "--survey") {
+            if (i + 1 >= args.size()) {
+                PrintError("export", args[i] + " needs a value");
+                return kExitUsage;
+            }
+            const std::string& v = args[++i];
+            if (args[i - 1] == "--zone") {
+                const auto zone = ParseWholeNumber(v);
+                if (!zone || !IsPlaneZone(*zone)) {
+                    PrintError("export", "--zone is 11, 12 or 13");
+                    return kExitUsage;
+                }
+                exportOptions.zone = *zone;
+            } else if (args[i - 1] == "--encoding") {
+                if (v != "utf8" && v != "cp932") {
+                    PrintError("export", "--encoding is utf8 or cp932");
+                    return kExitUsage;
+                }
+                exportOptions.encoding = v == "cp932" ? TextEncoding::Cp932 : TextEncoding::Utf8Bom;
+            } else {
+                exportOptions.survey = v;
+            }
         } else if (LooksLikeOption(args[i])) {
             PrintError("export", "unknown option " + args[i] + " (see --help)");
             return kExitUsage;
@@ -67,9 +117,19 @@ int RunExport(const std::vector<std::string>& args) {
         }
     }
     if (files.empty() || out.empty()) {
-        PrintError("export", "expected data files and -o OUT.geojson (see --help)");
+        PrintError("export", "expected data files and -o OUT (see --help)");
         return kExitUsage;
     }
+    if (exportOptions.zone != 0 && !FormatTakesZone(*format)) {
+        PrintError("export", std::string(ExchangeFormatName(*format)) + " holds longitude and latitude only (no --zone)");
+        return kExitUsage;
+    }
+    if (*format == ExchangeFormat::Sima && exportOptions.zone == 0) {
+        PrintError("export", "sima holds plane coordinates: give --zone 11, 12 or 13");
+        return kExitUsage;
+    }
+    // The connection string may hold a password: messages name the database only.
+    const std::string outName = *format == ExchangeFormat::PostGis ? std::string("the team database") : out;
     GeoJsonOptions options;
     if (curves) {
         options.lineVertices = CurveSampler();
@@ -94,6 +154,18 @@ int RunExport(const std::vector<std::string>& args) {
         }
     }
     if (failed) return kExitFailed;
+    if (*format != ExchangeFormat::GeoJson) {
+        std::vector<ExportSource> exportSources;
+        for (const auto& src : sources) exportSources.push_back({src.data, src.name});
+        exportOptions.curves = curves;
+        const ExchangeResult r = ExportSurveys(exportSources, out, exportOptions);
+        for (const auto& note : r.notes) std::cerr << "export: note: " << note << "\n";
+        if (!r.ok) {
+            PrintError("export", outName + ": " + r.error);
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
     const std::string json = ExportGeoJson(sources, options);
     if (out == "-") {
         std::cout << json;
@@ -107,7 +179,7 @@ int RunExport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const RegisterCommand kExport{{"export", "export placed objects of data files as GeoJSON", kUsage, RunExport}};
+const RegisterCommand kExport{{"export", "export placed objects of data files (GeoJSON, KML, GPX, Shapefile, ...)", kUsage, RunExport}};
 
 }  // namespace
 }  // namespace tundrix::tool

@@ -84,6 +84,10 @@ void frmSystem::BuildMenus() {
     mnuOverWrite = item(mnuFile, "mnuOverWrite", "上書き保存(&S)");
     mnuOverWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuSaveAs = item(mnuFile, "mnuSaveAs", "名前を付けて保存(&A)...");
+    mnuExport = item(mnuFile, "mnuExport", "ｴｸｽﾎﾟｰﾄ(&E)...");
+    connect(mnuExport, &QAction::triggered, this, &frmSystem::OpenExportDialog);
+    mnuImport = item(mnuFile, "mnuImport", "ｲﾝﾎﾟｰﾄ(&I)...");
+    connect(mnuImport, &QAction::triggered, this, &frmSystem::OpenImportDialog);
     mnuFile->addSeparator();
     mnuSingleFile = menu(mnuFile, "mnuSingleFile", "個別ﾌｧｲﾙの操作(&F)");
     mnuOpenArea = item(mnuSingleFile, "mnuOpenArea", "ｴﾘｱﾌｧｲﾙを開く(&O)...");

@@ -86,6 +86,8 @@ public:
     QAction* mnuReselect = nullptr;
     QAction* mnuOpen = nullptr;
     QAction* mnuOpenRecovery = nullptr;  // the recovery files, newest first
+    QAction* mnuExport = nullptr;  // ｴｸｽﾎﾟｰﾄ: other programs' formats (frmSystem_exchange.cpp)
+    QAction* mnuImport = nullptr;  // ｲﾝﾎﾟｰﾄ: added to the data as one undo step
     QAction* mnuOverWrite = nullptr;
     QAction* mnuSaveAs = nullptr;
     QMenu* mnuSingleFile = nullptr;
@@ -168,6 +170,8 @@ public:
     // "復元データを開く(&U)...": the list of recovery files; the chosen one opens
     // (after the question, while changes are unsaved).
     void OpenRecoveryList();
+    void OpenExportDialog();
+    void OpenImportDialog();
     // The handed file still waiting, if any.
     const std::optional<std::string>& WaitingFile() const { return waitingFile_; }
 

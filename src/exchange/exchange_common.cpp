@@ -1,0 +1,185 @@
+#include <gdal.h>
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <ogrsf_frmts.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "exchange/exchange.h"
+#include "exchange/exchange_internal.h"
+
+namespace tundrix {
+
+namespace {
+
+struct FormatRow {
+    ExchangeFormat format;
+    const char* name;
+    bool zone;
+};
+
+const FormatRow kFormats[] = {
+    {ExchangeFormat::GeoJson, "geojson", false}, {ExchangeFormat::Kml, "kml", false},
+    {ExchangeFormat::Kmz, "kmz", false},         {ExchangeFormat::Gpx, "gpx", false},
+    {ExchangeFormat::Shp, "shp", true},          {ExchangeFormat::Gpkg, "gpkg", true},
+    {ExchangeFormat::Dxf, "dxf", true},          {ExchangeFormat::Xlsx, "xlsx", true},
+    {ExchangeFormat::Csv, "csv", true},          {ExchangeFormat::Sima, "sima", true},
+    {ExchangeFormat::PostGis, "postgis", false},
+};
+
+}  // namespace
+
+std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name) {
+    for (const auto& row : kFormats)
+        if (name == row.name) return row.format;
+    return std::nullopt;
+}
+
+const char* ExchangeFormatName(ExchangeFormat format) {
+    for (const auto& row : kFormats)
+        if (row.format == format) return row.name;
+    return "?";
+}
+
+const std::vector<ExchangeFormat>& ExchangeFormats() {
+    static const std::vector<ExchangeFormat> all = [] {
+        std::vector<ExchangeFormat> v;
+        for (const auto& row : kFormats) v.push_back(row.format);
+        return v;
+    }();
+    return all;
+}
+
+bool FormatTakesZone(ExchangeFormat format) {
+    for (const auto& row : kFormats)
+        if (row.format == format) return row.zone;
+    return false;
+}
+
+std::optional<ExchangeFormat> ExchangeFormatOfPath(const std::string& path) {
+    if (path.rfind("PG:", 0) == 0) return ExchangeFormat::PostGis;
+    const std::string ext = exchange_detail::LowerAscii(std::filesystem::path(path).extension().string());
+    if (ext == ".gpx") return ExchangeFormat::Gpx;
+    if (ext == ".kml") return ExchangeFormat::Kml;
+    if (ext == ".kmz") return ExchangeFormat::Kmz;
+    if (ext == ".geojson" || ext == ".json") return ExchangeFormat::GeoJson;
+    if (ext == ".gpkg") return ExchangeFormat::Gpkg;
+    if (ext == ".shp") return ExchangeFormat::Shp;
+    if (ext == ".csv") return ExchangeFormat::Csv;
+    if (ext == ".sim" || ext == ".sima") return ExchangeFormat::Sima;
+    if (ext == ".dxf") return ExchangeFormat::Dxf;
+    if (ext == ".xlsx") return ExchangeFormat::Xlsx;
+    return std::nullopt;
+}
+
+namespace exchange_detail {
+
+void StartGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        GDALAllRegister();
+        // Errors come back through CPLGetLastErrorMsg, never on standard error.
+        CPLSetErrorHandler(CPLQuietErrorHandler);
+    });
+}
+
+std::string GdalError(const std::string& fallback) {
+    const char* msg = CPLGetLastErrorMsg();
+    std::string s = msg ? msg : "";
+    CPLErrorReset();
+    return s.empty() ? fallback : s;
+}
+
+TempFolder::TempFolder() {
+    std::error_code ec;
+    const auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::string pattern = (base / "tundrix-exchange-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = std::filesystem::exists(path, ec) ? "not a regular file" : "no such file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot read the file";
+        return false;
+    }
+    if (size > maxBytes) {
+        error = "the file is larger than " + std::to_string(maxBytes >> 20) + " MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
+    }
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uint64_t>(in.gcount()) != size) {
+        error = "cannot read the whole file";
+        return false;
+    }
+    return true;
+}
+
+std::string Trim(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string DecimalText(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 64) return std::nullopt;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+int OutTable::Count(RecordKind kind) const {
+    int n = 0;
+    for (const auto& r : records) n += r.kind == kind ? 1 : 0;
+    return n;
+}
+
+}  // namespace exchange_detail
+}  // namespace tundrix
