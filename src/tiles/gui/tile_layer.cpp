@@ -18,9 +18,8 @@ namespace {
 
 // Decoded tiles kept in memory: a screenful several times over.
 constexpr std::size_t kTilesInMemory = 256;
-// The background of a printed page is composed at no more than this many
-// pixels a side (some 400 dpi on the page's square): finer is only bigger.
-constexpr int kMaxPicturePixels = 3000;
+// No background picture is composed larger than this many pixels a side.
+constexpr int kMaxPicturePixels = 4000;
 // A drawing never needs more tiles than this; a stranger picture gets a coarser zoom.
 constexpr std::int64_t kMaxTilesPerDraw = 1024;
 // How far up a missing tile is stood in for by a part of a coarser one.
@@ -163,14 +162,14 @@ void TileLayer::Draw(const ViewRange& view, const MapCanvas& canvas, DrawingSurf
     if (!(box.east > box.west) || !(box.north > box.south)) return;
     const QPointF a = painter->ScaleToPixel(0, 0);
     const QPointF b = painter->ScaleToPixel(canvas.side, canvas.side);
-    double w = std::abs(b.x() - a.x());
-    double h = std::abs(b.y() - a.y());
-    if (const double big = std::max(w, h); big > kMaxPicturePixels) {
-        w = w * kMaxPicturePixels / big;
-        h = h * kMaxPicturePixels / big;
-    }
-    const int columns = int(std::lround(w));
-    const int rows = int(std::lround(h));
+    const double w = std::abs(b.x() - a.x());
+    const double h = std::abs(b.y() - a.y());
+    if (w < 0.5 || h < 0.5) return;
+    // Paper gets a fixed width whatever the printer's resolution, so that the
+    // tiles can be fetched before the page is set up.
+    const double across = surface.IsPrinter() ? kPrintTileColumns : std::min(w, double(kMaxPicturePixels));
+    const int columns = int(std::lround(across));
+    const int rows = int(std::lround(std::min(h * across / w, double(kMaxPicturePixels))));
     if (columns < 1 || rows < 1) return;
 
     const TileRange range = RangeFor(box, columns);

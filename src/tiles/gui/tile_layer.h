@@ -31,6 +31,10 @@ namespace tundrix {
 // ~/.cache when the variable is not set.
 std::filesystem::path DefaultTileCacheFile();
 
+// The background of a printed page is composed this many pixels across
+// the map square (some 330 dpi on an A4 page's square).
+inline constexpr int kPrintTileColumns = 2400;
+
 class TileLayer : public MapBackground {
 public:
     // `cache` (may be null: nothing is kept) must outlive the layer.
