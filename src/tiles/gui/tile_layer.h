@@ -53,6 +53,8 @@ public:
     std::function<void()> onTilesArrived;
 
     void SetCacheLimit(std::int64_t bytes) { cacheLimit_ = bytes; }
+    // Another cache (may be null), which must outlive the layer.
+    void SetCache(TileStore* cache) { cache_ = cache; }
     // How long one request may take.
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
