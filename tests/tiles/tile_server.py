@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Tiles for the tests: one colour a tile, saying which tile it is (red
-40 + 10 z, green x mod 256, blue y mod 256), served on a free local port or
+40 + 10 z, green 67 x mod 256, blue 101 y mod 256), served on a free local port or
 written to an MBTiles file.
 
   tile_server.py serve PORTFILE LOGFILE   serves /z/x/y.png; writes its port
@@ -15,9 +15,12 @@ import zlib
 
 
 def tile_png(z, x, y):
-    colour = bytes((40 + 10 * z, x & 0xFF, y & 0xFF))
-    row = b"\0" + colour * 256
-    raw = row * 256
+    # Neighbours differ plainly to the eye; a dark line on the north and west
+    # edges shows where each tile begins.
+    colour = bytes((40 + 10 * z, (x * 67) & 0xFF, (y * 101) & 0xFF))
+    edge = bytes((20, 20, 20))
+    row = b"\0" + edge + colour * 255
+    raw = b"\0" + edge * 256 + row * 255
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
