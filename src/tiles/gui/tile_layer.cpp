@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
@@ -27,10 +28,16 @@ constexpr int kAncestorLevels = 4;
 
 std::int64_t Now() { return QDateTime::currentSecsSinceEpoch(); }
 
+// The tile as opaque pixels: what it leaves transparent shows the white of
+// the map, which is all that lies under it.
 QImage Decoded(const QByteArray& bytes) {
     QImage image;
     if (!image.loadFromData(bytes) || image.width() < 1 || image.height() < 1) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, image);
+    return opaque;
 }
 
 }  // namespace
@@ -213,24 +220,44 @@ void TileLayer::Draw(const ViewRange& view, const MapCanvas& canvas, DrawingSurf
     // Picture pixel -> world pixel: columns linear, each row exact.
     const std::vector<double> worldX = WorldColumnsOfPicture(box, columns, range.z);
     const std::vector<double> worldY = WorldRowsOfPicture(box, rows, range.z);
-    std::vector<int> columnSlot(worldX.size());
-    for (std::size_t i = 0; i < worldX.size(); ++i)
-        columnSlot[i] = std::clamp(int(std::floor(worldX[i] / kTilePixels)) - range.x0, 0, nx - 1);
-    QImage picture(columns, rows, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    // The columns fall into runs, one a tile column; within a tile of the
+    // zoom itself a column's pixel in the tile is the same on every row.
+    struct Run {
+        int slotColumn, first, last;
+    };
+    std::vector<Run> runs;
+    std::vector<int> pixelInTile(worldX.size());
+    for (int c = 0; c < columns; ++c) {
+        const double wx = worldX[std::size_t(c)];
+        const int slotColumn = std::clamp(int(std::floor(wx / kTilePixels)) - range.x0, 0, nx - 1);
+        pixelInTile[std::size_t(c)] =
+            std::clamp(int(std::floor(wx)) - (range.x0 + slotColumn) * kTilePixels, 0, kTilePixels - 1);
+        if (runs.empty() || runs.back().slotColumn != slotColumn) runs.push_back({slotColumn, c, c});
+        else runs.back().last = c;
+    }
+    // Missing tiles show the white of the paper; the tiles were laid on white as they were decoded.
+    QImage picture(columns, rows, QImage::Format_RGB32);
+    picture.fill(Qt::white);
     for (int r = 0; r < rows; ++r) {
         const double wy = worldY[std::size_t(r)];
         const int sy = std::clamp(int(std::floor(wy / kTilePixels)) - range.y0, 0, ny - 1);
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(r));
-        for (int c = 0; c < columns; ++c) {
-            const Slot& slot = pieces[std::size_t(sy) * std::size_t(nx) + std::size_t(columnSlot[std::size_t(c)])];
+        for (const Run& run : runs) {
+            const Slot& slot = pieces[std::size_t(sy) * std::size_t(nx) + std::size_t(run.slotColumn)];
             if (slot.image.isNull()) continue;
-            const double scale = std::ldexp(1.0, -slot.shift);
             const int iw = slot.image.width();
             const int ih = slot.image.height();
-            const int px = std::clamp(int(std::floor((worldX[std::size_t(c)] * scale - slot.originX) * iw / kTilePixels)), 0, iw - 1);
+            const double scale = std::ldexp(1.0, -slot.shift);
             const int py = std::clamp(int(std::floor((wy * scale - slot.originY) * ih / kTilePixels)), 0, ih - 1);
-            line[c] = reinterpret_cast<const QRgb*>(slot.image.constScanLine(py))[px];
+            const auto* source = reinterpret_cast<const QRgb*>(slot.image.constScanLine(py));
+            if (slot.shift == 0 && iw == kTilePixels) {
+                for (int c = run.first; c <= run.last; ++c) line[c] = source[pixelInTile[std::size_t(c)]];
+                continue;
+            }
+            for (int c = run.first; c <= run.last; ++c) {
+                const double x = (worldX[std::size_t(c)] * scale - slot.originX) * iw / kTilePixels;
+                line[c] = source[std::clamp(int(std::floor(x)), 0, iw - 1)];
+            }
         }
     }
     painter->DrawImage(0, 0, canvas.side, canvas.side, picture);
