@@ -110,6 +110,19 @@ TEST(BackgroundMap, ChoosingRefusingAndSavingTheView) {
     EXPECT_EQ(server.requests, expected);
     for (const TileKey& key : server.served) EXPECT_TRUE(key.z == 11 || key.z == 12);
 
+    // Printing fetches the page's tiles first: all of them while the server answers...
+    const std::int64_t beforePrint = server.requests;
+    background.PrepareForPrinting();
+    EXPECT_GT(server.requests, beforePrint);
+    EXPECT_EQ(platform.messages.size(), 1) << "only the refusal before";
+    // ...and says how many are missing when it does not.
+    server.Stop();
+    ASSERT_TRUE(PanView(state.view, PanDirection::East));
+    UpdateViewDerived(state.view, state.terrain);
+    background.PrepareForPrinting();
+    ASSERT_EQ(platform.messages.size(), 2);
+    EXPECT_TRUE(platform.messages[1].contains(QStringLiteral("取得できませんでした"))) << platform.messages[1].toStdString();
+
     // Back to なし.
     background.mnuBackItems[0]->trigger();
     EXPECT_EQ(background.Choice(), 0);
