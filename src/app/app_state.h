@@ -18,6 +18,7 @@
 #include "geo/terrain.h"
 #include "survey/survey_data.h"
 #include "view/map_size.h"
+#include "view/terrain_render.h"
 #include "view/view_range.h"
 
 namespace tundrix {
@@ -65,6 +66,9 @@ struct AppState {
     int meshLines = 0;
     // PROJ's conversions, made at the first use (PlaneProjectionOf).
     std::shared_ptr<PlaneProjection> projection;
+    // The background map under the terrain (web tiles), owned by the window
+    // or the tool that set it; none by default.
+    MapBackground* background = nullptr;
 
     std::optional<WindowPosition>& Remembered(ToolWindow w) { return remembered[static_cast<std::size_t>(w)]; }
 };

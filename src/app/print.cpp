@@ -17,7 +17,7 @@ PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& p
     // The page is wider than the map's square: whatever runs past the frame
     // (a coastline, a line leaving the view, a label at the edge) stops there.
     paper.ClipTo(0, 0, canvas.side, canvas.side);
-    RenderTerrain(state.terrain, state.view, canvas, paper);
+    RenderTerrain(state.terrain, state.view, canvas, paper, state.background);
     DrawMeshLines(state.view, canvas, paper, state.meshLines);
     DrawLines(paper, state.survey, state.view, canvas);
     DrawPoints(paper, state.survey, state.view, canvas);

@@ -13,12 +13,22 @@ MapFrame PlanRedraw(AppState& state, int pictureHeight) {
 
 void DrawMap(AppState& state, DrawingSurface& surface) {
     BindCanvas(state.canvas, state.view);
-    RenderTerrain(state.terrain, state.view, state.canvas, surface);
-    DrawMeshLines(state.view, state.canvas, surface, state.meshLines);
+    DrawMapOnCanvas(state, state.canvas, surface);
+}
+
+void RepaintMap(const AppState& state, DrawingSurface& surface) {
+    MapCanvas canvas = state.canvas;
+    BindCanvas(canvas, state.view);
+    DrawMapOnCanvas(state, canvas, surface);
+}
+
+void DrawMapOnCanvas(const AppState& state, const MapCanvas& canvas, DrawingSurface& surface) {
+    RenderTerrain(state.terrain, state.view, canvas, surface, state.background);
+    DrawMeshLines(state.view, canvas, surface, state.meshLines);
     // The survey objects over the terrain: texts on top, points over lines.
-    DrawLines(surface, state.survey, state.view, state.canvas);
-    DrawPoints(surface, state.survey, state.view, state.canvas);
-    DrawTexts(surface, state.survey, state.view, state.canvas);
+    DrawLines(surface, state.survey, state.view, canvas);
+    DrawPoints(surface, state.survey, state.view, canvas);
+    DrawTexts(surface, state.survey, state.view, canvas);
 }
 
 }  // namespace tundrix

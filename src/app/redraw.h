@@ -18,5 +18,11 @@ MapFrame PlanRedraw(AppState& state, int pictureHeight);
 // arrow on `surface`, then the placed lines, points with their labels and
 // legend, and texts. After it the data entry window's "入力決定" is off.
 void DrawMap(AppState& state, DrawingSurface& surface);
+// The same picture again without touching the state (a canvas of its own is
+// bound): for the background's tiles as they arrive, which must not reset the
+// area square or the data entry window.
+void RepaintMap(const AppState& state, DrawingSurface& surface);
+// What both draw, on a canvas already bound.
+void DrawMapOnCanvas(const AppState& state, const MapCanvas& canvas, DrawingSurface& surface);
 
 }  // namespace tundrix

@@ -110,6 +110,15 @@ QPainter* PainterSurface::Painter(Rgb color) {
     return painter_.get();
 }
 
+void PainterSurface::DrawImage(double left, double top, double width, double height, const QImage& picture) {
+    FlushPath();
+    QPainter* p = Painter(penColor_);
+    if (!p || picture.isNull()) return;
+    const QPointF a = ScaleToPixel(left, top);
+    const QPointF b = ScaleToPixel(left + width, top + height);
+    p->drawImage(QRectF(a, b), picture);
+}
+
 QPointF PainterSurface::ScaleToPixel(double x, double y) const {
     return {(x - left_) * DeviceWidth() / width_, (y - top_) * DeviceHeight() / height_};
 }

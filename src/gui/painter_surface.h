@@ -46,6 +46,10 @@ public:
     // failure.
     bool End();
 
+    // Draws a picture into the rectangle of the user scale from (left, top),
+    // width x height, under the clip; the picture is stretched to fill it.
+    void DrawImage(double left, double top, double width, double height, const QImage& picture);
+
     // Scale units of a pixel position, and back.
     QPointF PixelToScale(QPointF pixel) const;
     QPointF ScaleToPixel(double x, double y) const;

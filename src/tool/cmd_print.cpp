@@ -12,6 +12,8 @@
 #include "files/file_commands.h"
 #include "geo/terrain.h"
 #include "gui/qt_printer.h"
+#include "gui/tile_layer.h"
+#include "tool/tile_option.h"
 #include "tool/tool_command.h"
 #include "gui/painter_surface.h"
 #include "view/terrain_render.h"
@@ -21,7 +23,8 @@ namespace {
 
 const char* kUsage =
     "usage: tundrix-tool print [--sheets DIR] [--select 1,6,...] [--area FILE.map]\n"
-    "                          [--project FILE.tdx] -o OUT.pdf\n\n"
+    "                          [--project FILE.tdx]\n"
+    "                          [--tiles URL-OR-FILE.mbtiles [--tile-timeout S]] -o OUT.pdf\n\n"
     "Prints the map as the program's print command does (\"印刷(&P)...\"): one\n"
     "landscape page, true to the ground at the view's mean latitude, with the\n"
     "terrain, the frame of the map square, the scale bar, the north arrow and the\n"
@@ -31,10 +34,12 @@ const char* kUsage =
     "The view is the display range of the area file, else that of the project\n"
     "file, else the full extent of the loaded sheets. A printer failure is\n"
     "reported as the program's message box would show it; OUT.pdf is replaced\n"
-    "only by a complete page.\n";
+    "only by a complete page.\n"
+    TUNDRIX_TILES_USAGE;
 
 int RunPrint(const std::vector<std::string>& args) {
-    std::string sheets, area, project, out;
+    std::string sheets, area, project, out, tilesText, timeoutText;
+    double tileTimeout = 60;
     std::array<bool, kSheetCount> selection;
     selection.fill(true);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -51,6 +56,8 @@ int RunPrint(const std::vector<std::string>& args) {
         else if (a == "--project") ok = value(project);
         else if (a == "-o" || a == "--output") ok = value(out);
         else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
+        else if (a == "--tiles") ok = value(tilesText) && !tilesText.empty();
+        else if (a == "--tile-timeout") ok = value(timeoutText) && ParseTileTimeout(timeoutText, tileTimeout);
         else ok = false;
         if (!ok) {
             PrintError("print", "bad argument " + a + " (see --help)");
@@ -98,6 +105,12 @@ int RunPrint(const std::vector<std::string>& args) {
     }
     if (!viewRead) ComputeFullExtent(state.view, state.terrain);
     UpdateViewDerived(state.view, state.terrain);
+    ToolTiles tiles;
+    if (!tilesText.empty()) {
+        if (!tiles.Open("print", tilesText)) return kExitUsage;
+        tiles.Fetch("print", state.view, kPrintTileColumns, tileTimeout);
+        state.background = tiles.Layer();
+    }
 
     // The page goes to a file beside the target, which it replaces only once
     // it is complete: a failed print leaves an earlier file as it was.

@@ -9,6 +9,7 @@
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
 #include "tool/png_file.h"
+#include "tool/tile_option.h"
 #include "tool/tool_command.h"
 #include "gui/painter_surface.h"
 #include "view/mesh_lines.h"
@@ -20,7 +21,8 @@ namespace {
 
 const char* kUsage =
     "usage: tundrix-tool render [--sheets DIR] [--select 1,6,...] [--area FILE.map]\n"
-    "                           [--size small|middle|large] [--mesh 1|2|3] -o OUT.png\n\n"
+    "                           [--size small|middle|large] [--mesh 1|2|3]\n"
+    "                           [--tiles URL-OR-FILE.mbtiles [--tile-timeout S]] -o OUT.png\n\n"
     "Loads the terrain sheets from DIR (by default the folder of tundrix-tool,\n"
     "where the program keeps them; all 15 unless --select names sheet\n"
     "indexes 1..15), draws the map picture as the map window would at the given\n"
@@ -29,10 +31,12 @@ const char* kUsage =
     "Sheets that cannot be loaded are reported and skipped.\n"
     "--mesh draws the lines of the first, second or third mesh level over the\n"
     "terrain, with their codes where a square holds them, as the map window's\n"
-    "表示 → メッシュ線 does.\n";
+    "表示 → メッシュ線 does.\n"
+    TUNDRIX_TILES_USAGE;
 
 int RunRender(const std::vector<std::string>& args) {
-    std::string sheets, area, out, sizeText = "middle", meshText = "0";
+    std::string sheets, area, out, sizeText = "middle", meshText = "0", tilesText, timeoutText;
+    double tileTimeout = 60;
     std::array<bool, kSheetCount> selection;
     selection.fill(true);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -50,6 +54,8 @@ int RunRender(const std::vector<std::string>& args) {
         else if (a == "--size") ok = value(sizeText);
         else if (a == "--mesh") ok = value(meshText) && (meshText == "1" || meshText == "2" || meshText == "3");
         else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
+        else if (a == "--tiles") ok = value(tilesText) && !tilesText.empty();
+        else if (a == "--tile-timeout") ok = value(timeoutText) && ParseTileTimeout(timeoutText, tileTimeout);
         else ok = false;
         if (!ok) {
             PrintError("render", "bad argument " + a + " (see --help)");
@@ -94,6 +100,8 @@ int RunRender(const std::vector<std::string>& args) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
+    ToolTiles tiles;
+    if (!tilesText.empty() && !tiles.Open("render", tilesText)) return kExitUsage;
 
     // The picture follows the width that the latitude gives, as the map window's does.
     const MapSizeLayout& mapLayout = MapSizeOf(size);
@@ -101,7 +109,8 @@ int RunRender(const std::vector<std::string>& args) {
     PainterSurface surface(QSize(frame.width.pictureWidth, mapLayout.pictureHeight));
     MapCanvas canvas;
     BindCanvas(canvas, view);
-    RenderTerrain(loaded.model, view, canvas, surface);
+    tiles.Fetch("render", view, frame.width.pictureWidth, tileTimeout);
+    RenderTerrain(loaded.model, view, canvas, surface, tiles.Layer());
     DrawMeshLines(view, canvas, surface, meshText[0] - '0');
 
     const QImage& image = surface.Image();

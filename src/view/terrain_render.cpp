@@ -125,11 +125,21 @@ void DrawNorthArrow(const MapCanvas& canvas, DrawingSurface& s) {
     s.Line(0.9212 * h, 0.0977 * h, 0.9685 * h, 0.1066 * h);
 }
 
+void DrawAttribution(const MapCanvas& canvas, DrawingSurface& s, const std::string& text) {
+    if (text.empty()) return;
+    const double side = canvas.side;
+    const double margin = side / 10000.0 * 60.0;
+    s.SetCurrent(side - margin - s.TextWidth(text), side - margin - s.TextHeight(text));
+    s.Print(text);
+}
+
 void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, const MapCanvas& bound,
-                   DrawingSurface& s) {
+                   DrawingSurface& s, MapBackground* background) {
     MapCanvas canvas = bound;
     const double side = canvas.side;
     if (s.IsPrinter()) {
+        // The frame goes over the background's edge.
+        if (background) background->Draw(view, canvas, s);
         s.Line(0, 0, side, 0);
         s.Line(0, 0, 0, side);
         s.Line(side, side, side, 0);
@@ -137,6 +147,7 @@ void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, const Map
     } else {
         s.Clear();
         s.SetScale(0, 0, side, side);
+        if (background) background->Draw(view, canvas, s);
     }
 
     // Walk the cells row by row from the south, west to east within a row;
@@ -171,6 +182,7 @@ void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, const Map
 
     DrawScaleBar(view, canvas, s);
     DrawNorthArrow(canvas, s);
+    if (background) DrawAttribution(canvas, s, background->Attribution());
 }
 
 }  // namespace tundrix

@@ -55,12 +55,27 @@ void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, Drawi
 void DrawScaleBar(const ViewRange& view, const MapCanvas& canvas, DrawingSurface& surface);
 void DrawNorthArrow(const MapCanvas& canvas, DrawingSurface& surface);
 
+// What the map shows under the terrain (a background map of web tiles): it
+// draws on the map square, scaled side x side, once the picture is cleared
+// (or the frame drawn, on paper) and before any terrain line.
+class MapBackground {
+public:
+    virtual ~MapBackground() = default;
+    virtual void Draw(const ViewRange& view, const MapCanvas& canvas, DrawingSurface& surface) = 0;
+    // The credit its source asks for (UTF-8), empty when none or when it
+    // shows nothing; drawn in the lower-right corner of the map square.
+    virtual std::string Attribution() const = 0;
+};
+
 // Draws the whole base map for the view on `surface`, with the canvas bound
 // to the view (BindCanvas). On the map picture it first clears and scales the
 // surface to side x side; on the printer it draws the frame of the map square
-// instead. The canvas is walked as a local copy, so the caller's offsets stay
-// as bound.
+// instead. Then the background, if any, the terrain, the scale bar, the north
+// arrow and the background's credit. The canvas is walked as a local copy, so
+// the caller's offsets stay as bound.
 void RenderTerrain(const TerrainModel& terrain, const ViewRange& view, const MapCanvas& canvas,
-                   DrawingSurface& surface);
+                   DrawingSurface& surface, MapBackground* background = nullptr);
+// The credit of a background in the lower-right corner of the map square.
+void DrawAttribution(const MapCanvas& canvas, DrawingSurface& surface, const std::string& text);
 
 }  // namespace tundrix

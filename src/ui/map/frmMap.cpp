@@ -129,6 +129,11 @@ void frmMap::RedrawMap() {
     if (onAfterRedraw) onAfterRedraw();
 }
 
+void frmMap::RepaintBackground() {
+    RepaintMap(state_, picBack->Surface());
+    picBack->update();
+}
+
 void frmMap::closeEvent(QCloseEvent* e) {
     if (closeAllowed_) {
         e->accept();

@@ -64,6 +64,9 @@ public:
     // The full redraw: the frame of the view (caption, fitted width), then
     // the map drawn on picBack, under the busy pointer.
     void RedrawMap();
+    // The same picture drawn again as it stands (the background's tiles came
+    // in): the area square, the pointer and the data entry window stay.
+    void RepaintBackground();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -27,6 +27,9 @@
 #include "app/grid_coordinates.h"
 #include "ui/shell/grid_dialogs.h"
 #include "ui/shell/program_settings.h"
+#include "ui/shell/grid_dialogs.h"
+#include "ui/shell/program_settings.h"
+#include "ui/tiles/background_map.h"
 
 namespace tundrix {
 
@@ -44,7 +47,9 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
     WireFileCommands();
     // Printing: the menu item (Ctrl+P) and the tool bar's picture, on release.
     const auto print = [this] {
-        if (map) PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
+        if (!map) return;
+        if (background) background->PrepareForPrinting();
+        PrintOnDefaultQueue(state_, platform_, this, map->picBack->Surface().Font());
     };
     connect(mnuPrint, &QAction::triggered, this, print);
     connect(ImgPrint, &ImageButton::released, this, print);
@@ -215,6 +220,12 @@ void frmSystem::BuildGridMenus() {
     for (int i = 0; i < 4; ++i)
         mnuZoneItems[static_cast<std::size_t>(i)]->setChecked(i == (state_.zone.fixedZone ? state_.zone.fixedZone - 10 : 0));
     for (int i = 0; i < 4; ++i) mnuMeshItems[static_cast<std::size_t>(i)]->setChecked(i == state_.meshLines);
+    background = std::make_unique<BackgroundMap>(state_, platform_, this);
+    background->BuildMenu(mnuView);
+    background->repaint = [this] {
+        if (map) map->RepaintBackground();
+    };
+    background->redraw = [this] { RedrawMap(); };
 }
 
 void frmSystem::SetMeshLines(int level) {

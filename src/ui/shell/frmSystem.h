@@ -31,6 +31,7 @@ class frmMap;
 class frmTitle;
 class QtFileDialogs;
 class Recovery;
+class BackgroundMap;
 
 class frmSystem : public QMainWindow {
     Q_OBJECT
@@ -68,6 +69,8 @@ public:
     EditorLink* editor = nullptr;
     frmMakeLine* makeLine = nullptr;  // made at start-up, shown on demand
     HelpWindow* help = nullptr;       // made at the first help command
+    // 表示 → 背景地図 and the tiles under the terrain.
+    std::unique_ptr<BackgroundMap> background;
 
     // Tool bar, left to right.
     ImageButton* ImgAllLoad = nullptr;

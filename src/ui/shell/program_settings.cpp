@@ -85,4 +85,28 @@ void ProgramSettings::SetPlace(ToolWindow window, const std::optional<WindowPosi
     settings_.setValue(QString::fromUtf8(PlaceKey(window)), QStringLiteral("%1,%2").arg(place->left).arg(place->top));
 }
 
+ProgramSettings::Background ProgramSettings::BackgroundMap() const {
+    Background b;
+    bool ok = false;
+    const int choice = settings_.value(QStringLiteral("tiles/choice"), 0).toInt(&ok);
+    b.other = settings_.value(QStringLiteral("tiles/other")).toString().toStdString();
+    b.choice = ok && choice >= 0 && choice <= 4 && !(choice == 4 && b.other.empty()) ? choice : 0;
+    return b;
+}
+
+void ProgramSettings::SetBackgroundMap(const Background& background) {
+    settings_.setValue(QStringLiteral("tiles/choice"), background.choice);
+    if (!background.other.empty()) settings_.setValue(QStringLiteral("tiles/other"), QString::fromStdString(background.other));
+}
+
+int ProgramSettings::TileCacheLimitMb() const {
+    bool ok = false;
+    const int mb = settings_.value(QStringLiteral("tiles/cacheLimitMb"), 500).toInt(&ok);
+    return ok && mb >= kMinTileCacheMb && mb <= kMaxTileCacheMb ? mb : 500;
+}
+
+void ProgramSettings::SetTileCacheLimitMb(int megabytes) {
+    settings_.setValue(QStringLiteral("tiles/cacheLimitMb"), megabytes);
+}
+
 }  // namespace tundrix

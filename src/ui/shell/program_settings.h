@@ -17,6 +17,10 @@
 
 namespace tundrix {
 
+// The range the tile cache's limit may be set to, in megabytes.
+inline constexpr int kMinTileCacheMb = 10;
+inline constexpr int kMaxTileCacheMb = 100000;
+
 class ProgramSettings {
 public:
     ProgramSettings();
@@ -31,6 +35,17 @@ public:
     void SetSheetSelection(const std::array<bool, kSheetCount>& selection);
     std::optional<MapSize> MapSizeKept() const;
     void SetMapSize(MapSize size);
+    // The background map: 0 none, 1..3 the built-in maps in menu order, 4
+    // その他 with the URL template or MBTiles file it was given.
+    struct Background {
+        int choice = 0;
+        std::string other;
+    };
+    Background BackgroundMap() const;
+    void SetBackgroundMap(const Background& background);
+    // The size limit of the tile cache in megabytes (500 unless set).
+    int TileCacheLimitMb() const;
+    void SetTileCacheLimitMb(int megabytes);
     // A tool window's place in twips.
     std::optional<WindowPosition> Place(ToolWindow window) const;
     void SetPlace(ToolWindow window, const std::optional<WindowPosition>& place);
