@@ -24,18 +24,20 @@ std::optional<FixAverage> FixAverager::Result() const {
     // Sums of the differences from the first fix keep the digits that matter.
     const Degrees origin = fixes_.front().position;
     double dLon = 0, dLat = 0, altitude = 0, error = 0;
-    bool allAltitudes = true;
+    int altitudes = 0;
     for (const auto& f : fixes_) {
         dLon += f.position.longitude - origin.longitude;
         dLat += f.position.latitude - origin.latitude;
         error += *f.horizontalError;
-        if (f.altitude && std::isfinite(*f.altitude)) altitude += *f.altitude;
-        else allAltitudes = false;
+        if (f.altitude && std::isfinite(*f.altitude)) {
+            altitude += *f.altitude;
+            ++altitudes;
+        }
     }
     const double n = static_cast<double>(fixes_.size());
     FixAverage out;
     out.mean = {origin.longitude + dLon / n, origin.latitude + dLat / n};
-    if (allAltitudes) out.altitude = altitude / n;
+    if (altitudes > 0) out.altitude = altitude / altitudes;
     out.fixes = static_cast<int>(fixes_.size());
     double squares = 0;
     for (const auto& f : fixes_) {

@@ -26,7 +26,7 @@ enum class FixVerdict {
 
 struct FixAverage {
     Degrees mean;
-    std::optional<double> altitude;  // the mean altitude, when every fix counted had one
+    std::optional<double> altitude;  // the mean altitude of the fixes counted that had one (3D)
     int fixes = 0;
     double spreadMetres = 0;  // root mean square distance of the fixes from their mean
     double meanError = 0;     // the mean of their horizontal errors, metres

@@ -69,4 +69,29 @@ bool EpochFilter::IsNewEpoch(const GnssFix& fix) {
     return true;
 }
 
+std::optional<GnssFix> EpochCollector::Offer(const GnssFix& fix) {
+    if (!std::isfinite(fix.time) || fix.time == handedOn_) return std::nullopt;
+    if (pending_ && pending_->time == fix.time) {
+        GnssFix& p = *pending_;
+        if (fix.HasPosition() || !p.HasPosition()) {
+            p.mode = fix.mode;
+            p.position = fix.position;
+        }
+        if (fix.altitude) p.altitude = fix.altitude;
+        if (fix.horizontalError) p.horizontalError = fix.horizontalError;
+        if (fix.satellitesUsed > 0) p.satellitesUsed = fix.satellitesUsed;
+        return std::nullopt;
+    }
+    auto out = Flush();
+    pending_ = fix;
+    return out;
+}
+
+std::optional<GnssFix> EpochCollector::Flush() {
+    auto out = std::move(pending_);
+    pending_.reset();
+    if (out) handedOn_ = out->time;
+    return out;
+}
+
 }  // namespace tundrix

@@ -68,4 +68,21 @@ private:
     double last_ = NAN;
 };
 
+// Gathers the messages of one epoch into one fix: a later message of the
+// same epoch fills in what an earlier one left out (gpsd may send a first,
+// partial report as a cycle begins). The epoch is handed on once, when a
+// message of another epoch comes or on Flush() (gpsd quiet for a moment); a
+// late message of an epoch already handed on is dropped. Fixes without a
+// time are never handed on.
+class EpochCollector {
+public:
+    std::optional<GnssFix> Offer(const GnssFix& fix);
+    std::optional<GnssFix> Flush();
+    bool Pending() const { return pending_.has_value(); }
+
+private:
+    std::optional<GnssFix> pending_;
+    double handedOn_ = NAN;
+};
+
 }  // namespace tundrix

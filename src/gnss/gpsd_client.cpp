@@ -136,7 +136,7 @@ private:
 std::string Serve(GpsdClient::Shared& shared, gps_data_t& data) {
     GnssStatus status{GnssLink::NoFix, 0, std::nullopt};
     shared.Tell({status, std::nullopt, {}});
-    EpochFilter epochs;
+    EpochCollector epochs;
     Clock::time_point lastFix{};
     bool haveFix = false;
     LineReader reader(static_cast<int>(data.gps_fd));
@@ -148,6 +148,8 @@ std::string Serve(GpsdClient::Shared& shared, gps_data_t& data) {
         if (got == LineReader::Got::TooLong || (got == LineReader::Got::Line && line.size() > GpsdClient::kMaxLine))
             return "gpsd sent a line longer than " + std::to_string(GpsdClient::kMaxLine) + " bytes";
         if (got == LineReader::Got::Nothing) {
+            // gpsd quiet for a moment: the epoch it reported is complete.
+            if (auto fix = epochs.Flush()) shared.Tell({status, fix, {}});
             if (haveFix && SecondsSince(lastFix) > GpsdClient::kStaleSeconds) {
                 haveFix = false;
                 status = {GnssLink::NoFix, 0, std::nullopt};
@@ -168,22 +170,22 @@ std::string Serve(GpsdClient::Shared& shared, gps_data_t& data) {
         }
         if (m.satellitesUsed && next.link != GnssLink::NoFix) next.satellitesUsed = *m.satellitesUsed;
         if (m.position) {
+            fix = epochs.Offer(m.fix);  // the epoch before, when this one begins another
             if (m.fix.HasPosition()) {
-                if (epochs.IsNewEpoch(m.fix)) fix = m.fix;
                 lastFix = Clock::now();
                 haveFix = true;
                 next.link = m.fix.mode == FixMode::ThreeD ? GnssLink::ThreeD : GnssLink::TwoD;
-                next.horizontalError = m.fix.horizontalError;
+                if (m.fix.horizontalError) next.horizontalError = m.fix.horizontalError;
                 if (m.fix.satellitesUsed > 0) next.satellitesUsed = m.fix.satellitesUsed;
             } else {
                 next = {GnssLink::NoFix, 0, std::nullopt};
                 haveFix = false;
-                if (epochs.IsNewEpoch(m.fix)) fix = m.fix;
             }
         }
-        if (fix || !(next == status)) {
+        if (fix) shared.Tell({status, fix, {}});
+        if (!(next == status)) {
             status = next;
-            shared.Tell({status, fix, {}});
+            shared.Tell({status, std::nullopt, {}});
         }
     }
     return {};

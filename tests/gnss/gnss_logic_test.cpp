@@ -77,13 +77,43 @@ TEST(FixAverager, AveragesUsableEpochsOnceEach) {
     EXPECT_EQ(r->lastTime, 3);
 }
 
-TEST(FixAverager, GivesNoAltitudeWhenA2DFixIsAmongThem) {
-    FixAverager avg({2, 10.0});
+TEST(FixAverager, TakesTheAltitudeFromTheFixesThatHadOne) {
+    FixAverager avg({3, 10.0});
     avg.Offer(FixAt(kSapporo, 1));
     avg.Offer(FixAt(kSapporo, 2, 3.0, FixMode::TwoD));
+    avg.Offer(FixAt(kSapporo, 3));
     ASSERT_TRUE(avg.Done());
-    EXPECT_FALSE(avg.Result()->altitude);
+    EXPECT_DOUBLE_EQ(*avg.Result()->altitude, 52.0);
+    FixAverager flat({1, 10.0});
+    flat.Offer(FixAt(kSapporo, 1, 3.0, FixMode::TwoD));
+    EXPECT_FALSE(flat.Result()->altitude);
     EXPECT_FALSE(FixAverager({2, 10.0}).Result());
+}
+
+TEST(EpochCollector, HandsOnEachEpochOnceWithWhatItsMessagesTold) {
+    EpochCollector epochs;
+    GnssFix partial = FixAt(kSapporo, 1);
+    partial.altitude.reset();
+    partial.horizontalError.reset();
+    EXPECT_FALSE(epochs.Offer(partial));
+    EXPECT_FALSE(epochs.Offer(FixAt(kSapporo, NAN)));  // no time: not an epoch
+    GnssFix fuller = FixAt(Moved(kSapporo, 1, 0), 1, 4.0);
+    fuller.satellitesUsed = 7;
+    EXPECT_FALSE(epochs.Offer(fuller));
+    const auto first = epochs.Offer(FixAt(kSapporo, 2));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->time, 1);
+    EXPECT_EQ(first->horizontalError, 4.0);
+    EXPECT_EQ(first->altitude, 51.0);
+    EXPECT_EQ(first->satellitesUsed, 7);
+    EXPECT_NEAR(GroundDistance(first->position, Moved(kSapporo, 1, 0)), 0, 1e-9);
+    // A no-fix report of an epoch does not wipe the position another gave.
+    EXPECT_FALSE(epochs.Offer(FixAt(kSapporo, 2, 3, FixMode::NoFix)));
+    const auto second = epochs.Flush();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->HasPosition());
+    EXPECT_FALSE(epochs.Offer(FixAt(kSapporo, 2)));  // late: epoch 2 was handed on
+    EXPECT_FALSE(epochs.Flush());
 }
 
 TEST(TrackBuilder, KeepsAPlaceEachStepAndSplitsAtTheRelayLimit) {

@@ -8,8 +8,9 @@ SCENARIO is one of:
   walk   a receiver walking a known path: 100 m east, then 100 m north
   lose   a receiver standing, then losing its fix for good
 
-The JSON file holds {"fixes": [[lon, lat, alt], ...]} with each position as
-the log writes it (decimal degrees after the log's rounding to 1e-6 minute).
+The JSON file holds {"fixes": [[lon, lat, alt, second], ...]}: each position as
+the log writes it (decimal degrees after the log's rounding to 1e-6 minute),
+and its epoch in seconds since midnight UTC of 2026-12-16.
 """
 import json
 import math
@@ -51,7 +52,7 @@ def epoch(t, lat, lon, alt, fixed):
     text = (checksum("GPGGA,%s,%s,N,%s,E,1,09,0.5,%.1f,M,30.0,M,," % (stamp, lat_text, lon_text, alt))
             + checksum("GPGSA,A,3,02,05,07,09,13,16,20,26,29,,,,1.0,0.5,0.8")
             + checksum("GPRMC,%s,A,%s,N,%s,E,0.0,0.0,%s,,,A" % (stamp, lat_text, lon_text, date)))
-    return text, [lon_written, lat_written, alt]
+    return text, [lon_written, lat_written, alt, t]
 
 
 def main():
@@ -64,8 +65,8 @@ def main():
             epochs.append((BASE_LAT + north / METRES_PER_DEG_LAT, BASE_LON + east / METRES_PER_DEG_LON,
                            50.0 + rng.gauss(0, 2.0), True))
     elif scenario == "walk":
-        for i in range(101):
-            east, north = (2.0 * i, 0.0) if i <= 50 else (100.0, 2.0 * (i - 50))
+        for i in range(51):
+            east, north = (4.0 * i, 0.0) if i <= 25 else (100.0, 4.0 * (i - 25))
             epochs.append((BASE_LAT + north / METRES_PER_DEG_LAT, BASE_LON + east / METRES_PER_DEG_LON, 50.0, True))
     elif scenario == "lose":
         for i in range(40):
