@@ -14,6 +14,7 @@
 #include "geo/ui/frmStart.h"
 #include "print/ui/print_window.h"
 #include "shell/ui/frmTitle.h"
+#include "shell/ui/gnss_windows.h"
 #include "shell/ui/help_window.h"
 #include "base/ui/platform.h"
 #include "survey/ui/editor_link.h"
@@ -162,6 +163,8 @@ void frmSystem::BuildMenus() {
 
     mnuFunction = menu(nullptr, "mnuFunction", "機能(&E)");
     mnuMakeLine = item(mnuFunction, "mnuMakeLine", "等値ﾗｲﾝ作成(&E)");
+    gnss = new GnssWindows(state_, platform_, *this);
+    gnss->AddMenuItems(mnuFunction);
 
     mnuHelp = menu(nullptr, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
     mnuHelpContents = item(mnuHelp, "mnuHelpContents", "目次(&C)");
