@@ -260,6 +260,8 @@ void GnssWindows::StartPlacing() {
         connect(place_, &QDialog::rejected, this, [this] { Apply(CancelGnssPlacing(gnss_)); });
     }
     place_->lblProgress->setText(QString::fromStdString(GnssPlacingText(gnss_)));
+    // Under the data entry window's buttons, where the surveyor looks.
+    if (main_.cmd) place_->move(main_.cmd->frameGeometry().topLeft() + QPoint(20, 60));
     place_->show();
     place_->raise();
 }
