@@ -54,4 +54,8 @@ std::string CheckContour(Bytes data);
 // The message by which a second start hands its file over (launch_fuzz.cpp).
 std::string CheckOpenRequest(Bytes data);
 
+// The JSON lines of gpsd, through the client's reading, the epochs, the
+// averaging and the track (gnss_fuzz.cpp).
+std::string CheckGpsdMessages(Bytes data);
+
 }  // namespace tundrix::fuzz
