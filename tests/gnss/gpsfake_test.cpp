@@ -86,7 +86,8 @@ TEST(GpsFake, TheToolAveragesTheFixesFedToWithinATenthOfAMetre) {
 TEST(GpsFake, TheToolGivesUpWithExit3WhenTheFixIsLost) {
     GpsFake gpsd("lose", 0.01);
     if (!gpsd.Skip().empty()) GTEST_SKIP() << gpsd.Skip();
-    const auto run = RunTool("--server localhost:" + std::to_string(gpsd.Port()) + " --fixes 5 --timeout 3");
+    // 12 fixes at most, then none.
+    const auto run = RunTool("--server localhost:" + std::to_string(gpsd.Port()) + " --fixes 20 --timeout 3");
     EXPECT_EQ(run.exit, 3) << run.output;
     EXPECT_NE(run.output.find("usable fixes within 3 s"), std::string::npos) << run.output;
 }

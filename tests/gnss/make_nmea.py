@@ -6,7 +6,7 @@
 SCENARIO is one of:
   stand  a receiver standing at a known place, its fixes scattered by noise
   walk   a receiver walking a known path: 100 m east, then 100 m north
-  lose   a receiver standing, then losing its fix for good
+  lose   a receiver standing for 12 epochs, then losing its fix for good
 
 The JSON file holds {"fixes": [[lon, lat, alt, second], ...]}: each position as
 the log writes it (decimal degrees after the log's rounding to 1e-6 minute),
@@ -69,8 +69,8 @@ def main():
             east, north = (4.0 * i, 0.0) if i <= 25 else (100.0, 4.0 * (i - 25))
             epochs.append((BASE_LAT + north / METRES_PER_DEG_LAT, BASE_LON + east / METRES_PER_DEG_LON, 50.0, True))
     elif scenario == "lose":
-        for i in range(40):
-            epochs.append((BASE_LAT, BASE_LON, 50.0, i < 3))
+        for i in range(52):
+            epochs.append((BASE_LAT, BASE_LON, 50.0, i < 12))
     else:
         sys.exit("unknown scenario " + scenario)
     fixes = []
