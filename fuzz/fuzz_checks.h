@@ -58,5 +58,8 @@ std::string CheckOpenRequest(Bytes data);
 // (exchange_fuzz.cpp).
 std::string CheckCsvImport(Bytes data);
 std::string CheckSimaImport(Bytes data);
+// The JSON lines of gpsd, through the client's reading, the epochs, the
+// averaging and the track (gnss_fuzz.cpp).
+std::string CheckGpsdMessages(Bytes data);
 
 }  // namespace tundrix::fuzz

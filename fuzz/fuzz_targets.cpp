@@ -11,6 +11,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"number_text", CheckNumberText},     {"contour", CheckContour},
         {"open_request", CheckOpenRequest},   {"jump_text", CheckJumpText},
         {"csv_import", CheckCsvImport},       {"sima_import", CheckSimaImport},
+        {"gpsd_json", CheckGpsdMessages},
     };
     return targets;
 }

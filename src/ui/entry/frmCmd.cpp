@@ -283,6 +283,11 @@ void frmCmd::Build() {
     cmdPlaneInput->setAccessibleName(QStringLiteral("座標入力"));
     cmdPlaneInput->setAccessibleDescription(QStringLiteral("cmdPlaneInput"));
     Place(cmdPlaneInput, 3495, 5535, 1080, 300);
+    lblGnss = new QLabel(this);
+    lblGnss->setObjectName(QStringLiteral("lblGnss"));
+    lblGnss->setAccessibleName(QStringLiteral("GNSSの状態"));
+    lblGnss->setAccessibleDescription(QStringLiteral("lblGnss"));
+    Place(lblGnss, 60, 5865, 4515, 255);
 
     for (QLineEdit* box : findChildren<QLineEdit*>()) taken_[box] = box->text();
 }

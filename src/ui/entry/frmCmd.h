@@ -30,7 +30,7 @@ class frmCmd : public QWidget {
 public:
     // The window's outer size in twips.
     static constexpr int kWidthTwips = 4650;
-    static constexpr int kHeightTwips = 5850;  // with the two rows of plane X/Y below
+    static constexpr int kHeightTwips = 6150;  // with the two rows of plane X/Y and the GNSS line below
 
     explicit frmCmd(AppState& state, QWidget* parent = nullptr);
 
@@ -90,6 +90,8 @@ public:
     // Why a typed entry was refused, one short line; cleared by the next command.
     QLabel* lblNotice;
     QPushButton* cmdPlaneInput;
+    // The GNSS receiver's state, one line (empty while not connected).
+    QLabel* lblGnss = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

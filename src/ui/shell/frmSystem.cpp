@@ -23,10 +23,9 @@
 #include "ui/map/frmMap.h"
 #include "ui/map/icons.h"
 #include "ui/map/map_gestures.h"
+#include "ui/shell/gnss_windows.h"
 #include "app/startup.h"
 #include "app/grid_coordinates.h"
-#include "ui/shell/grid_dialogs.h"
-#include "ui/shell/program_settings.h"
 #include "ui/shell/grid_dialogs.h"
 #include "ui/shell/program_settings.h"
 #include "ui/tiles/background_map.h"
@@ -171,6 +170,8 @@ void frmSystem::BuildMenus() {
 
     mnuFunction = menu(nullptr, "mnuFunction", "機能(&E)");
     mnuMakeLine = item(mnuFunction, "mnuMakeLine", "等値ﾗｲﾝ作成(&E)");
+    gnss = new GnssWindows(state_, platform_, *this);
+    gnss->AddMenuItems(mnuFunction);
 
     mnuHelp = menu(nullptr, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
     mnuHelpContents = item(mnuHelp, "mnuHelpContents", "目次(&C)");

@@ -29,6 +29,7 @@ class frmMakeLine;
 class frmData;
 class frmMap;
 class frmTitle;
+class GnssWindows;
 class QtFileDialogs;
 class Recovery;
 class BackgroundMap;
@@ -142,6 +143,8 @@ public:
     void SetZone(int zone);
     QMenu* mnuFunction = nullptr;
     QAction* mnuMakeLine = nullptr;
+    // The GNSS receiver: its items at the end of 機能, its marker and windows.
+    GnssWindows* gnss = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpSearch = nullptr;

@@ -109,4 +109,23 @@ void ProgramSettings::SetTileCacheLimitMb(int megabytes) {
     settings_.setValue(QStringLiteral("tiles/cacheLimitMb"), megabytes);
 }
 
+GnssSettings ProgramSettings::Gnss() const {
+    GnssSettings g;
+    const QString server = settings_.value(QStringLiteral("gnss/server")).toString();
+    const auto checked = CheckGnssSettings(server.isEmpty() ? GnssServerText(g.server) : server.toStdString(),
+                                           settings_.value(QStringLiteral("gnss/fixes"), g.fixes).toString().toStdString(),
+                                           settings_.value(QStringLiteral("gnss/maxError"), g.maxError).toString().toStdString(),
+                                           settings_.value(QStringLiteral("gnss/trackStep"), g.trackStep).toString().toStdString(),
+                                           settings_.value(QStringLiteral("gnss/keepInView"), false).toBool());
+    return checked.settings.value_or(g);
+}
+
+void ProgramSettings::SetGnss(const GnssSettings& g) {
+    settings_.setValue(QStringLiteral("gnss/server"), QString::fromStdString(GnssServerText(g.server)));
+    settings_.setValue(QStringLiteral("gnss/fixes"), g.fixes);
+    settings_.setValue(QStringLiteral("gnss/maxError"), g.maxError);
+    settings_.setValue(QStringLiteral("gnss/trackStep"), g.trackStep);
+    settings_.setValue(QStringLiteral("gnss/keepInView"), g.keepInView);
+}
+
 }  // namespace tundrix

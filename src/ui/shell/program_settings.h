@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/gnss.h"
 
 namespace tundrix {
 
@@ -49,6 +50,10 @@ public:
     // A tool window's place in twips.
     std::optional<WindowPosition> Place(ToolWindow window) const;
     void SetPlace(ToolWindow window, const std::optional<WindowPosition>& place);
+    // The GNSS receiver's server, averaging, track and keep-in-view settings
+    // (each value that does not read is its default).
+    GnssSettings Gnss() const;
+    void SetGnss(const GnssSettings& gnss);
 
 private:
     mutable QSettings settings_;
