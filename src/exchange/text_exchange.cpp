@@ -170,7 +170,7 @@ bool WriteCsv(const OutTable& table, bool plane, TextEncoding encoding, std::str
         }
         row(f);
     }
-    if (lines > 0) result.notes.push_back(std::to_string(lines) + " lines left out: csv holds points and texts");
+    if (lines > 0) result.notes.push_back("lines left out (csv holds points and texts): " + std::to_string(lines));
     if (encoding == TextEncoding::Cp932) {
         std::size_t at = 0;
         const auto enc = EncodeCp932(text, &at);
@@ -207,8 +207,8 @@ bool WriteSima(const OutTable& table, std::string& bytes, ExchangeResult& result
                 DecimalText(r.xy[0].first, 3) + "," + z + ",\r\n";
     }
     text += "A99,\r\n";
-    if (others > 0) result.notes.push_back(std::to_string(others) + " lines and texts left out: sima holds points");
-    if (changed > 0) result.notes.push_back(std::to_string(changed) + " names had commas, written as blanks");
+    if (others > 0) result.notes.push_back("lines and texts left out (sima holds points): " + std::to_string(others));
+    if (changed > 0) result.notes.push_back("names whose commas were written as blanks: " + std::to_string(changed));
     std::size_t at = 0;
     const auto enc = EncodeCp932(text, &at);
     if (!enc) {
