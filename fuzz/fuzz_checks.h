@@ -54,4 +54,7 @@ std::string CheckContour(Bytes data);
 // The message by which a second start hands its file over (launch_fuzz.cpp).
 std::string CheckOpenRequest(Bytes data);
 
+// A tile server's freshness and retry headers, and URL templates (tiles_fuzz.cpp).
+std::string CheckTileHeaders(Bytes data);
+
 }  // namespace tundrix::fuzz

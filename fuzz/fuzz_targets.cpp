@@ -10,6 +10,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"project_file", CheckProjectFile},   {"position_text", CheckPositionText},
         {"number_text", CheckNumberText},     {"contour", CheckContour},
         {"open_request", CheckOpenRequest},   {"jump_text", CheckJumpText},
+        {"tile_headers", CheckTileHeaders},
     };
     return targets;
 }
