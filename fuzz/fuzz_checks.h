@@ -61,5 +61,7 @@ std::string CheckSimaImport(Bytes data);
 // The JSON lines of gpsd, through the client's reading, the epochs, the
 // averaging and the track (gnss_fuzz.cpp).
 std::string CheckGpsdMessages(Bytes data);
+// A tile server's freshness and retry headers, and URL templates (tiles_fuzz.cpp).
+std::string CheckTileHeaders(Bytes data);
 
 }  // namespace tundrix::fuzz

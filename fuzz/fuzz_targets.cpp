@@ -12,6 +12,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"open_request", CheckOpenRequest},   {"jump_text", CheckJumpText},
         {"csv_import", CheckCsvImport},       {"sima_import", CheckSimaImport},
         {"gpsd_json", CheckGpsdMessages},
+        {"tile_headers", CheckTileHeaders},
     };
     return targets;
 }

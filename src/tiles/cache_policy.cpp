@@ -83,7 +83,7 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
     } else {
         return std::nullopt;
     }
-    if (!day || !year || !hh || !mm || !ss || month == 0) return std::nullopt;
+    if (!day || !year || !hh || !mm || !ss || month == 0 || *year < 1 || *year > 9999) return std::nullopt;
     if (*day < 1 || *day > 31 || *hh > 23 || *mm > 59 || *ss > 60 || *hh < 0 || *mm < 0 || *ss < 0) return std::nullopt;
     return DaysFromCivil(*year, month, int(*day)) * 86400 + *hh * 3600 + *mm * 60 + *ss;
 }
@@ -107,12 +107,12 @@ std::int64_t FreshUntil(std::int64_t now, std::string_view cacheControl, std::st
         at = end + 1;
     }
     if (noCache) return now;
-    if (maxAge) return now + *maxAge;
+    if (maxAge) return now + std::min(*maxAge, kLongestFreshSeconds);
     if (!Trim(expires).empty()) {
         const auto e = ParseHttpDate(expires);
         if (!e) return now;  // an invalid Expires means already expired
         const auto d = ParseHttpDate(date);
-        return now + std::max<std::int64_t>(0, *e - (d ? *d : now));
+        return now + std::clamp<std::int64_t>(*e - (d ? *d : now), 0, kLongestFreshSeconds);
     }
     return now + kDefaultFreshSeconds;
 }
@@ -124,7 +124,7 @@ std::int64_t RetryDelaySeconds(int failures, std::int64_t now, std::string_view 
         if (auto seconds = Number(retryAfter)) delay = std::max(delay, *seconds);
         else if (auto when = ParseHttpDate(retryAfter)) delay = std::max(delay, *when - now);
     }
-    return delay;
+    return std::min(delay, kLongestRetrySeconds);
 }
 
 PrefetchEstimate EstimatePrefetch(const GeoBox& box, int minZoom, int maxZoom, std::int64_t bytesPerTile) {

@@ -11,7 +11,9 @@
 
 namespace tundrix {
 
-// A tile the server says nothing about stays fresh this long.
+// A tile the server says nothing about stays fresh this long; none longer
+// than a year, whatever the server says.
+inline constexpr std::int64_t kLongestFreshSeconds = 365LL * 24 * 3600;
 inline constexpr std::int64_t kDefaultFreshSeconds = 7 * 24 * 3600;
 inline constexpr std::int64_t kDefaultCacheLimitBytes = 500LL * 1024 * 1024;
 // A tile larger than this is refused as a fault (no map tile comes near it).
@@ -31,9 +33,10 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view text);
 std::int64_t FreshUntil(std::int64_t now, std::string_view cacheControl, std::string_view expires,
                         std::string_view date);
 
+inline constexpr std::int64_t kLongestRetrySeconds = 24 * 3600;
 // Seconds to wait before asking for a tile again after `failures` failures
 // in a row (1, 2, ...): 30 s doubling up to an hour; never sooner than the
-// server's Retry-After (seconds or an HTTP date) asks.
+// server's Retry-After (seconds or an HTTP date) asks, up to a day.
 std::int64_t RetryDelaySeconds(int failures, std::int64_t now, std::string_view retryAfter = {});
 
 // What saving the box for zoom levels minZoom..maxZoom means: the number of

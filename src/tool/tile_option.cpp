@@ -46,9 +46,10 @@ bool ToolTiles::Fetch(const std::string& command, const ViewRange& view, double 
     std::size_t missing = 0;
     for (const TileKey& key : keys) missing += layer_->Holds(key) ? 0 : 1;
     if (missing > 0) {
-        std::cerr << "tundrix-tool " << command << ": " << missing << " of " << keys.size()
-                  << " background tiles could not be had within " << timeoutSeconds
-                  << " s; the map is drawn without them\n";
+        std::cerr << "tundrix-tool " << command << ": " << missing << " of " << keys.size() << " background tiles ";
+        if (layer_->Source().kind == TileSourceKind::MbTiles) std::cerr << "are not in the file";
+        else std::cerr << "could not be had within " << timeoutSeconds << " s";
+        std::cerr << "; the map is drawn without them\n";
     }
     return missing == 0;
 }

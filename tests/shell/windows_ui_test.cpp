@@ -136,7 +136,9 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
     EXPECT_EQ(texts(w.mnuView),
               (QStringList{"最新の情報に更新(&R)", "-", "ｳｨﾝﾄﾞｳ表示(&V)", "ﾏｯﾌﾟｳｨﾝﾄﾞｳのｻｲｽﾞ変更(&S)",
                            // The grid coordinates, after the design's items.
-                           "-", "移動(&G)...", "座標入力(&I)...", "メッシュ線(&M)", "平面直角座標系(&Z)"}));
+                           "-", "移動(&G)...", "座標入力(&I)...", "メッシュ線(&M)", "平面直角座標系(&Z)",
+                           // The background map.
+                           "-", "背景地図(&B)", "この範囲を保存(&D)..."}));
     EXPECT_EQ(texts(w.mnuWindows), (QStringList{"表示範囲変更ｳｨﾝﾄﾞｳ(&A)", "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)"}));
     EXPECT_EQ(texts(w.mnuMapSize), (QStringList{"小(&S)", "中(&M)", "大(&L)"}));
     EXPECT_EQ(texts(w.mnuFunction), (QStringList{"等値ﾗｲﾝ作成(&E)"}));

@@ -148,6 +148,7 @@ TEST(CachePolicy, FreshnessFollowsTheServer) {
         {"max-age", "public, max-age=3600", "", "", now + 3600},
         {"max-age wins over Expires", "max-age=60", "Sun, 06 Nov 1994 08:49:37 GMT", "", now + 60},
         {"s-maxage wins over max-age", "s-maxage=10, max-age=60", "", "", now + 10},
+        {"no longer than a year", "max-age=99999999999999", "", "", now + kLongestFreshSeconds},
         {"no-store", "no-store", "", "", now},
         {"no-cache with max-age", "max-age=600, no-cache", "", "", now},
         {"Expires a day after the server's Date", "", "Mon, 07 Nov 1994 08:49:37 GMT",
@@ -169,6 +170,7 @@ TEST(CachePolicy, RetriesBackOffAndHonourRetryAfter) {
     EXPECT_EQ(RetryDelaySeconds(1, now, "120"), 120);
     EXPECT_EQ(RetryDelaySeconds(3, now, "5"), 120) << "never sooner than our own back-off";
     EXPECT_EQ(RetryDelaySeconds(1, 784111777, "Sun, 06 Nov 1994 09:49:37 GMT"), 3600);
+    EXPECT_EQ(RetryDelaySeconds(1, now, "9223372036854775807"), kLongestRetrySeconds);
 }
 
 TEST(CachePolicy, PrefetchCountsEveryZoom) {
