@@ -51,6 +51,18 @@ double TimeField(const std::string& json, const std::string& name) {
     return h * 3600 + m * 60 + s;
 }
 
+TEST(GnssTool, RefusesBadArgumentsWithExit2AndWaitsOutANoAnswerWithExit3) {
+    for (const char* args : {"--fixes 0", "--fixes x", "--server host:0", "--server 'a b:1'", "--max-error -1",
+                             "--timeout", "--bogus"}) {
+        const auto run = RunTool(args);
+        EXPECT_EQ(run.exit, 2) << args << ": " << run.output;
+        EXPECT_NE(run.output.find("tundrix-tool gnss: "), std::string::npos) << args;
+    }
+    const auto run = RunTool("--server 127.0.0.1:" + std::to_string(testing::FreeLocalPort()) + " --timeout 0.5");
+    EXPECT_EQ(run.exit, 3) << run.output;
+    EXPECT_NE(run.output.find("未接続"), std::string::npos) << run.output;
+}
+
 TEST(GpsFake, TheToolAveragesTheFixesFedToWithinATenthOfAMetre) {
     GpsFake gpsd("stand", 0.05);
     if (!gpsd.Skip().empty()) GTEST_SKIP() << gpsd.Skip();

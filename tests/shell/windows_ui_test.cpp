@@ -28,8 +28,9 @@ protected:
 TEST_F(Windows, DataEntryWindowControlsStandWhereTheLayoutPutsThem) {
     frmCmd w(state);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("範囲指定モード"));
-    // The design's 310 x 350, and two rows below it for the plane X/Y.
-    EXPECT_EQ(w.size(), QSize(310, 390));
+    // The design's 310 x 350, two rows below it for the plane X/Y and one
+    // for the GNSS receiver's state.
+    EXPECT_EQ(w.size(), QSize(310, 410));
     struct Place {
         QWidget* control;
         QRect at;
@@ -141,7 +142,9 @@ TEST_F(Windows, MainWindowMenuTreeAndToolBar) {
                            "-", "背景地図(&B)", "この範囲を保存(&D)..."}));
     EXPECT_EQ(texts(w.mnuWindows), (QStringList{"表示範囲変更ｳｨﾝﾄﾞｳ(&A)", "ﾎﾟｲﾝﾄﾃﾞｰﾀ一覧ｳｨﾝﾄﾞｳ(&P)"}));
     EXPECT_EQ(texts(w.mnuMapSize), (QStringList{"小(&S)", "中(&M)", "大(&L)"}));
-    EXPECT_EQ(texts(w.mnuFunction), (QStringList{"等値ﾗｲﾝ作成(&E)"}));
+    EXPECT_EQ(texts(w.mnuFunction),
+              (QStringList{"等値ﾗｲﾝ作成(&E)", "-", "GNSS接続(&G)", "GNSS設定(&S)...", "現在地へ(&C)",
+                           "現在地を表示し続ける(&K)", "現在地で設置(&P)", "軌跡記録(&T)"}));
     EXPECT_EQ(texts(w.mnuHelp), (QStringList{"目次(&C)", "ｷｰﾜｰﾄﾞで検索(&S)...", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)..."}));
     EXPECT_EQ(w.mnuNewFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(w.mnuOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));

@@ -13,6 +13,7 @@
 #include "ui/files/file_dialog.h"
 #include "ui/shell/frmRecover.h"
 #include "ui/shell/frmSystem.h"
+#include "ui/shell/gnss_windows.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -258,6 +259,8 @@ void frmSystem::EndFileWork() {
 }
 
 bool frmSystem::MayDropData() {
+    // A track being recorded becomes its line first, so that the question sees it.
+    if (gnss && gnss->Session().track) gnss->SetTrack(false);
     if (!recoveryStarted_ || sessionEnded_) return true;
     const DropDecision d = AskBeforeDropping(state_, windowTitle().toStdString(), *fileDialogs_, recovery_.get());
     ApplyFileOutcome(d.saved);
