@@ -16,7 +16,9 @@ through ﾌｧｲﾙ → 名前を付けて保存; then 終了 must end it clean
 The program runs in a sandbox (bwrap): the whole file system read-only but a
 folder of its own (home, TMPDIR, recovery files), so that random clicks in a
 file dialog can neither delete nor overwrite anything else. It prints to no
-printer (CUPS_SERVER names no server). When it ends by itself without a fault
+printer (CUPS_SERVER names no server) and reaches no network (a network
+namespace of its own: no tile server, gpsd or database is asked). When it
+ends by itself without a fault
 (終了 chosen at random, for one), it is started again and the run goes on.
 
 A fault is: the program ending with a status other than 0 or by a signal, a
@@ -117,7 +119,7 @@ class Monkey(e2e.Run):
         self.starts += 1
         name = "tundrix" if self.starts == 1 else f"tundrix-{self.starts}"
         r, w = os.pipe()
-        argv = ["bwrap", "--die-with-parent", "--ro-bind", "/", "/", "--dev", "/dev", "--tmpfs", "/dev/shm",
+        argv = ["bwrap", "--die-with-parent", "--unshare-net", "--ro-bind", "/", "/", "--dev", "/dev", "--tmpfs", "/dev/shm",
                 "--proc", "/proc", "--bind", self.sandbox, self.sandbox, "--chdir", self.sandbox,
                 "--info-fd", str(w), self.program, *args]
         self.proc = self.procs.start(name, argv, self.app_env, pass_fds=(w,))
