@@ -18,8 +18,8 @@ folder of its own (home, TMPDIR, recovery files), so that random clicks in a
 file dialog can neither delete nor overwrite anything else. It prints to no
 printer (CUPS_SERVER names no server) and reaches no network (a network
 namespace of its own: no tile server, gpsd or database is asked). When it
-ends by itself without a fault
-(終了 chosen at random, for one), it is started again and the run goes on.
+ends by itself without a fault (終了 chosen at random, for one), it is started
+again and the run goes on.
 
 A fault is: the program ending with a status other than 0 or by a signal, a
 sanitizer report in its output, no answer over the accessibility bus, or data

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/program_fixture.h"
-#include "ui/shell/gnss_windows.h"
+#include "ui/gnss/gnss_windows.h"
 #include "support/gpsfake.h"
 #include "ui/entry/frmCmd.h"
 #include "ui/map/frmMap.h"

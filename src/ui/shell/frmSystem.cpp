@@ -23,7 +23,7 @@
 #include "ui/map/frmMap.h"
 #include "ui/map/icons.h"
 #include "ui/map/map_gestures.h"
-#include "ui/shell/gnss_windows.h"
+#include "ui/gnss/gnss_windows.h"
 #include "app/startup.h"
 #include "app/grid_coordinates.h"
 #include "ui/shell/grid_dialogs.h"

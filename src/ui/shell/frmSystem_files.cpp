@@ -13,7 +13,7 @@
 #include "ui/files/file_dialog.h"
 #include "ui/shell/frmRecover.h"
 #include "ui/shell/frmSystem.h"
-#include "ui/shell/gnss_windows.h"
+#include "ui/gnss/gnss_windows.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "ui/shell/gnss_windows.h"
+#include "ui/gnss/gnss_windows.h"
 
 #include <QEvent>
 #include <QGridLayout>
