@@ -13,6 +13,7 @@
 #include "geo/terrain.h"
 #include "gui/qt_printer.h"
 #include "gui/tile_layer.h"
+#include "tool/map_options.h"
 #include "tool/tile_option.h"
 #include "tool/tool_command.h"
 #include "gui/painter_surface.h"
@@ -38,57 +39,37 @@ const char* kUsage =
     TUNDRIX_TILES_USAGE;
 
 int RunPrint(const std::vector<std::string>& args) {
-    std::string sheets, area, project, out, tilesText, timeoutText;
-    double tileTimeout = 60;
-    std::array<bool, kSheetCount> selection;
-    selection.fill(true);
+    MapOptions o;
+    std::string project;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= args.size()) return false;
-            target = args[++i];
-            return true;
-        };
-        std::string select;
         bool ok = true;
-        if (a == "--sheets") ok = value(sheets);
-        else if (a == "--area") ok = value(area);
-        else if (a == "--project") ok = value(project);
-        else if (a == "-o" || a == "--output") ok = value(out);
-        else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
-        else if (a == "--tiles") ok = value(tilesText) && !tilesText.empty();
-        else if (a == "--tile-timeout") ok = value(timeoutText) && ParseTileTimeout(timeoutText, tileTimeout);
-        else ok = false;
+        if (const MapOptionRead shared = ReadMapOption(args, i, o); shared != MapOptionRead::NotShared) {
+            ok = shared == MapOptionRead::Taken;
+        } else if (a == "--project") {
+            ok = TakeValue(args, i, project);
+        } else {
+            ok = false;
+        }
         if (!ok) {
             PrintError("print", "bad argument " + a + " (see --help)");
             return kExitUsage;
         }
     }
-    if (out.empty()) {
+    if (o.out.empty()) {
         PrintError("print", "-o OUT.pdf is required (see --help)");
         return kExitUsage;
     }
 
     // Text and the PDF printer need a font database; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tundrix-tool";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    InstallFontSubstitutes();
-    if (sheets.empty()) sheets = QCoreApplication::applicationDirPath().toStdString();
+    const std::unique_ptr<QGuiApplication> app = StartHeadlessDrawing();
+    const std::string sheets = o.sheets.empty() ? QCoreApplication::applicationDirPath().toStdString() : o.sheets;
 
     AppState state;
     InitialiseAppState(state, sheets);
-    TerrainLoadResult loaded = LoadTerrainSheets(selection, sheets);
-    for (const SheetProblem& p : loaded.problems) {
-        std::cerr << "tundrix-tool print: skipped " << p.file << ": " << p.what << " (byte " << p.offset << ")\n";
-    }
-    if (loaded.model.Empty()) {
-        PrintError("print", "no terrain loaded from " + sheets);
-        return kExitFailed;
-    }
-    state.terrain = std::move(loaded.model);
+    std::optional<TerrainModel> terrain = LoadMapSheets("print", o, sheets);
+    if (!terrain) return kExitFailed;
+    state.terrain = std::move(*terrain);
 
     bool viewRead = false;
     if (!project.empty()) {
@@ -99,22 +80,22 @@ int RunPrint(const std::vector<std::string>& args) {
         }
         viewRead = true;
     }
-    if (!area.empty()) {
-        if (!ReadAreaOption("print", area, state.view)) return kExitUsage;
+    if (!o.area.empty()) {
+        if (!ReadAreaOption("print", o.area, state.view)) return kExitUsage;
         viewRead = true;
     }
     if (!viewRead) ComputeFullExtent(state.view, state.terrain);
     UpdateViewDerived(state.view, state.terrain);
     ToolTiles tiles;
-    if (!tilesText.empty()) {
-        if (!tiles.Open("print", tilesText)) return kExitUsage;
-        tiles.Fetch("print", state.view, kPrintTileColumns, tileTimeout);
+    if (!o.tiles.empty()) {
+        if (!tiles.Open("print", o.tiles)) return kExitUsage;
+        tiles.Fetch("print", state.view, kPrintTileColumns, o.tileTimeout);
         state.background = tiles.Layer();
     }
 
     // The page goes to a file beside the target, which it replaces only once
     // it is complete: a failed print leaves an earlier file as it was.
-    const std::filesystem::path target(out);
+    const std::filesystem::path target(o.out);
     std::filesystem::path part = target;
     part += ".part";
     PrinterFault fault;
@@ -125,14 +106,14 @@ int RunPrint(const std::vector<std::string>& args) {
     std::error_code ec;
     if (!fault) {
         std::filesystem::rename(part, target, ec);
-        if (ec) fault = "cannot write " + out + ": " + ec.message();
+        if (ec) fault = "cannot write " + o.out + ": " + ec.message();
     }
     if (fault) {
         if (std::filesystem::is_regular_file(part, ec)) std::filesystem::remove(part, ec);
         PrintError("print", std::string(kPrinterMessageTitle) + ": " + *fault);
         return kExitFailed;
     }
-    std::cout << "wrote " << out << " (1 landscape A4 page, " << state.terrain.MeshCount() << " meshes): "
+    std::cout << "wrote " << o.out << " (1 landscape A4 page, " << state.terrain.MeshCount() << " meshes): "
               << MapCaption(state.view, MapSize::Middle) << "\n";
     return kExitOk;
 }

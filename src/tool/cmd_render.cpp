@@ -8,6 +8,7 @@
 
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
+#include "tool/map_options.h"
 #include "tool/png_file.h"
 #include "tool/tile_option.h"
 #include "tool/tool_command.h"
@@ -35,38 +36,30 @@ const char* kUsage =
     TUNDRIX_TILES_USAGE;
 
 int RunRender(const std::vector<std::string>& args) {
-    std::string sheets, area, out, sizeText = "middle", meshText = "0", tilesText, timeoutText;
-    double tileTimeout = 60;
-    std::array<bool, kSheetCount> selection;
-    selection.fill(true);
+    MapOptions o;
+    std::string sizeText = "middle", meshText = "0";
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= args.size()) return false;
-            target = args[++i];
-            return true;
-        };
-        std::string select;
         bool ok = true;
-        if (a == "--sheets") ok = value(sheets);
-        else if (a == "--area") ok = value(area);
-        else if (a == "-o" || a == "--output") ok = value(out);
-        else if (a == "--size") ok = value(sizeText);
-        else if (a == "--mesh") ok = value(meshText) && (meshText == "1" || meshText == "2" || meshText == "3");
-        else if (a == "--select") ok = value(select) && ParseSheetSelection(select, selection);
-        else if (a == "--tiles") ok = value(tilesText) && !tilesText.empty();
-        else if (a == "--tile-timeout") ok = value(timeoutText) && ParseTileTimeout(timeoutText, tileTimeout);
-        else ok = false;
+        if (const MapOptionRead shared = ReadMapOption(args, i, o); shared != MapOptionRead::NotShared) {
+            ok = shared == MapOptionRead::Taken;
+        } else if (a == "--size") {
+            ok = TakeValue(args, i, sizeText);
+        } else if (a == "--mesh") {
+            ok = TakeValue(args, i, meshText) && (meshText == "1" || meshText == "2" || meshText == "3");
+        } else {
+            ok = false;
+        }
         if (!ok) {
             PrintError("render", "bad argument " + a + " (see --help)");
             return kExitUsage;
         }
     }
-    if (out.empty()) {
+    if (o.out.empty()) {
         PrintError("render", "-o OUT.png is required (see --help)");
         return kExitUsage;
     }
-    if (sheets.empty()) sheets = ProgramFolder().string();
+    const std::string sheets = o.sheets.empty() ? ProgramFolder().string() : o.sheets;
     MapSize size;
     if (sizeText == "small") size = MapSize::Small;
     else if (sizeText == "middle") size = MapSize::Middle;
@@ -76,32 +69,20 @@ int RunRender(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
-    TerrainLoadResult loaded = LoadTerrainSheets(selection, sheets);
-    for (const SheetProblem& p : loaded.problems) {
-        std::cerr << "tundrix-tool render: skipped " << p.file << ": " << p.what << " (byte " << p.offset << ")\n";
-    }
-    if (loaded.model.Empty()) {
-        PrintError("render", "no terrain loaded from " + sheets);
-        return kExitFailed;
-    }
+    const std::optional<TerrainModel> terrain = LoadMapSheets("render", o, sheets);
+    if (!terrain) return kExitFailed;
 
     ViewRange view;
-    if (!area.empty()) {
-        if (!ReadAreaOption("render", area, view)) return kExitUsage;
+    if (!o.area.empty()) {
+        if (!ReadAreaOption("render", o.area, view)) return kExitUsage;
     } else {
-        ComputeFullExtent(view, loaded.model);
+        ComputeFullExtent(view, *terrain);
     }
-    UpdateViewDerived(view, loaded.model);
+    UpdateViewDerived(view, *terrain);
 
-    // Text needs a font database; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tundrix-tool";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    InstallFontSubstitutes();
+    const std::unique_ptr<QGuiApplication> app = StartHeadlessDrawing();
     ToolTiles tiles;
-    if (!tilesText.empty() && !tiles.Open("render", tilesText)) return kExitUsage;
+    if (!o.tiles.empty() && !tiles.Open("render", o.tiles)) return kExitUsage;
 
     // The picture follows the width that the latitude gives, as the map window's does.
     const MapSizeLayout& mapLayout = MapSizeOf(size);
@@ -109,17 +90,17 @@ int RunRender(const std::vector<std::string>& args) {
     PainterSurface surface(QSize(frame.width.pictureWidth, mapLayout.pictureHeight));
     MapCanvas canvas;
     BindCanvas(canvas, view);
-    tiles.Fetch("render", view, frame.width.pictureWidth, tileTimeout);
-    RenderTerrain(loaded.model, view, canvas, surface, tiles.Layer());
+    tiles.Fetch("render", view, frame.width.pictureWidth, o.tileTimeout);
+    RenderTerrain(*terrain, view, canvas, surface, tiles.Layer());
     DrawMeshLines(view, canvas, surface, meshText[0] - '0');
 
     const QImage& image = surface.Image();
-    if (const std::string error = SavePng(image, out); !error.empty()) {
-        PrintError("render", "cannot write " + out + ": " + error);
+    if (const std::string error = SavePng(image, o.out); !error.empty()) {
+        PrintError("render", "cannot write " + o.out + ": " + error);
         return kExitFailed;
     }
-    std::cout << "wrote " << out << " (" << image.width() << " x " << image.height() << " pixels, "
-              << loaded.model.MeshCount() << " meshes): " << frame.caption << "\n";
+    std::cout << "wrote " << o.out << " (" << image.width() << " x " << image.height() << " pixels, "
+              << terrain->MeshCount() << " meshes): " << frame.caption << "\n";
     return kExitOk;
 }
 
