@@ -35,6 +35,18 @@ void Unplace(MapPosition& position) {
     position.normY = 0;
 }
 
+// A typed position into a record: its longitude and latitude always, its
+// place on the map only when `place` (it lies in the view).
+void TakeTypedPosition(MapPosition& position, GeoPoint typed, const ViewRange& view, bool place) {
+    position.longitude = typed.longitude;
+    position.latitude = typed.latitude;
+    if (place) {
+        PlaceFromGeo(position, view);
+    } else {
+        Unplace(position);
+    }
+}
+
 // Why typed corners cannot be used, in one short line: the first row that
 // is no position or lies outside the view.
 std::string TypedRangeRefusal(const ViewRange& view, GeoPoint start, GeoPoint end) {
@@ -125,17 +137,10 @@ Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
     if (state.session.typedPosition) {
         const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
         const GeoPoint end = JoinGeoFromEntry(Row(entry, 6));
-        line.start.longitude = start.longitude;
-        line.start.latitude = start.latitude;
-        line.end.longitude = end.longitude;
-        line.end.latitude = end.latitude;
-        if (GeoInView(state.view, start) && GeoInView(state.view, end)) {
-            PlaceFromGeo(line.start, state.view);
-            PlaceFromGeo(line.end, state.view);
-        } else {
-            Unplace(line.start);
-            Unplace(line.end);
-        }
+        // A line is placed only with both ends in the view.
+        const bool place = GeoInView(state.view, start) && GeoInView(state.view, end);
+        TakeTypedPosition(line.start, start, state.view, place);
+        TakeTypedPosition(line.end, end, state.view, place);
     }
     if (!isPlaced(line)) {
         state.session.lineStep = 0;
@@ -158,13 +163,7 @@ Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
     SurveyPoint& point = d.editPoint;
     if (state.session.typedPosition) {
         const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
-        point.position.longitude = p.longitude;
-        point.position.latitude = p.latitude;
-        if (GeoInView(state.view, p)) {
-            PlaceFromGeo(point.position, state.view);
-        } else {
-            Unplace(point.position);
-        }
+        TakeTypedPosition(point.position, p, state.view, GeoInView(state.view, p));
     }
     if (!isPlaced(point)) return RefusedTypedPlace(state, point.position.Geo());
     point.description = entry.description;
@@ -183,13 +182,7 @@ Outcome ConfirmText(AppState& state, const EntryTexts& entry) {
     SurveyText& text = d.editText;
     if (state.session.typedPosition) {
         const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
-        text.position.longitude = p.longitude;
-        text.position.latitude = p.latitude;
-        if (GeoInView(state.view, p)) {
-            PlaceFromGeo(text.position, state.view);
-        } else {
-            Unplace(text.position);
-        }
+        TakeTypedPosition(text.position, p, state.view, GeoInView(state.view, p));
     }
     if (!isPlaced(text)) return RefusedTypedPlace(state, text.position.Geo());
     text.text = entry.description;
