@@ -38,7 +38,41 @@ GpsdMessage MessageOf(const gps_data_t& data) {
     return m;
 }
 
+namespace {
+
+// gpsd sends one JSON object a line. libgps's unpacking loops without end on
+// some text after a whole object, so a line is handed to it only when it is
+// one object (braces counted outside strings) and nothing but blanks after.
+bool IsOneJsonObject(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size() || line[i] != '{') return false;
+    int depth = 0;
+    bool inString = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\') ++i;  // the escaped character is skipped
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) break;
+            if (depth < 0) return false;
+        }
+    }
+    if (i == line.size()) return false;  // the object never closes
+    for (++i; i < line.size(); ++i)
+        if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<GpsdMessage> ParseGpsdLine(std::string_view line) {
+    if (!IsOneJsonObject(line)) return std::nullopt;
     auto data = std::make_unique<gps_data_t>();
     std::memset(data.get(), 0, sizeof(gps_data_t));
     std::string text(line);

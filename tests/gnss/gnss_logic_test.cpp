@@ -177,6 +177,12 @@ TEST(GpsdMessage, ReadsTpvSkyAndDevicesAndRefusesGarbage) {
             EXPECT_FALSE(m->fix.HasPosition()) << garbage;
         }
     }
+    // Text after a whole object is refused before libgps, whose unpacking
+    // never ends on this one; braces inside a string do not count.
+    EXPECT_FALSE(ParseGpsdLine(R"({"class":"DEVICES","devices":[]}"class":"TPV","mode":1,"time":$2026-12-16T12:00:02.000Z"})"));
+    const auto error = ParseGpsdLine(R"({"class":"ERROR","message":"unknown } {[ \" in a string"})");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->error);
 }
 
 }  // namespace
