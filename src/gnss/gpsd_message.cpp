@@ -2,7 +2,9 @@
 
 #include <gps.h>
 
+#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <memory>
 #include <string>
 
@@ -41,33 +43,106 @@ GpsdMessage MessageOf(const gps_data_t& data) {
 namespace {
 
 // gpsd sends one JSON object a line. libgps's unpacking loops without end on
-// some text after a whole object, so a line is handed to it only when it is
-// one object (braces counted outside strings) and nothing but blanks after.
-bool IsOneJsonObject(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == line.size() || line[i] != '{') return false;
-    int depth = 0;
-    bool inString = false;
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inString) {
-            if (c == '\\') ++i;  // the escaped character is skipped
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == 0) break;
-            if (depth < 0) return false;
-        }
+// some malformed text, so a line is handed to it only when it is one whole,
+// well-formed JSON object with nothing but blanks after it.
+class JsonCheck {
+public:
+    explicit JsonCheck(std::string_view text) : t_(text) {}
+    bool OneObject() {
+        Blanks();
+        if (i_ >= t_.size() || t_[i_] != '{' || !Value(0)) return false;
+        Blanks();
+        return i_ == t_.size();
     }
-    if (i == line.size()) return false;  // the object never closes
-    for (++i; i < line.size(); ++i)
-        if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r') return false;
-    return true;
-}
+
+private:
+    static constexpr int kMaxDepth = 32;
+    void Blanks() {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\r' || t_[i_] == '\n')) ++i_;
+    }
+    bool Take(char c) {
+        Blanks();
+        if (i_ < t_.size() && t_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    bool Word(std::string_view w) {
+        if (t_.substr(i_, w.size()) != w) return false;
+        i_ += w.size();
+        return true;
+    }
+    bool String() {
+        if (!Take('"')) return false;
+        while (i_ < t_.size()) {
+            const auto c = static_cast<unsigned char>(t_[i_++]);
+            if (c == '"') return true;
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                if (i_ >= t_.size()) return false;
+                const char e = t_[i_++];
+                if (e == 'u') {
+                    for (int k = 0; k < 4; ++k, ++i_)
+                        if (i_ >= t_.size() || !std::isxdigit(static_cast<unsigned char>(t_[i_]))) return false;
+                } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+    bool Digits() {
+        const std::size_t from = i_;
+        while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+        return i_ > from;
+    }
+    bool Number() {
+        if (i_ < t_.size() && t_[i_] == '-') ++i_;
+        if (!Digits()) return false;
+        if (i_ < t_.size() && t_[i_] == '.') {
+            ++i_;
+            if (!Digits()) return false;
+        }
+        if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+            ++i_;
+            if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-')) ++i_;
+            if (!Digits()) return false;
+        }
+        return true;
+    }
+    bool Value(int depth) {
+        if (depth > kMaxDepth) return false;
+        Blanks();
+        if (i_ >= t_.size()) return false;
+        const char c = t_[i_];
+        if (c == '{') {
+            ++i_;
+            if (Take('}')) return true;
+            do {
+                if (!String() || !Take(':') || !Value(depth + 1)) return false;
+            } while (Take(','));
+            return Take('}');
+        }
+        if (c == '[') {
+            ++i_;
+            if (Take(']')) return true;
+            do {
+                if (!Value(depth + 1)) return false;
+            } while (Take(','));
+            return Take(']');
+        }
+        if (c == '"') return String();
+        if (c == 't') return Word("true");
+        if (c == 'f') return Word("false");
+        if (c == 'n') return Word("null");
+        return Number();
+    }
+    std::string_view t_;
+    std::size_t i_ = 0;
+};
+
+bool IsOneJsonObject(std::string_view line) { return JsonCheck(line).OneObject(); }
 
 }  // namespace
 
