@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -119,8 +120,17 @@ private:
         if (c == '{') {
             ++i_;
             if (Take('}')) return true;
+            // gpsd never names a member twice; libgps loops on an object that does.
+            std::vector<std::string_view> keys;
             do {
-                if (!String() || !Take(':') || !Value(depth + 1)) return false;
+                Blanks();
+                const std::size_t from = i_;
+                if (!String()) return false;
+                const std::string_view key = t_.substr(from, i_ - from);
+                for (const std::string_view k : keys)
+                    if (k == key) return false;
+                keys.push_back(key);
+                if (!Take(':') || !Value(depth + 1)) return false;
             } while (Take(','));
             return Take('}');
         }
