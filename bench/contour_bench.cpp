@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
 #include "overlay/smooth_curve.h"
 #include "view/null_surface.h"
@@ -152,7 +153,7 @@ void BM_Contour(benchmark::State& state, std::size_t index) {
         SurveyData out = data;
         const auto base = g_current.load();
         g_peak.store(base);
-        std::optional<ContourResult> result = RunContour(0, value, out, [](const std::string&) {});
+        std::optional<ContourResult> result = RunContourFromText(0, value, out, [](const std::string&) {});
         segments = result ? result->segmentCount() : 0;
         lines = result ? OutputContourLines(*result, out, view) : 0;
         peak = std::max<std::int64_t>(peak, g_peak.load() - base);
@@ -218,7 +219,7 @@ int TimeRuns(const char* path, int repeats) {
     for (int i = 0; i < repeats; ++i) {
         SurveyData out = data;
         const std::clock_t t0 = std::clock();
-        std::optional<ContourResult> result = RunContour(0, setValue, out, [](const std::string&) {});
+        std::optional<ContourResult> result = RunContourFromText(0, setValue, out, [](const std::string&) {});
         lines += result ? OutputContourLines(*result, out, view) : 0;
         seconds += double(std::clock() - t0) / CLOCKS_PER_SEC;
     }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
 #include "files/file_commands.h"
 #include "fuzz_checks.h"
@@ -74,7 +75,7 @@ std::string CheckContour(Bytes data) {
     if (!points.empty()) d.points.Assign(points);
     ResetContourUse(d);
     std::vector<std::string> log;
-    std::optional<ContourResult> run = RunContour(0, setValue, d, [&](const std::string& s) { log.push_back(s); });
+    std::optional<ContourResult> run = RunContourFromText(0, setValue, d, [&](const std::string& s) { log.push_back(s); });
     if (!run) return {};
     ContourResult& result = *run;
     for (const auto& s : result.segments)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/contour_dialog_state.h"
 #include "app/markers.h"
 #include "app/undo.h"
 #include "coords/plane.h"
@@ -33,6 +34,8 @@ struct EditSession {
     bool typedPosition = false;
     bool pointListOpen = false;
     bool contourDialogOpen = false;
+    // The contour dialog's item list, grid, log and result while it is open.
+    ContourDialog contour;
     // The temporary markers over the map picture.
     MapMarkers markers;
 };

@@ -1,8 +1,14 @@
 #include "app/contour_dialog.h"
-#include "app/undo.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/editor.h"
+#include "app/undo.h"
+#include "base/number_text.h"
 #include "contour/contour_engine.h"
+#include "view/view_range.h"
 
 namespace tundrix {
 
@@ -118,11 +124,100 @@ Outcome PickContourCell(AppState& state, ContourDialog& dialog, int row, int col
 
 // ------------------------------------------------------------ 実行 and ライン出力
 
-bool RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText) {
+namespace {
+
+MapPosition PositionOfPlace(const ViewRange& view, GeoPoint g) {
+    const ViewPoint v = GeoToView(view, g);
+    const MeshPoint m = ViewToPosition(view, v.x, v.y);
+    MapPosition p;
+    p.meshCode = m.code;
+    p.normX = m.x;
+    p.normY = m.y;
+    p.longitude = g.longitude;
+    p.latitude = g.latitude;
+    return p;
+}
+
+// The first line from `from` on whose start is not placed; lineCount + 1 when
+// every one is placed.
+int FirstFreeLine(const SurveyData& data, int from) {
+    while (from <= data.lineCount() && !data.lines.At(from).start.meshCode.empty()) ++from;
+    return from;
+}
+
+void FillLine(SurveyLine& line, const ContourLinePlaces& places, const std::string& description, const ViewRange& view) {
+    resetRecord(line);
+    line.start = PositionOfPlace(view, places.front());
+    line.end = PositionOfPlace(view, places.back());
+    line.relayPoints.assign(places.begin() + 1, places.end() - 1);
+    line.description = description;
+}
+
+// The item's label as it is now, ":" and the set value.
+std::string LineDescription(const SurveyData& data, const ContourResult& result) {
+    return data.itemLabels[static_cast<std::size_t>(std::clamp<int>(result.itemNumber, 1, kItemCount) - 1)] + ":" +
+           FormatSetValue(result.setValue);
+}
+
+}  // namespace
+
+std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
+                                                const AppendResultFn& log) {
+    // Both checks run, so both messages can appear, in this order.
+    const bool itemChosen = itemPosition >= 0 && itemPosition < kItemCount;
+    if (!itemChosen) log("選択項目が指定されていません");
+    const std::optional<double> setValue = ParseNumber(setValueText);
+    if (!setValue) log("設定値が正しくありません");
+    if (!itemChosen || !setValue) return std::nullopt;
+
+    log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(data.pointCount()));
+    std::vector<EvalPoint> points = EvaluationPoints(data, itemPosition, data.contourUse);
+    log("評価ﾎﾟｲﾝﾄ数 " + std::to_string(points.size()));
+    ContourRun run = RunContour(std::move(points), *setValue);
+    if (!run.result) {
+        switch (run.refusal) {
+            case ContourRefusal::TooFewPoints: log("評価ﾎﾟｲﾝﾄ数が足りません"); break;
+            case ContourRefusal::TooManyPoints: log(kTooManyPointsMessage); break;
+        }
+        return std::nullopt;
+    }
+    run.result->itemNumber = static_cast<std::int16_t>(itemPosition + 1);
+    log("接続ライン数 " + std::to_string(run.result->segmentCount()));
+    return std::move(run.result);
+}
+
+std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view) {
+    const std::vector<ContourLinePlaces> chains = JoinContourLines(result);
+    const std::string description = LineDescription(data, result);
+    std::int32_t created = 0;
+    int target = 1;
+    for (const auto& chain : chains) {
+        target = FirstFreeLine(data, target);
+        if (target > data.lineCount()) {
+            if (data.lineCount() >= kMaxRecords) break;  // the collection is full
+            data.lines.Raw().emplace_back();
+        }
+        FillLine(data.lines.At(target), chain, description, view);
+        data.currentLine = static_cast<std::int16_t>(target);
+        ++created;
+    }
+    copyLine(data.editLine, data.lines.At(data.currentLine));
+    return created;
+}
+
+Outcome RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText) {
     dialog.result.reset();
-    dialog.result = RunContour(dialog.chosenItem, setValueText, state.survey,
-                               [&dialog](const std::string& message) { dialog.log.Append(message); });
-    return dialog.result.has_value();
+    dialog.result = RunContourFromText(dialog.chosenItem, setValueText, state.survey,
+                                       [&dialog](const std::string& message) { dialog.log.Append(message); });
+    Outcome o;
+    if (dialog.result) {
+        // The preview joins what the picture shows; the map under it stays.
+        ContourResult& shown = dialog.preview.emplace();
+        shown.crossings = dialog.result->crossings;
+        shown.segments = dialog.result->segments;
+        o.repaintMap = true;
+    }
+    return o;
 }
 
 Outcome OutputContourCommand(AppState& state, ContourDialog& dialog) {

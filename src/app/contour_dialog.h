@@ -5,59 +5,41 @@
 // its events into these calls and shows the dialog state afterwards; what the
 // other windows must do comes back as an Outcome.
 
-#include <array>
-#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/app_state.h"
+#include "app/contour_dialog_state.h"
 #include "app/outcome.h"
 #include "contour/contour_result.h"
 
 namespace tundrix {
 
-// The result log lblresult: the six most recent messages, oldest first.
-class ResultLog {
-public:
-    static constexpr std::size_t kSlots = 6;
-    // AppendResult: the text goes into the first empty slot; when all six are
-    // full, the oldest is dropped and the text becomes the sixth. An empty
-    // text empties the log.
-    void Append(const std::string& text);
-    const std::array<std::string, kSlots>& Slots() const { return slots_; }
-    // The slots one to a line ("\n" between them, empty slots included).
-    std::string Text() const;
+// The dialog's result log (six slots) or any other sink of a run's messages.
+using AppendResultFn = std::function<void(const std::string&)>;
+inline constexpr const char* kTooManyPointsMessage = "評価ﾎﾟｲﾝﾄ数が多すぎます";
 
-private:
-    std::array<std::string, kSlots> slots_;
-};
+// "実行" as the dialog runs it: itemPosition is the item list position 0..9
+// (−1: none chosen) and setValueText the set value as typed. Writes the run's
+// messages through `log` ("選択項目が指定されていません" and "設定値が正しくありません"
+// both when both apply, the numbers of point records and evaluation points,
+// why a run stops, the number of segments) and returns the result (its
+// itemNumber set), or nothing when the run stops early. Points use the
+// contourUse flags of `data`.
+std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
+                                                const AppendResultFn& log);
 
-// The evaluation-point grid grdspt: one column per point record for the
-// chosen item, or one empty column when no item is chosen.
-struct EvaluationGrid {
-    std::vector<std::string> values;  // column c: the chosen item's text of point c + 1
-    std::vector<bool> used;           // column c: the mark of point c + 1 ("○" true)
-
-    bool Empty() const { return values.empty(); }
-    int ColumnCount() const { return Empty() ? 1 : static_cast<int>(values.size()); }
-    // Row 0 "ﾎﾟｲﾝﾄ" and the point number, row 1 the item text, row 2 the mark;
-    // empty texts in an empty grid or outside it.
-    std::string Cell(int row, int column) const;
-};
-
-struct ContourDialog {
-    std::array<std::string, kItemCount> itemList;  // the labels as the list shows them
-    int chosenItem = -1;                           // list position 0..9; −1 none
-    EvaluationGrid grid;
-    ResultLog log;
-    // The last completed run, while it may still be output.
-    std::optional<ContourResult> result;
-
-    // "実行" is always on while the dialog is open; "ライン出力" only with a result.
-    bool CanOutput() const { return result.has_value(); }
-};
+// "ライン出力": merges coincident crossings of the result (in place), joins the
+// segments into chains and stores each chain as a line of `data` (filling
+// lines whose start is not placed before appending; mesh codes are derived
+// against `view`; the description is the item's label, ":" and the set
+// value). Sets currentLine to the last line written and editLine to a copy
+// of it. Returns the number of chains. When the line collection is full, the
+// chains that no longer fit are not stored (and not counted).
+std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view);
 
 // "等値ﾗｲﾝ作成(&E)": the dialog is open from now on. A dialog that was closed
 // is loaded afresh: item list and grid rebuilt, log emptied, no result.
@@ -84,9 +66,10 @@ void ChooseContourItem(const AppState& state, ContourDialog& dialog, int itemPos
 Outcome PickContourCell(AppState& state, ContourDialog& dialog, int row, int column);
 
 // "実行": the previous result goes, then the run with the chosen item and the
-// set-value text, its messages in the log. True when it produced a result,
-// whose preview the map picture must now show.
-bool RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText);
+// set-value text, its messages in the log. A result becomes the preview,
+// which the map picture shows (over the map as it is) until its next full
+// redraw.
+Outcome RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText);
 
 // "ライン出力": the held result becomes lines of the survey (mesh codes against
 // the current view), "作成ライン数 " and their number go to the log, and the

@@ -50,6 +50,7 @@ struct FocusMove {
 struct Outcome {
     bool beep = false;              // the command was refused (nothing changed)
     bool redraw = false;            // the map must be drawn again (RedrawMap)
+    bool repaintMap = false;        // the picture is drawn again as the state is (RepaintMap), no redraw
     bool refreshPointList = false;  // the point list shows the points again
     bool showRecord = false;        // the entry rows show the current record again
     bool clearMarkers = false;      // the temporary map markers go (before the redraw)
@@ -74,6 +75,7 @@ struct Outcome {
     Outcome& operator|=(const Outcome& o) {
         beep = beep || o.beep;
         redraw = redraw || o.redraw;
+        repaintMap = repaintMap || o.repaintMap;
         refreshPointList = refreshPointList || o.refreshPointList;
         showRecord = showRecord || o.showRecord;
         clearMarkers = clearMarkers || o.clearMarkers;

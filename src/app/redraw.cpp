@@ -1,5 +1,6 @@
 #include "app/redraw.h"
 
+#include "overlay/contour_preview.h"
 #include "overlay/overlay_draw.h"
 #include "view/mesh_lines.h"
 
@@ -12,6 +13,8 @@ MapFrame PlanRedraw(AppState& state, int pictureHeight) {
 }
 
 void DrawMap(AppState& state, DrawingSurface& surface) {
+    // A full redraw ends the contour dialog's preview.
+    state.session.contour.preview.reset();
     BindCanvas(state.canvas, state.view);
     DrawMapOnCanvas(state, state.canvas, surface);
 }
@@ -29,6 +32,7 @@ void DrawMapOnCanvas(const AppState& state, const MapCanvas& canvas, DrawingSurf
     DrawLines(surface, state.survey, state.view, canvas);
     DrawPoints(surface, state.survey, state.view, canvas);
     DrawTexts(surface, state.survey, state.view, canvas);
+    if (const auto& preview = state.session.contour.preview) DrawContourPreview(surface, *preview, state.view, canvas);
 }
 
 }  // namespace tundrix

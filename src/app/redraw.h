@@ -16,11 +16,13 @@ MapFrame PlanRedraw(AppState& state, int pictureHeight);
 
 // Binds the canvas to the view and draws the terrain, scale bar and north
 // arrow on `surface`, then the placed lines, points with their labels and
-// legend, and texts. After it the data entry window's "入力決定" is off.
+// legend, and texts. After it the data entry window's "入力決定" is off and
+// the contour dialog's preview is gone.
 void DrawMap(AppState& state, DrawingSurface& surface);
 // The same picture again without touching the state (a canvas of its own is
-// bound): for the background's tiles as they arrive, which must not reset the
-// area square or the data entry window.
+// bound), with the contour dialog's preview over it: for the background's
+// tiles as they arrive and for a new preview, which must not reset the area
+// square or the data entry window.
 void RepaintMap(const AppState& state, DrawingSurface& surface);
 // What both draw, on a canvas already bound.
 void DrawMapOnCanvas(const AppState& state, const MapCanvas& canvas, DrawingSurface& surface);

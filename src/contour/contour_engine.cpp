@@ -18,23 +18,6 @@ namespace tundrix {
 
 namespace {
 
-// The set value, when an item is chosen and the text reads as a number. Both
-// checks run, so both messages can appear, in this order.
-std::optional<double> CheckedSetValue(int itemPosition, std::string_view setValueText, const AppendResultFn& log) {
-    bool failed = false;
-    if (itemPosition < 0 || itemPosition >= kItemCount) {
-        log("選択項目が指定されていません");
-        failed = true;
-    }
-    const auto setValue = ParseNumber(setValueText);
-    if (!setValue) {
-        log("設定値が正しくありません");
-        failed = true;
-    }
-    if (failed) return std::nullopt;
-    return setValue;
-}
-
 // The places already carried by an evaluation point, each with the first
 // point there (open addressing on the place, never more than half full; it
 // grows with the places, which copies do not add to).
@@ -68,18 +51,17 @@ private:
     std::size_t count_ = 0;
 };
 
-// The placed points marked for use whose item at `item` reads as a number,
-// in point order. A point at the place of an earlier evaluation point takes
-// no part in the run (the network joins distinct places): its item is only
-// checked to be a number, which makes it count, and it carries the value of
-// that earlier point.
-std::vector<EvalPoint> EvaluationPoints(const SurveyData& data, std::size_t item) {
+}  // namespace
+
+std::vector<EvalPoint> EvaluationPoints(const SurveyData& data, int itemPosition, const std::vector<bool>& use) {
     std::vector<EvalPoint> points;
+    if (itemPosition < 0 || itemPosition >= kItemCount) return points;
+    const auto item = static_cast<std::size_t>(itemPosition);
     CarriedPlaces carried(points);
     for (int j = 1; j <= data.pointCount(); ++j) {
         const auto& p = data.points.At(j);
         const auto flag = static_cast<std::size_t>(j - 1);
-        const bool used = flag >= data.contourUse.size() || data.contourUse[flag];
+        const bool used = flag >= use.size() || use[flag];
         if (!isPlaced(p) || !used) continue;
         const GeoPoint place = p.position.Geo();
         if (const std::int32_t first = carried.Find(place); first >= 0) {
@@ -95,21 +77,7 @@ std::vector<EvalPoint> EvaluationPoints(const SurveyData& data, std::size_t item
     return points;
 }
 
-// Reports the number of evaluation points; false, with the reason, when a run
-// cannot take that many.
-bool UsableCount(std::size_t count, const AppendResultFn& log) {
-    const auto n = static_cast<std::int32_t>(count);
-    log("評価ﾎﾟｲﾝﾄ数 " + std::to_string(n));
-    if (n <= 2) {
-        log("評価ﾎﾟｲﾝﾄ数が足りません");
-        return false;
-    }
-    if (n > kMaxEvalPoints) {
-        log(kTooManyPointsMessage);
-        return false;
-    }
-    return true;
-}
+namespace {
 
 std::vector<GeoPoint> PlacesOf(const std::vector<EvalPoint>& points) {
     std::vector<GeoPoint> places(points.size());
@@ -119,29 +87,29 @@ std::vector<GeoPoint> PlacesOf(const std::vector<EvalPoint>& points) {
 
 }  // namespace
 
-std::optional<ContourResult> RunContour(int itemPosition, std::string_view setValueText, const SurveyData& data,
-                                        const AppendResultFn& log) {
-    const std::optional<double> setValue = CheckedSetValue(itemPosition, setValueText, log);
-    if (!setValue) return std::nullopt;
-    log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(data.pointCount()));
-    std::vector<EvalPoint> points = EvaluationPoints(data, static_cast<std::size_t>(itemPosition));
-    if (!UsableCount(points.size(), log)) return std::nullopt;
-
+ContourRun RunContour(std::vector<EvalPoint> points, double setValue) {
+    ContourRun run;
+    if (points.size() <= 2) {
+        run.refusal = ContourRefusal::TooFewPoints;
+        return run;
+    }
+    if (points.size() > static_cast<std::size_t>(kMaxEvalPoints)) {
+        run.refusal = ContourRefusal::TooManyPoints;
+        return run;
+    }
     contour::Network network = contour::BuildNetwork(PlacesOf(points));
-    contour::Crossings found = contour::FindCrossings(points, network.edges, *setValue);
+    contour::Crossings found = contour::FindCrossings(points, network.edges, setValue);
     std::vector<ContourSegment> segments = contour::LinkCrossings(points, network, found);
     segments = contour::DropRepeatedSegments(segments, found.places);
     segments = contour::DropSegmentsLeavingTheirTriangle(segments, found, network);
 
-    ContourResult result;
+    ContourResult& result = run.result.emplace();
     result.crossings = std::move(found.places);
     result.segments = std::move(segments);
-    result.itemNumber = static_cast<std::int16_t>(itemPosition + 1);
-    result.setValue = *setValue;
+    result.setValue = setValue;
     result.points = std::move(points);
     result.network = std::move(network.edges);
-    log("接続ライン数 " + std::to_string(result.segmentCount()));
-    return result;
+    return run;
 }
 
 }  // namespace tundrix

@@ -1,13 +1,11 @@
-// "ライン出力": the consumer of a run's result that turns its segments into
-// lines of the survey.
+// The consumer of a run's result that joins its segments into chains, the
+// lines that "ライン出力" stores.
 
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
 
-#include "base/number_text.h"
 #include "contour/contour_engine.h"
-#include "view/view_range.h"
 
 namespace tundrix {
 namespace {
@@ -120,64 +118,22 @@ std::vector<Chain> JoinIntoChains(const std::vector<ContourSegment>& segments, s
     return chains;
 }
 
-MapPosition PositionOfPlace(const ViewRange& view, GeoPoint g) {
-    const ViewPoint v = GeoToView(view, g);
-    const MeshPoint m = ViewToPosition(view, v.x, v.y);
-    MapPosition p;
-    p.meshCode = m.code;
-    p.normX = m.x;
-    p.normY = m.y;
-    p.longitude = g.longitude;
-    p.latitude = g.latitude;
-    return p;
-}
-
-// The first line from `from` on whose start is not placed; lineCount + 1 when
-// every one is placed.
-int FirstFreeLine(const SurveyData& data, int from) {
-    while (from <= data.lineCount() && !data.lines.At(from).start.meshCode.empty()) ++from;
-    return from;
-}
-
-void FillLine(SurveyLine& line, const Chain& chain, const std::vector<ContourCrossing>& crossings,
-              const std::string& description, const ViewRange& view) {
-    resetRecord(line);
-    const auto placeOf = [&](std::int32_t c) {
-        const auto& x = crossings[static_cast<std::size_t>(c)];
-        return GeoPoint{x.longitude, x.latitude};
-    };
-    line.start = PositionOfPlace(view, placeOf(chain.front()));
-    line.end = PositionOfPlace(view, placeOf(chain.back()));
-    for (std::size_t i = 1; i + 1 < chain.size(); ++i) line.relayPoints.push_back(placeOf(chain[i]));
-    line.description = description;
-}
-
-// The item's label as it is now, ":" and the set value.
-std::string LineDescription(const SurveyData& data, const ContourResult& result) {
-    return data.itemLabels[static_cast<std::size_t>(std::clamp<int>(result.itemNumber, 1, kItemCount) - 1)] + ":" +
-           FormatSetValue(result.setValue);
-}
-
 }  // namespace
 
-std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view) {
+std::vector<ContourLinePlaces> JoinContourLines(ContourResult& result) {
     MergeCoincidentCrossings(result);
     const std::vector<Chain> chains = JoinIntoChains(result.segments, result.crossings.size());
-    const std::string description = LineDescription(data, result);
-    std::int32_t created = 0;
-    int target = 1;
-    for (const auto& chain : chains) {
-        target = FirstFreeLine(data, target);
-        if (target > data.lineCount()) {
-            if (data.lineCount() >= kMaxRecords) break;  // the collection is full
-            data.lines.Raw().emplace_back();
+    std::vector<ContourLinePlaces> lines;
+    lines.reserve(chains.size());
+    for (const Chain& chain : chains) {
+        ContourLinePlaces& places = lines.emplace_back();
+        places.reserve(chain.size());
+        for (const std::int32_t c : chain) {
+            const ContourCrossing& x = result.crossings[static_cast<std::size_t>(c)];
+            places.push_back({x.longitude, x.latitude});
         }
-        FillLine(data.lines.At(target), chain, result.crossings, description, view);
-        data.currentLine = static_cast<std::int16_t>(target);
-        ++created;
     }
-    copyLine(data.editLine, data.lines.At(data.currentLine));
-    return created;
+    return lines;
 }
 
 }  // namespace tundrix

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
 #include "files/data_file.h"
 #include "files/file_commands.h"
@@ -190,7 +191,7 @@ int RunContourCommand(const std::vector<std::string>& args) {
 
     std::vector<std::string> log;
     const AppendResultFn append = [&](const std::string& s) { log.push_back(s); };
-    std::optional<ContourResult> result = RunContour(o.item - 1, o.value, data, append);
+    std::optional<ContourResult> result = RunContourFromText(o.item - 1, o.value, data, append);
     const bool ok = result.has_value();
     std::vector<SurveyLine> created;
     const ContourResult run = result.value_or(ContourResult{});  // as the run left it, before the output merges crossings

@@ -7,6 +7,8 @@
 #include "app/undo.h"
 
 #include "app/contour_dialog.h"
+#include "app/redraw.h"
+#include "support/recording_surface.h"
 #include "editor_fixture.h"
 
 namespace tundrix {
@@ -65,7 +67,9 @@ protected:
             if (!s.empty()) out.push_back(s);
         return out;
     }
-    ContourDialog dialog;
+    // "実行"; true when it made a result (whose preview the picture shows).
+    bool Run(const char* value) { return RunContourCommand(state, dialog, value).repaintMap; }
+    ContourDialog& dialog = state.session.contour;
 };
 
 TEST_F(ContourDialogTest, OpeningLoadsTheLabelsWithNoChoiceAnEmptyGridAndNoResult) {
@@ -121,7 +125,7 @@ TEST_F(ContourDialogTest, BothValidationMessagesInOrderAndNothingElse) {
         dialog.log.Append("");
         dialog.result = ContourResult{};  // an earlier result goes whatever the outcome
         ChooseContourItem(state, dialog, c.item);
-        EXPECT_FALSE(RunContourCommand(state, dialog, c.value));
+        EXPECT_FALSE(Run(c.value));
         EXPECT_FALSE(dialog.CanOutput());
         EXPECT_EQ(Log(), c.log);
     }
@@ -129,7 +133,7 @@ TEST_F(ContourDialogTest, BothValidationMessagesInOrderAndNothingElse) {
 
 TEST_F(ContourDialogTest, RunAndOutputFollowTheStateTable) {
     ChooseContourItem(state, dialog, 0);
-    ASSERT_TRUE(RunContourCommand(state, dialog, "5"));
+    ASSERT_TRUE(Run("5"));
     EXPECT_EQ(Log(), (std::vector<std::string>{"検索ﾎﾟｲﾝﾄ数 3", "評価ﾎﾟｲﾝﾄ数 3", "接続ライン数 1"}));
     EXPECT_TRUE(dialog.CanOutput());
 
@@ -159,12 +163,12 @@ TEST_F(ContourDialogTest, RunAndOutputFollowTheStateTable) {
 
     // A failed run after a good one leaves no result either.
     ChooseContourItem(state, dialog, 0);  // the reset above cleared the choice
-    ASSERT_TRUE(RunContourCommand(state, dialog, "5"));
-    EXPECT_FALSE(RunContourCommand(state, dialog, "x"));
+    ASSERT_TRUE(Run("5"));
+    EXPECT_FALSE(Run("x"));
     EXPECT_FALSE(dialog.CanOutput());
 
     // Closing drops a held result.
-    ASSERT_TRUE(RunContourCommand(state, dialog, "5"));
+    ASSERT_TRUE(Run("5"));
     CloseContourDialog(state, dialog);
     EXPECT_FALSE(dialog.CanOutput());
 }
@@ -174,7 +178,7 @@ TEST_F(ContourDialogTest, APointMarkedCrossIsLeftOutAndAPointChangeMarksEveryPoi
     EXPECT_TRUE(PickContourCell(state, dialog, 2, 1).modeChanged == std::nullopt);
     EXPECT_EQ(dialog.grid.Cell(2, 1), "×");
     EXPECT_FALSE(state.survey.contourUse[1]);
-    EXPECT_FALSE(RunContourCommand(state, dialog, "5"));
+    EXPECT_FALSE(Run("5"));
     EXPECT_EQ(dialog.log.Slots()[1], "評価ﾎﾟｲﾝﾄ数 2");
     // A second pick turns it back.
     PickContourCell(state, dialog, 2, 1);
@@ -239,9 +243,31 @@ TEST_F(ContourDialogTest, AGridLeftFromBeforeAPointWasDeletedPicksNothingGone) {
     EXPECT_FALSE(PickContourCell(state, dialog, 0, 2).entry.page);
 }
 
+TEST_F(ContourDialogTest, APreviewStaysOverRepaintsUntilTheNextFullRedraw) {
+    ChooseContourItem(state, dialog, 0);
+    ASSERT_TRUE(Run("5"));
+    ASSERT_TRUE(dialog.preview);
+    EXPECT_EQ(dialog.preview->segments, dialog.result->segments);
+    const auto linesDrawn = [&](bool full) {
+        testing::RecordingSurface surface;
+        if (full) DrawMap(state, surface);
+        else RepaintMap(state, surface);
+        return surface.Lines().size();
+    };
+    const std::size_t withPreview = linesDrawn(false);  // tiles arriving keep it
+    EXPECT_EQ(linesDrawn(false), withPreview);
+    EXPECT_FALSE(Run("x"));  // a failed run leaves the picture as it was
+    EXPECT_TRUE(dialog.preview);
+    const std::size_t previewLines = dialog.preview->segments.size();
+    ASSERT_GT(previewLines, 0u);
+    EXPECT_EQ(linesDrawn(true), withPreview - previewLines);
+    EXPECT_FALSE(dialog.preview);  // the full redraw ended it
+    EXPECT_EQ(linesDrawn(false), withPreview - previewLines);
+}
+
 TEST_F(ContourDialogTest, OutputInLineModeShowsTheNewLineAndEndsALineHalfPlaced) {
     ChooseContourItem(state, dialog, 0);
-    ASSERT_TRUE(RunContourCommand(state, dialog, "5"));
+    ASSERT_TRUE(Run("5"));
     SetMode(state, EditMode::Line);
     Click(1000, 9000);  // a start placed, the rubber line follows the pointer
     ASSERT_EQ(state.session.lineStep, 1);

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "geo/terrain.h"
@@ -30,7 +31,7 @@ struct Run {
 
 Run RunOn(const SurveyData& d, const std::string& value, int item = 0) {
     Run r;
-    auto result = RunContour(item, value, d, [&](const std::string& s) { r.log.push_back(s); });
+    auto result = RunContourFromText(item, value, d, [&](const std::string& s) { r.log.push_back(s); });
     r.ok = result.has_value();
     if (result) r.result = std::move(*result);
     return r;
@@ -56,7 +57,7 @@ TEST(RunContour, ValidationReportsBothFaultsInOrder) {
     std::optional<ContourResult> held = ContourResult{};
     held->segments.push_back({1, 2, 1});  // a previous result is discarded
     std::vector<std::string> log;
-    held = RunContour(-1, "x", d, [&](const std::string& s) { log.push_back(s); });
+    held = RunContourFromText(-1, "x", d, [&](const std::string& s) { log.push_back(s); });
     EXPECT_EQ(log, (std::vector<std::string>{"選択項目が指定されていません", "設定値が正しくありません"}));
     EXPECT_FALSE(held);
 }
@@ -284,7 +285,7 @@ TEST(DrawContourPreview, DrawsEverySegmentOfARunOnTheMapPicture) {
     testing::RecordingSurface surface;
     MapCanvas canvas;
     canvas.side = 8000;
-    const auto result = RunContour(0, "5", d, [](const std::string&) {});
+    const auto result = RunContourFromText(0, "5", d, [](const std::string&) {});
     ASSERT_TRUE(result);
     DrawContourPreview(surface, *result, view, canvas);
     const auto lines = surface.Lines();
@@ -294,6 +295,26 @@ TEST(DrawContourPreview, DrawsEverySegmentOfARunOnTheMapPicture) {
     EXPECT_DOUBLE_EQ(lines[0].y1, 8000 - 8000.0 * 1000 / 2000);
     EXPECT_DOUBLE_EQ(lines[0].x2, 8000.0 * 1000 / 4000);
     EXPECT_DOUBLE_EQ(lines[0].y2, 8000 - 8000.0 * 1200 / 2000);
+}
+
+TEST(RunContour, TakesPlacesAndNumbersAndSaysWhyItMakesNothing) {
+    const auto places = [](int n) {
+        std::vector<EvalPoint> points;
+        for (int i = 0; i < n; ++i) points.push_back({kBaseLon + (i % 200) * 40, kBaseLat + (i / 200) * 40, double(i % 7)});
+        return points;
+    };
+    struct Case {
+        int points;
+        std::optional<ContourRefusal> refusal;
+    };
+    for (const Case c : {Case{0, ContourRefusal::TooFewPoints}, Case{2, ContourRefusal::TooFewPoints}, Case{3, std::nullopt},
+                         Case{kMaxEvalPoints + 1, ContourRefusal::TooManyPoints}}) {
+        SCOPED_TRACE(c.points);
+        const ContourRun run = RunContour(places(c.points), 2.5);
+        ASSERT_EQ(run.result.has_value(), !c.refusal);
+        if (c.refusal) EXPECT_EQ(run.refusal, *c.refusal);
+        else EXPECT_EQ(run.result->points.size(), 3u);
+    }
 }
 
 }  // namespace

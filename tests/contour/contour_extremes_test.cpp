@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
 #include "contour/contour_support.h"
 #include "contour/point_grid.h"
@@ -61,7 +62,7 @@ TEST(ContourExtremes, ValuesNearTheLargestDoubleOnFarApartPoints) {
         for (std::size_t i = 0; i < sets.size(); ++i) {
             SCOPED_TRACE(setValue + " on set " + std::to_string(i));
             SurveyData d = SurveyOf(sets[i]);
-            std::optional<ContourResult> r = RunContour(0, setValue, d, [](const std::string&) {});
+            std::optional<ContourResult> r = RunContourFromText(0, setValue, d, [](const std::string&) {});
             if (!r) continue;
             for (const auto& c : r->crossings) {
                 EXPECT_GE(c.longitude, test::kBaseLon - 200000);
@@ -78,14 +79,14 @@ TEST(ContourLimits, TwentyThousandEvaluationPoints) {
     std::vector<PlacedValue> pts;
     for (int i = 0; i < kMaxEvalPoints; ++i) pts.push_back({(i % 200) * 40, (i / 200) * 40, std::to_string((i * 7) % 13)});
     std::vector<std::string> log;
-    const auto r = RunContour(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); });
+    const auto r = RunContourFromText(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); });
     ASSERT_TRUE(r);
     EXPECT_EQ(r->points.size(), static_cast<std::size_t>(kMaxEvalPoints));
     EXPECT_FALSE(r->segments.empty());
 
     pts.push_back({-40, -40, "1"});
     log.clear();
-    EXPECT_FALSE(RunContour(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); }));
+    EXPECT_FALSE(RunContourFromText(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); }));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), kTooManyPointsMessage);
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_support.h"
 #include "contour/exact_place.h"
 #include "contour/slow_contour.h"
@@ -31,7 +32,7 @@ Case RunCase(std::mt19937& rng, Layout layout, int n, bool integerValues) {
     c.setValue = integerValues ? double(std::uniform_int_distribution<int>(1, 8)(rng))
                                : std::uniform_real_distribution<double>(10, 90)(rng);
     const auto d = test::SurveyOf(pts);
-    auto run = RunContour(0, test::NumberText(c.setValue), d, [](const std::string&) {});
+    auto run = RunContourFromText(0, test::NumberText(c.setValue), d, [](const std::string&) {});
     EXPECT_TRUE(run);
     if (run) c.result = std::move(*run);
     c.points = c.result.points;
@@ -228,7 +229,7 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
         }
         Case c;
         c.setValue = 4.5;
-        auto run = RunContour(0, test::NumberText(c.setValue), test::SurveyOf(pts), [](const std::string&) {});
+        auto run = RunContourFromText(0, test::NumberText(c.setValue), test::SurveyOf(pts), [](const std::string&) {});
         ASSERT_TRUE(run);
         c.result = std::move(*run);
         c.points = c.result.points;
@@ -240,7 +241,7 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
     const std::vector<test::PlacedValue> dup = {{41, 35, "9"}, {41, 35, "3"}, {40, 42, "2"}, {10, 40, "8"}, {33, 34, "8"}};
     Case c;
     c.setValue = 5;
-    auto run = RunContour(0, "5", test::SurveyOf(dup), [](const std::string&) {});
+    auto run = RunContourFromText(0, "5", test::SurveyOf(dup), [](const std::string&) {});
     ASSERT_TRUE(run);
     c.result = std::move(*run);
     c.points = c.result.points;
@@ -274,7 +275,7 @@ TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
         for (const double setValue : {4.5, 4.0}) {
             Case c;
             c.setValue = setValue;
-            auto run = RunContour(0, test::NumberText(setValue), test::SurveyOf(pts), [](const std::string&) {});
+            auto run = RunContourFromText(0, test::NumberText(setValue), test::SurveyOf(pts), [](const std::string&) {});
             ASSERT_TRUE(run);
             c.result = std::move(*run);
             c.points = c.result.points;
@@ -309,8 +310,8 @@ TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
     ASSERT_EQ(alone.size(), 121u);
     std::vector<std::string> log;
     SurveyData withCopies = test::SurveyOf(all), placesAlone = test::SurveyOf(alone);
-    auto copies = RunContour(0, "50.5", withCopies, [&](const std::string& m) { log.push_back(m); });
-    auto places = RunContour(0, "50.5", placesAlone, [](const std::string&) {});
+    auto copies = RunContourFromText(0, "50.5", withCopies, [&](const std::string& m) { log.push_back(m); });
+    auto places = RunContourFromText(0, "50.5", placesAlone, [](const std::string&) {});
     ASSERT_TRUE(copies && places);
     EXPECT_EQ(log[1], "評価ﾎﾟｲﾝﾄ数 5000");  // the copies still count
     // 121 places, 40 of them on the hull (collinear ones included): 3n − 3 − h.

@@ -14,8 +14,6 @@
 #include "app/app_state.h"
 #include "base/rounding.h"
 #include "ui/common/platform.h"
-#include "overlay/contour_preview.h"
-#include "ui/map/frmMap.h"
 
 namespace tundrix {
 namespace {
@@ -72,11 +70,11 @@ void EvaluationGridView::keyPressEvent(QKeyEvent* e) {
 
 // ------------------------------------------------------------ the window
 
-frmMakeLine::frmMakeLine(AppState& state, Platform& platform, PicBack* map, QWidget* parent)
+frmMakeLine::frmMakeLine(AppState& state, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       platform_(platform),
-      map_(map) {
+      dialog_(state.session.contour) {
     setObjectName(QStringLiteral("frmMakeLine"));
     setWindowTitle(QStringLiteral("等値線作成"));
     setAccessibleName(windowTitle());
@@ -280,13 +278,10 @@ void frmMakeLine::Pick(const QModelIndex& index) {
 
 void frmMakeLine::RunCommand() {
     platform_.SetBusy(true);
-    const bool produced = RunContourCommand(state_, dialog_, txtListValue->text().toStdString());
-    if (produced && map_) {
-        DrawContourPreview(map_->Surface(), *dialog_.result, state_.view, state_.canvas);
-        map_->update();
-    }
+    const Outcome o = RunContourCommand(state_, dialog_, txtListValue->text().toStdString());
     platform_.SetBusy(false);
     ShowLogAndButtons();
+    Report(o);
 }
 
 void frmMakeLine::OutputCommand() {

@@ -21,7 +21,6 @@ namespace tundrix {
 
 struct AppState;
 class Platform;
-class PicBack;
 
 // The evaluation-point grid's cells, read from the dialog's grid.
 class EvaluationGridModel : public QAbstractTableModel {
@@ -60,7 +59,7 @@ public:
     static constexpr int kHeightTwips = 3795;
 
     // `map` is the map picture the preview is drawn on (none: no preview).
-    frmMakeLine(AppState& state, Platform& platform, PicBack* map, QWidget* parent = nullptr);
+    frmMakeLine(AppState& state, Platform& platform, QWidget* parent = nullptr);
 
     // "等値ﾗｲﾝ作成(&E)": shows the dialog, loaded afresh (centred, or where it
     // was last closed) unless it is up already, which only raises it.
@@ -105,8 +104,7 @@ private:
 
     AppState& state_;
     Platform& platform_;
-    PicBack* map_;
-    ContourDialog dialog_;
+    ContourDialog& dialog_;  // the edit session's
     EvaluationGridModel* model_;
 };
 

@@ -46,7 +46,11 @@ void EditorLink::Apply(const Outcome& o) {
     }
     cmd_.ApplyToEntry(o);
     if (o.showRecord) cmd_.ApplyToEntry(ShowCurrentRecord(state_));
-    if (o.redraw && redrawMap) redrawMap();
+    if (o.redraw && redrawMap) {
+        redrawMap();
+    } else if (o.repaintMap) {
+        map_.RepaintBackground();
+    }
     if (o.markCurrentRecord) {
         MarkCurrentRecord(state_);
         repaint = true;

@@ -395,7 +395,7 @@ bool frmSystem::StartUp(const std::optional<std::string>& file) {
     editor = new EditorLink(state_, platform_, *map, *cmd, arrow, [this](EditMode m) { MarkMode(m); }, this);
     editor->redrawMap = [this] { RedrawMap(); };
     editor->afterApply = [this] { RefreshEditMenu(); };
-    makeLine = new frmMakeLine(state_, platform_, map->picBack, this);
+    makeLine = new frmMakeLine(state_, platform_, this);
     makeLine->onOutcome = [this](const Outcome& o) { ApplyOutcome(o); };
     editor->makeLine = makeLine;
     connect(map->gestures, &MapGestures::wheelZoom, this,
@@ -540,6 +540,7 @@ void frmSystem::ApplyOutcome(const Outcome& o) {
     } else {
         if (o.beep) platform_.Beep();
         if (o.redraw) RedrawMap();
+        else if (o.repaintMap && map) map->RepaintBackground();
     }
     RefreshEditMenu();
 }
