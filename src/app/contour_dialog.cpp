@@ -90,6 +90,22 @@ void RefreshContourUse(AppState& state, ContourDialog& dialog) {
     if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);
 }
 
+Outcome ContourDialogAfterNewLabels(AppState& state) {
+    if (!state.session.contourDialogOpen) return {};
+    ResetContourDialog(state, state.session.contour);
+    Outcome o;
+    o.contourDialogChanged = true;
+    return o;
+}
+
+Outcome ContourDialogAfterNewPoints(AppState& state) {
+    if (!state.session.contourDialogOpen) return {};
+    RefreshContourUse(state, state.session.contour);
+    Outcome o;
+    o.contourDialogChanged = true;
+    return o;
+}
+
 void ChooseContourItem(const AppState& state, ContourDialog& dialog, int itemPosition) {
     dialog.chosenItem = itemPosition >= 0 && itemPosition < kItemCount ? itemPosition : -1;
     if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);

@@ -54,6 +54,12 @@ void ResetContourDialog(AppState& state, ContourDialog& dialog);
 // Every point marked "○" again, and the grid refilled for the chosen item.
 // The result and the buttons stay.
 void RefreshContourUse(AppState& state, ContourDialog& dialog);
+// After the item labels changed or a new set of points came: an open dialog
+// starts over (ResetContourDialog) and shows it; a closed one is left alone.
+Outcome ContourDialogAfterNewLabels(AppState& state);
+// After points were added, changed or removed: an open dialog marks every
+// point "○" again and refills its grid (RefreshContourUse) and shows it.
+Outcome ContourDialogAfterNewPoints(AppState& state);
 // One column per point record for list position `itemPosition` (0..9).
 void FillContourPoints(const SurveyData& data, int itemPosition, EvaluationGrid& grid);
 // A choice in the item list (−1: none); the grid follows a chosen item.

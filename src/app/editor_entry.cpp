@@ -2,6 +2,7 @@
 // the colours, paging and the data commands.
 
 #include "app/editor.h"
+#include "app/contour_dialog.h"
 #include "app/editor_internal.h"
 #include "app/undo.h"
 #include "base/utf8.h"
@@ -84,10 +85,7 @@ Outcome PointsChanged(AppState& state) {
     Outcome o;
     if (state.session.editMode != EditMode::Point) return o;
     o.refreshPointList = state.session.pointListOpen;
-    if (state.session.contourDialogOpen) {
-        ResetContourUse(state.survey);
-        o.refreshContourUse = true;
-    }
+    o |= ContourDialogAfterNewPoints(state);
     return o;
 }
 
@@ -266,10 +264,7 @@ Outcome ItemLabelChanged(AppState& state, int index, const std::string& text) {
     state.survey.itemLabels[static_cast<std::size_t>(index)] = text;
     capture.Commit("項目名の変更", index);
     o.refreshListLabels = state.session.pointListOpen;
-    if (state.session.contourDialogOpen) {
-        ResetContourUse(state.survey);
-        o.resetContourDialog = true;
-    }
+    o |= ContourDialogAfterNewLabels(state);
     return o;
 }
 

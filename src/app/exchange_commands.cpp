@@ -1,5 +1,6 @@
 #include "app/exchange_commands.h"
 
+#include "app/contour_dialog.h"
 #include "app/editor.h"
 #include "app/undo.h"
 
@@ -72,9 +73,9 @@ ImportOutcome ImportRecords(AppState& state, const std::vector<ImportedRecord>& 
     if (d.itemLabels != labelsBefore) {
         o.showLabels = true;
         o.refreshListLabels = state.session.pointListOpen;
-        o.resetContourDialog = state.session.contourDialogOpen;
-    } else if (state.session.contourDialogOpen) {
-        o.refreshContourUse = true;
+        o |= ContourDialogAfterNewLabels(state);
+    } else {
+        o |= ContourDialogAfterNewPoints(state);
     }
     // The current record of the mode is shown again (its collection may have
     // had its blank record replaced).

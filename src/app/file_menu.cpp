@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/contour_dialog.h"
 #include "app/editor.h"
 #include "app/recovery.h"
 #include "app/startup.h"
@@ -56,10 +57,7 @@ void Failed(FileCommandOutcome& out, std::string message, bool beep = true) {
 // were replaced.
 void PointsReplaced(AppState& state, FileCommandOutcome& out) {
     out.outcome.refreshPointList = out.outcome.refreshPointList || state.session.pointListOpen;
-    if (state.session.contourDialogOpen) {
-        ResetContourUse(state.survey);
-        out.outcome.resetContourDialog = true;
-    }
+    out.outcome |= ContourDialogAfterNewLabels(state);
     out.labelsChanged = true;
 }
 

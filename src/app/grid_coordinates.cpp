@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/editor.h"
 #include "app/navigation.h"
 #include "app/startup.h"
 #include "base/number_text.h"
@@ -157,9 +158,8 @@ JumpOutcome JumpTo(AppState& state, const JumpTarget& target) {
     v.upperRightX = WrapOffset(std::int64_t(corner->x) + span - 1);
     v.upperRightY = WrapOffset(std::int64_t(corner->y) + span - 1);
     v.span = span;
-    out.outcome = ViewChanged(state);
-    out.outcome.markCurrentRecord = true;
-    out.outcome.showRecord = state.session.editMode == EditMode::Area;
+    out.outcome = ViewChanged(state);  // in Area mode the rows show the new corners
+    out.outcome |= MarkCurrentRecord(state);
 
     // The mark, on the surface the next redraw binds.
     MapCanvas canvas;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/contour_dialog.h"
+#include "app/editor.h"
 #include "app/startup.h"
 #include "base/rounding.h"
 #include "view/terrain_render.h"
@@ -25,11 +27,10 @@ Outcome ViewChanged(AppState& state) {
     UpdateViewDerived(state.view, state.terrain);
     ClearMarkSteps(state.session);
     state.session.markers.jump.visible = false;
-    Outcome o;
-    o.clearMarkers = true;
+    Outcome o = ClearMarkers(state);
     o.redraw = true;
     // In Area mode the 始点/終点 rows follow every change of the view.
-    o.showRecord = state.session.editMode == EditMode::Area;
+    if (state.session.editMode == EditMode::Area) o |= ShowCurrentRecord(state);
     return o;
 }
 
@@ -58,7 +59,7 @@ Outcome ZoomInToSelection(AppState& state) {
     }
     // A refused zoom lets the fixed square go as well.
     ClearMarkSteps(state.session);
-    o.clearMarkers = true;
+    o |= ClearMarkers(state);
     return o;
 }
 
@@ -84,7 +85,7 @@ Outcome ZoomInAtFraction(AppState& state, ViewFraction at) {
         state.canvas.selY2 = y0 + a;
     }
     Outcome o = ZoomInToSelection(state);
-    o.markCurrentRecord = true;
+    o |= MarkCurrentRecord(state);
     return o;
 }
 
@@ -115,7 +116,7 @@ Outcome ZoomOutAtFraction(AppState& state, ViewFraction at) {
     ShiftCorners(v, oldCode, px, py, oldCode, qx, qy);
     v.span = *newSpan;
     Outcome o = ViewChanged(state);
-    o.markCurrentRecord = true;
+    o |= MarkCurrentRecord(state);
     return o;
 }
 
@@ -123,8 +124,7 @@ Outcome ZoomOutAtFraction(AppState& state, ViewFraction at) {
 // and in Area mode the new corners in the entry rows.
 Outcome Panned(AppState& state) {
     Outcome o = ViewChanged(state);
-    o.markCurrentRecord = true;
-    o.showRecord = state.session.editMode == EditMode::Area;
+    o |= MarkCurrentRecord(state);
     return o;
 }
 
@@ -152,13 +152,13 @@ Outcome FullExtent(AppState& state) {
 
 Outcome ZoomInPicture(AppState& state) {
     Outcome o = ZoomIn(state);
-    o.markCurrentRecord = true;
+    o |= MarkCurrentRecord(state);
     return o;
 }
 
 Outcome ZoomOutPicture(AppState& state) {
     Outcome o = ZoomOutAboutCentre(state);
-    o.markCurrentRecord = !o.beep;
+    if (!o.beep) o |= MarkCurrentRecord(state);
     return o;
 }
 
@@ -242,8 +242,7 @@ Outcome SetMapSize(AppState& state, MapSize size, const ScreenRoom& room) {
     if (!MapSizeFits(state.view, size, room)) return Refused();
     state.mapSize = size;
     ClearMarkSteps(state.session);
-    Outcome o;
-    o.clearMarkers = true;
+    Outcome o = ClearMarkers(state);
     o.redraw = true;
     return o;
 }
@@ -293,13 +292,13 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     ResetContourUse(state.survey);
     state.projectPath.clear();
     state.recoveredFrom.clear();
-    out.outcome.clearMarkers = true;
+    out.outcome = ClearMarkers(state);
     out.outcome.redraw = true;
     out.outcome.modeChanged = EditMode::Area;
-    out.outcome.showRecord = true;
+    out.outcome |= ShowCurrentRecord(state);
     out.outcome.refreshPointList = true;
     // The labels and points are new: an open contour dialog starts over.
-    out.outcome.resetContourDialog = state.session.contourDialogOpen;
+    out.outcome |= ContourDialogAfterNewLabels(state);
     out.outcome.caption = "新規データ";
     return out;
 }

@@ -52,9 +52,6 @@ struct Outcome {
     bool redraw = false;            // the map must be drawn again (RedrawMap)
     bool repaintMap = false;        // the picture is drawn again as the state is (RepaintMap), no redraw
     bool refreshPointList = false;  // the point list shows the points again
-    bool showRecord = false;        // the entry rows show the current record again
-    bool clearMarkers = false;      // the temporary map markers go (before the redraw)
-    bool markCurrentRecord = false; // the current record's marker is drawn again (after the redraw)
     std::optional<std::string> caption;  // a new caption for the main window
 
     // Editing.
@@ -66,8 +63,7 @@ struct Outcome {
     std::optional<std::string> cursorText; // the pointer read-out lblCurPrint
     std::optional<std::string> cursorPlaneText; // the pointer's plane X/Y (lblPlaneCursor)
     bool refreshListLabels = false;        // the point list rewrites its row headers
-    bool refreshContourUse = false;        // the contour dialog refills its grid (contourUse rebuilt)
-    bool resetContourDialog = false;       // the contour dialog rebuilds its item list, empties its grid
+    bool contourDialogChanged = false;     // the contour dialog shows its item list and grid anew
     bool showLabels = false;               // the entry window shows the item labels and label mask anew
     std::optional<std::string> notice;     // why a typed entry was refused, one short line (lblNotice)
 
@@ -77,9 +73,6 @@ struct Outcome {
         redraw = redraw || o.redraw;
         repaintMap = repaintMap || o.repaintMap;
         refreshPointList = refreshPointList || o.refreshPointList;
-        showRecord = showRecord || o.showRecord;
-        clearMarkers = clearMarkers || o.clearMarkers;
-        markCurrentRecord = markCurrentRecord || o.markCurrentRecord;
         if (o.caption) caption = o.caption;
         if (o.modeChanged) modeChanged = o.modeChanged;
         entry.Merge(o.entry);
@@ -89,8 +82,7 @@ struct Outcome {
         if (o.cursorText) cursorText = o.cursorText;
         if (o.cursorPlaneText) cursorPlaneText = o.cursorPlaneText;
         refreshListLabels = refreshListLabels || o.refreshListLabels;
-        refreshContourUse = refreshContourUse || o.refreshContourUse;
-        resetContourDialog = resetContourDialog || o.resetContourDialog;
+        contourDialogChanged = contourDialogChanged || o.contourDialogChanged;
         showLabels = showLabels || o.showLabels;
         if (o.notice) notice = o.notice;
         return *this;

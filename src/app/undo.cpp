@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/contour_dialog.h"
 #include "app/editor.h"
 
 namespace tundrix {
@@ -115,14 +116,7 @@ Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
     }
     if (step.kind == EditMode::Point || step.labels) {
         o.refreshPointList = state.session.pointListOpen;
-        if (state.session.contourDialogOpen) {
-            ResetContourUse(d);
-            if (step.labels) {
-                o.resetContourDialog = true;
-            } else {
-                o.refreshContourUse = true;
-            }
-        }
+        o |= step.labels ? ContourDialogAfterNewLabels(state) : ContourDialogAfterNewPoints(state);
     }
     o.redraw = true;
     o.confirmEnabled = false;

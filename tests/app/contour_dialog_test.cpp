@@ -188,8 +188,7 @@ TEST_F(ContourDialogTest, APointMarkedCrossIsLeftOutAndAPointChangeMarksEveryPoi
     // A point added in the data entry window: every mark "○" again, one more column.
     SetMode(state, EditMode::Point);
     const Outcome added = AddRecordCommand(state);
-    ASSERT_TRUE(added.refreshContourUse);
-    RefreshContourUse(state, dialog);
+    ASSERT_TRUE(added.contourDialogChanged);  // the command brought the open dialog up to date
     ASSERT_EQ(dialog.grid.ColumnCount(), 4);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(dialog.grid.Cell(2, c), "○") << "column " << c;
     EXPECT_EQ(dialog.grid.Cell(0, 3), "ﾎﾟｲﾝﾄ4");
@@ -199,8 +198,7 @@ TEST_F(ContourDialogTest, ALabelChangeRebuildsTheListAndEmptiesTheGrid) {
     ChooseContourItem(state, dialog, 0);
     PickContourCell(state, dialog, 2, 0);
     const Outcome o = ItemLabelChanged(state, 0, "標高");
-    ASSERT_TRUE(o.resetContourDialog);
-    ResetContourDialog(state, dialog);
+    ASSERT_TRUE(o.contourDialogChanged);
     EXPECT_EQ(dialog.itemList[0], "標高");
     EXPECT_EQ(dialog.chosenItem, -1);
     EXPECT_TRUE(dialog.grid.Empty());

@@ -293,13 +293,13 @@ TEST_F(Collections, ThePointListAndContourDialogFollowPointChangesWhenOpen) {
     SetMode(state, EditMode::Point);
     Outcome o = AddRecordCommand(state);
     EXPECT_FALSE(o.refreshPointList);
-    EXPECT_FALSE(o.refreshContourUse);
+    EXPECT_FALSE(o.contourDialogChanged);
     state.session.pointListOpen = true;
     state.session.contourDialogOpen = true;
     state.survey.contourUse.assign(2, false);
     o = InsertRecordCommand(state);
     EXPECT_TRUE(o.refreshPointList);
-    EXPECT_TRUE(o.refreshContourUse);
+    EXPECT_TRUE(o.contourDialogChanged);
     EXPECT_EQ(state.survey.contourUse, std::vector<bool>(3, true));
     // Other kinds leave them alone.
     SetMode(state, EditMode::Text);
@@ -406,7 +406,8 @@ TEST_F(Boxes, ItemLabelsAreTheLiveLabelsAndRefreshTheOpenWindows) {
     state.survey.contourUse = {false};
     o = ItemLabelChanged(state, 2, "pH値");
     EXPECT_TRUE(o.refreshListLabels);
-    EXPECT_TRUE(o.resetContourDialog);
+    EXPECT_TRUE(o.contourDialogChanged);
+    EXPECT_EQ(state.session.contour.itemList[2], "pH値");
     EXPECT_EQ(state.survey.contourUse, std::vector<bool>{true});
 }
 

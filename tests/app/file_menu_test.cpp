@@ -264,7 +264,7 @@ TEST_F(FileMenu, NewStartsABlankDataSetInAreaModeWithDefaultLabels) {
     EXPECT_TRUE(state.projectPath.empty());
     EXPECT_EQ(out.outcome.caption, "新規データ");
     EXPECT_EQ(out.outcome.modeChanged, EditMode::Area);
-    EXPECT_TRUE(out.outcome.redraw && out.outcome.refreshPointList && out.outcome.resetContourDialog);
+    EXPECT_TRUE(out.outcome.redraw && out.outcome.refreshPointList && out.outcome.contourDialogChanged);
     EXPECT_TRUE(out.labelsChanged);
 }
 

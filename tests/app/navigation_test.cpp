@@ -42,6 +42,24 @@ protected:
         if (o.redraw) Redrawn(state);
         return o;
     }
+    // Temporary markers as a half-placed square and line leave them.
+    void ShowSomeMarkers() {
+        state.session.markers.shpAreaBox.visible = true;
+        state.session.markers.linLine.visible = true;
+    }
+    bool MarkersGone() const {
+        const MapMarkers& m = state.session.markers;
+        return !m.shpAreaBox.visible && !m.linLine.visible;
+    }
+    // Point mode with a placed current point in the middle of the sheet.
+    void CurrentPointPlaced() {
+        state.session.editMode = EditMode::Point;
+        SurveyPoint p;
+        p.position = PositionFromGrid("644133", 5000, 5000);
+        state.survey.points.Assign({p});
+        state.survey.currentPoint = 1;
+    }
+    bool CurrentPointMarked() const { return state.session.markers.pCursol[0].visible; }
     AppState state;
     int beeps = 0;
 };
@@ -96,6 +114,7 @@ TEST_F(Navigation, ZoomCommandsAndTheirRefusals) {
         SetUp();
         c.before(state);
         const EditMode mode = state.session.editMode;
+        ShowSomeMarkers();
         const Outcome o = c.command(state);
         EXPECT_EQ(o.beep, c.beep);
         EXPECT_EQ(o.redraw, !c.beep);
@@ -105,9 +124,10 @@ TEST_F(Navigation, ZoomCommandsAndTheirRefusals) {
         EXPECT_EQ(state.session.editMode, mode);  // the picture's Area mode lasts for the command only
         // In Area mode the entry rows show the new corners after every zoom
         // (they used to keep the old range after 拡大, the wheel or 全体表示).
-        EXPECT_EQ(o.showRecord, !c.beep && mode == EditMode::Area);
+        EXPECT_EQ(o.entry.startRow.has_value(), !c.beep && mode == EditMode::Area);
         if (!c.beep) {
-            EXPECT_TRUE(o.clearMarkers);
+            EXPECT_TRUE(MarkersGone());
+            EXPECT_TRUE(o.markersChanged);
             EXPECT_EQ(state.session.areaStep, 0);
         }
     }
@@ -117,15 +137,22 @@ TEST_F(Navigation, ARefusedZoomInStillLetsTheFixedSquareGo) {
     state.session.areaStep = 2;
     state.session.lineStep = 1;
     state.canvas.selSide = 99;
+    ShowSomeMarkers();
     const Outcome o = Run(ZoomIn);
     EXPECT_TRUE(o.beep);
-    EXPECT_TRUE(o.clearMarkers);
+    EXPECT_TRUE(MarkersGone());
+    EXPECT_TRUE(o.markersChanged);
     EXPECT_FALSE(o.redraw);
     EXPECT_EQ(state.session.areaStep, 0);
     EXPECT_EQ(state.session.lineStep, 0);
     // The pictures draw the current record's marker again after both zooms.
-    EXPECT_TRUE(ZoomInPicture(state).markCurrentRecord);
-    EXPECT_FALSE(ZoomIn(state).markCurrentRecord);
+    CurrentPointPlaced();
+    state.canvas.selSide = 99;
+    ZoomInPicture(state);
+    EXPECT_TRUE(CurrentPointMarked());
+    state.canvas.selSide = 99;
+    ZoomIn(state);
+    EXPECT_FALSE(CurrentPointMarked());
 }
 
 TEST_F(Navigation, ZoomingInToTheSmallestViewAndOutToTheFullExtentBeepsOnceAtEachEnd) {
@@ -140,18 +167,19 @@ TEST_F(Navigation, ZoomingInToTheSmallestViewAndOutToTheFullExtentBeepsOnceAtEac
 }
 
 TEST_F(Navigation, PanRefillsTheAreaRowsAndStopsAtTheServedRegion) {
+    ShowSomeMarkers();
     Outcome o = Run([](AppState& s) { return Pan(s, PanDirection::East); });
     EXPECT_FALSE(o.beep);
     EXPECT_TRUE(o.redraw);
-    EXPECT_TRUE(o.clearMarkers);
-    EXPECT_TRUE(o.markCurrentRecord);
-    EXPECT_TRUE(o.showRecord);
+    EXPECT_TRUE(MarkersGone());
+    ASSERT_TRUE(o.entry.startRow);  // Area mode: the new corners
     EXPECT_EQ(state.view.lowerLeftCode, "644100");
     EXPECT_EQ(state.view.lowerLeftX, 8000);
     EXPECT_EQ(state.view.gridSide, 9);  // the derived fields follow
 
-    state.session.editMode = EditMode::Point;
-    EXPECT_FALSE(Run([](AppState& s) { return Pan(s, PanDirection::West); }).showRecord);
+    CurrentPointPlaced();
+    EXPECT_FALSE(Run([](AppState& s) { return Pan(s, PanDirection::West); }).entry.startRow);
+    EXPECT_TRUE(CurrentPointMarked());  // the current record's marker again
 
     // A view in the northernmost latitude band: panning north ends with one beep
     // when the upper-right corner would reach band 73.
@@ -168,7 +196,7 @@ TEST_F(Navigation, PanRefillsTheAreaRowsAndStopsAtTheServedRegion) {
     const ViewRange before = state.view;
     state.session.areaStep = 1;
     const Outcome refused = Run([](AppState& s) { return Pan(s, PanDirection::North); });
-    EXPECT_FALSE(refused.redraw || refused.clearMarkers);
+    EXPECT_FALSE(refused.redraw || refused.markersChanged);
     EXPECT_EQ(state.session.areaStep, 1);  // nothing changed
     EXPECT_EQ(state.view.lowerLeftY, before.lowerLeftY);
 }
@@ -184,9 +212,10 @@ TEST_F(Navigation, TheWheelZoomsAboutThePointer) {
     // At the centre one notch is one "拡大".
     AppState buttons = state;
     ZoomIn(buttons);
+    CurrentPointPlaced();
     Outcome o = Run([](AppState& s) { return WheelZoom(s, 5000, 5000, 1); });
     EXPECT_TRUE(o.redraw);
-    EXPECT_TRUE(o.markCurrentRecord);
+    EXPECT_TRUE(CurrentPointMarked());
     EXPECT_EQ(state.view.lowerLeftCode, buttons.view.lowerLeftCode);
     EXPECT_EQ(state.view.span, buttons.view.span);
 
@@ -271,7 +300,7 @@ TEST_F(Navigation, AMiddleDragPansByWholeSteps) {
         const DragPanOutcome o = DragPan(s, c.dx, c.dy);
         EXPECT_FALSE(o.outcome.beep);
         EXPECT_EQ(o.outcome.redraw, c.usedX != 0 || c.usedY != 0);
-        EXPECT_EQ(o.outcome.showRecord, o.outcome.redraw);  // Area mode: the new corners
+        EXPECT_EQ(o.outcome.entry.startRow.has_value(), o.outcome.redraw);  // Area mode: the new corners
         EXPECT_EQ(s.view.lowerLeftCode, c.lowerLeftCode);
         EXPECT_EQ(s.view.lowerLeftX, c.x);
         EXPECT_EQ(s.view.lowerLeftY, c.y);
@@ -322,10 +351,11 @@ TEST_F(Navigation, MapSizes) {
         SCOPED_TRACE(c.name);
         SetUp();
         state.session.areaStep = 2;
+        ShowSomeMarkers();
         const Outcome o = SetMapSize(state, c.size, c.room);
         EXPECT_EQ(o.beep, c.beep);
         EXPECT_EQ(o.redraw, c.redraw);
-        EXPECT_EQ(o.clearMarkers, c.redraw);
+        EXPECT_EQ(MarkersGone(), c.redraw);
         EXPECT_EQ(state.mapSize, c.redraw ? c.size : MapSize::Middle);
         EXPECT_EQ(state.session.areaStep, c.redraw ? 0 : 2);
     }
@@ -439,8 +469,10 @@ TEST_F(Reselect, EndsInAreaModeWithANewDataSetOverTheNewSheets) {
 
     const Outcome& o = r.outcome;
     EXPECT_FALSE(o.beep);
-    EXPECT_TRUE(o.redraw && o.clearMarkers && o.showRecord && o.refreshPointList);
-    EXPECT_TRUE(o.resetContourDialog);  // its labels and points are gone too
+    EXPECT_TRUE(o.redraw && o.markersChanged && o.entry.startRow && o.refreshPointList);
+    EXPECT_TRUE(o.contourDialogChanged);  // its labels and points are gone too
+    EXPECT_EQ(state.session.contour.itemList, DefaultItemLabels());
+    EXPECT_EQ(state.session.contour.chosenItem, -1);
     EXPECT_EQ(o.caption, "新規データ");
 }
 

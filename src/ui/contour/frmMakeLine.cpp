@@ -251,16 +251,10 @@ void frmMakeLine::Open() {
     activateWindow();
 }
 
-void frmMakeLine::ApplyToDialog(const Outcome& o) {
+void frmMakeLine::ShowDialogAnew() {
     if (!state_.session.contourDialogOpen) return;
-    if (o.resetContourDialog) {
-        ResetContourDialog(state_, dialog_);
-        ShowItemList();
-        ShowGrid();
-    } else if (o.refreshContourUse) {
-        RefreshContourUse(state_, dialog_);
-        if (dialog_.chosenItem >= 0) ShowGrid();
-    }
+    ShowItemList();
+    ShowGrid();
 }
 
 void frmMakeLine::Pick(const QModelIndex& index) {

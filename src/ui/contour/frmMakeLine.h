@@ -58,16 +58,14 @@ public:
     static constexpr int kWidthTwips = 4650;
     static constexpr int kHeightTwips = 3795;
 
-    // `map` is the map picture the preview is drawn on (none: no preview).
     frmMakeLine(AppState& state, Platform& platform, QWidget* parent = nullptr);
 
     // "等値ﾗｲﾝ作成(&E)": shows the dialog, loaded afresh (centred, or where it
     // was last closed) unless it is up already, which only raises it.
     void Open();
-    // The parts of an outcome meant for this dialog: a reset after an item
-    // label, a new data set or an opened file changed; the marks and grid
-    // after the points changed. Nothing while the dialog is closed.
-    void ApplyToDialog(const Outcome& o);
+    // The item list and grid as the dialog's state now holds them (after a
+    // command brought them up to date). Nothing while the dialog is closed.
+    void ShowDialogAnew();
 
     // What the other windows must do after a pick or "ライン出力" (mode,
     // entry rows, redraw). Without it nothing else is told.

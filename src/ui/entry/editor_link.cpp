@@ -35,28 +35,19 @@ void EditorLink::SetMode(EditMode mode) { Apply(tundrix::SetMode(state_, mode));
 
 void EditorLink::Apply(const Outcome& o) {
     if (o.beep) platform_.Beep();
-    bool repaint = o.markersChanged;
-    if (o.clearMarkers) {
-        ClearMarkers(state_);
-        repaint = true;
-    }
+    const bool repaint = o.markersChanged;
     if (o.modeChanged) {
         if (markMode_) markMode_(*o.modeChanged);
         if (arrow_) arrow_->ShowMode(*o.modeChanged);
     }
     cmd_.ApplyToEntry(o);
-    if (o.showRecord) cmd_.ApplyToEntry(ShowCurrentRecord(state_));
     if (o.redraw && redrawMap) {
         redrawMap();
     } else if (o.repaintMap) {
         map_.RepaintBackground();
     }
-    if (o.markCurrentRecord) {
-        MarkCurrentRecord(state_);
-        repaint = true;
-    }
     if (repaint) map_.picBack->update();
-    if (makeLine && (o.resetContourDialog || o.refreshContourUse)) makeLine->ApplyToDialog(o);
+    if (makeLine && o.contourDialogChanged) makeLine->ShowDialogAnew();
     if (pointList) pointList->ApplyOutcome(o);
     if (afterApply) afterApply();
 }
