@@ -74,6 +74,7 @@ void PainterSurface::Resize(QSize pixels) {
     EndPainting();
     image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.fill(Qt::white);
+    blank_ = true;
 }
 
 QSize PainterSurface::PixelSize() const { return {DeviceWidth(), DeviceHeight()}; }
@@ -134,6 +135,7 @@ void PainterSurface::EndPainting() {
 }
 
 QPainter* PainterSurface::Painter(Rgb color) {
+    blank_ = false;  // whoever asks for the painter may draw
     if (!painter_) {
         if (refused_) return nullptr;
         auto painter = std::make_unique<QPainter>();
@@ -190,7 +192,9 @@ void PainterSurface::ClipTo(double left, double top, double width, double height
 void PainterSurface::Clear() {
     if (device_ == &image_) {
         EndPainting();
-        image_.fill(Qt::white);
+        // A picture nobody has drawn on since it was cleared is white already.
+        if (!blank_) image_.fill(Qt::white);
+        blank_ = true;
     } else if (QPainter* p = Painter(penColor_)) {
         p->fillRect(QRect(0, 0, DeviceWidth(), DeviceHeight()), Qt::white);
     }
