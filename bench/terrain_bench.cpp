@@ -7,7 +7,9 @@
 // BM_LoadSheets loads a set; BM_ReadBytes merely reads the same files, so the
 // ratio of the two is the cost of parsing. After the Google Benchmark runs,
 // the program times loading against reading in interleaved rounds and prints
-// the CPU-time medians side by side with their ratio.
+// the CPU-time medians side by side with their ratio to reading the bytes;
+// beside them, reading the files into one kept block shows what merely
+// holding all the bytes costs.
 // BM_FindTerrainMeshGrid looks up every cell of the full-extent grid, as
 // every view change does.
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "interleaved.h"
 #include "large_sheets.h"
@@ -54,6 +57,25 @@ std::size_t ReadAll(const fs::path& dir) {
         benchmark::DoNotOptimize(data.data());
     }
     return bytes;
+}
+
+// The same files read one after another into one block that is kept until
+// all are read, as a load must keep them: the floor under any load that
+// holds the bytes, since that block lies beyond the caches while the
+// anchor's one file-sized buffer stays in them.
+std::size_t ReadIntoOneBlock(const fs::path& dir) {
+    std::size_t total = 0;
+    for (const auto& s : SheetTable()) total += fs::file_size(dir / s.file);
+    const auto block = std::make_unique_for_overwrite<char[]>(total);
+    std::size_t at = 0;
+    for (const auto& s : SheetTable()) {
+        std::ifstream in(dir / s.file, std::ios::binary);
+        const auto size = static_cast<std::streamsize>(fs::file_size(dir / s.file));
+        in.read(block.get() + at, size);
+        at += static_cast<std::size_t>(size);
+    }
+    benchmark::DoNotOptimize(block.get());
+    return at;
 }
 
 std::size_t FolderBytes(const fs::path& dir) {
@@ -101,6 +123,7 @@ int main(int argc, char** argv) {
         char title[160];
         std::snprintf(title, sizeof title, "terrain load, %s, %.2f MB", name, FolderBytes(dir) / 1e6);
         tundrix::bench::PrintSideBySide(title, {{"LoadTerrainSheets", [&] { benchmark::DoNotOptimize(LoadAll(dir)); }},
+                                                {"reading into one kept block", [&] { benchmark::DoNotOptimize(ReadIntoOneBlock(dir)); }},
                                                 {"reading the bytes", [&] { benchmark::DoNotOptimize(ReadAll(dir)); }}});
     }
     return 0;

@@ -1,10 +1,17 @@
 #include "geo/terrain.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "geo/coordinates.h"
 
@@ -31,8 +38,10 @@ int SheetIndexOfSquare(std::string_view firstLevel) {
 // vertices are used where they lie) and the lines and layers built from them.
 struct TerrainModel::Arrays {
     std::unique_ptr<std::byte[]> bytes;
-    std::vector<std::vector<TerrainLine>> lines;    // per file, or per mesh appended
+    std::vector<std::vector<TerrainLine>> lines;    // per mesh appended
     std::vector<std::vector<TerrainLayer>> layers;  // likewise
+    // The lines and layers of a load, in blocks that never move.
+    std::vector<std::unique_ptr<std::byte[]>> lineBlocks, layerBlocks;
 };
 
 namespace {
@@ -155,69 +164,49 @@ private:
     std::uint64_t pos_ = 0;
 };
 
-struct SheetCounts {
-    std::size_t meshes = 0, layers = 0, lines = 0;
-    std::vector<std::uint32_t> lineAt;  // where each line header starts, for the second pass
-};
+// Room for the lines and layers of one load, taken in blocks that never move:
+// a layer's lines (and a record's layers) lie side by side in one block, so
+// the spans that view them stay valid while later ones are added. A file
+// that turns out damaged gives back what it took.
+template <class T>
+class Blocks {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
-// The first pass: checks every count and node index against the bytes and
-// counts what the arrays must hold.
-bool CountSheet(const std::byte* bytes, std::size_t size, SheetCounts& c, SheetProblem& problem) {
-    ByteReader r(bytes, size);
-    auto fail = [&](std::uint64_t offset, std::string what) {
-        problem.kind = SheetProblemKind::Damaged;
-        problem.offset = offset;
-        problem.what = std::move(what);
-        return false;
-    };
-    c.meshes = c.layers = c.lines = 0;
-    c.lineAt.clear();
-    while (!r.AtEnd()) {
-        const auto recordStart = r.Offset();
-        if (!r.Has(8)) return fail(recordStart, "record header cut short");
-        // A flood of tiny records (80 MB of zero bytes are ten million empty
-        // ones) is no sheet: no model holds more.
-        if (c.meshes >= static_cast<std::size_t>(kMaxTerrainMeshes))
-            return fail(recordStart, "more than " + std::to_string(kMaxTerrainMeshes) + " records");
-        r.Skip(6);
-        const auto layerCount = r.I16();
-        if (layerCount < 0) return fail(recordStart + 6, "negative layer count");
-        ++c.meshes;
-        c.layers += static_cast<std::size_t>(layerCount);
-        for (std::int16_t l = 0; l < layerCount; ++l) {
-            const auto layerStart = r.Offset();
-            if (!r.Has(8)) return fail(layerStart, "layer header cut short");
-            const auto nodeCount = r.I32();
-            const auto lineCount = r.I32();
-            if (nodeCount < 0 || lineCount < 0) return fail(layerStart, "negative node or line count");
-            if (!r.Has(std::uint64_t(nodeCount) * 4)) return fail(r.Offset(), "node table shorter than its count");
-            r.Skip(std::uint64_t(nodeCount) * 4);
-            // Every line needs at least its 16-byte header.
-            if (!r.Has(std::uint64_t(lineCount) * 16)) return fail(r.Offset(), "line list shorter than its count");
-            c.lines += static_cast<std::size_t>(lineCount);
-            for (std::int32_t i = 0; i < lineCount; ++i) {
-                const auto lineStart = r.Offset();
-                if (!r.Has(16)) return fail(lineStart, "line header cut short");
-                c.lineAt.push_back(static_cast<std::uint32_t>(lineStart));
-                r.Skip(4);
-                const auto startNode = r.I32();
-                const auto endNode = r.I32();
-                const auto vertexCount = r.I32();
-                if (startNode < 1 || startNode > nodeCount)
-                    return fail(lineStart + 4, "start node " + std::to_string(startNode) + " outside 1.." +
-                                                   std::to_string(nodeCount));
-                if (endNode < 1 || endNode > nodeCount)
-                    return fail(lineStart + 8, "end node " + std::to_string(endNode) + " outside 1.." +
-                                                   std::to_string(nodeCount));
-                if (vertexCount < 0) return fail(lineStart + 12, "negative vertex count");
-                if (!r.Has(std::uint64_t(vertexCount) * 4))
-                    return fail(r.Offset(), "vertex list shorter than its count");
-                r.Skip(std::uint64_t(vertexCount) * 4);
-            }
+public:
+    explicit Blocks(std::vector<std::unique_ptr<std::byte[]>>& store) : store_(store) {}
+
+    // The size of new blocks, from what the file at hand is likely to need.
+    void SetBlockItems(std::size_t n) { blockItems_ = std::max<std::size_t>(n, 1); }
+    // Where the next `n` items go; each is then added with Add.
+    T* Take(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - next_) < n) {
+            const std::size_t items = std::max(n, blockItems_);
+            store_.push_back(std::make_unique_for_overwrite<std::byte[]>(items * sizeof(T)));
+            next_ = reinterpret_cast<T*>(store_.back().get());
+            end_ = next_ + items;
         }
+        return next_;
     }
-    return true;
-}
+    void Add(const T& item) { ::new (static_cast<void*>(next_++)) T(item); }
+
+    struct Mark {
+        std::size_t blocks;
+        T* next;
+        T* end;
+    };
+    Mark Here() const { return {store_.size(), next_, end_}; }
+    void BackTo(Mark m) {
+        store_.resize(m.blocks);
+        next_ = m.next;
+        end_ = m.end;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>>& store_;
+    std::size_t blockItems_ = 64;
+    T* next_ = nullptr;
+    T* end_ = nullptr;
+};
 
 // The (X, Y) pairs at `at`, made native: on a big-endian machine their bytes
 // are swapped where they lie.
@@ -232,37 +221,88 @@ const NormXY* PointsAt(std::byte* at, std::size_t count) {
     return p;
 }
 
-// The second pass, over bytes the first has checked: fills `line` and
-// `layer` on, which hold exactly what was counted, and appends the meshes
-// that view them. Line headers are read where the first pass found them, so
-// that the reads need not wait for each other.
-void FillSheet(std::byte* bytes, std::size_t size, const std::vector<std::uint32_t>& lineAt, TerrainLine* line,
-               TerrainLayer* layer, std::vector<TerrainMesh>& meshes) {
+// One pass over a sheet file's bytes: checks every count and node index
+// against the bytes and, as it goes, appends the meshes with their layers
+// and lines. On a fault it stops and returns false with the problem; the
+// caller takes back what was appended.
+bool ReadSheet(std::byte* bytes, std::size_t size, Blocks<TerrainLine>& lines, Blocks<TerrainLayer>& layers,
+               std::vector<TerrainMesh>& meshes, SheetProblem& problem) {
     ByteReader r(bytes, size);
-    auto at = lineAt.begin();
+    auto fail = [&](std::uint64_t offset, std::string what) {
+        problem.kind = SheetProblemKind::Damaged;
+        problem.offset = offset;
+        problem.what = std::move(what);
+        return false;
+    };
+    std::size_t records = 0;
     while (!r.AtEnd()) {
+        const auto recordStart = r.Offset();
+        if (!r.Has(8)) return fail(recordStart, "record header cut short");
+        // A flood of tiny records (80 MB of zero bytes are ten million empty
+        // ones) is no sheet: no model holds more.
+        if (records >= static_cast<std::size_t>(kMaxTerrainMeshes))
+            return fail(recordStart, "more than " + std::to_string(kMaxTerrainMeshes) + " records");
+        ++records;
         TerrainMesh& mesh = meshes.emplace_back();
         mesh.code.assign(reinterpret_cast<const char*>(r.Here()), 6);
         r.Skip(6);
-        const auto layerCount = static_cast<std::size_t>(r.I16());
-        mesh.layers = {layer, layerCount};
-        for (std::size_t l = 0; l < layerCount; ++l, ++layer) {
-            const auto nodeCount = static_cast<std::size_t>(r.I32());
-            const auto lineCount = static_cast<std::size_t>(r.I32());
-            const NormXY* nodes = PointsAt(bytes + r.Offset(), nodeCount);
-            r.Skip(nodeCount * 4);
-            *layer = {{nodes, nodeCount}, {line, lineCount}};
-            for (std::size_t i = 0; i < lineCount; ++i, ++line, ++at) {
-                ByteReader h(bytes + *at, 16);
-                line->kind = h.I32();
-                line->start = nodes[static_cast<std::size_t>(h.I32() - 1)];
-                line->end = nodes[static_cast<std::size_t>(h.I32() - 1)];
-                line->vertexCount = h.I32();
-                line->vertices = PointsAt(bytes + *at + 16, static_cast<std::size_t>(line->vertexCount));
-                if (i + 1 == lineCount) r.Seek(*at + 16 + std::uint64_t(line->vertexCount) * 4);
+        const auto layerCount = r.I16();
+        if (layerCount < 0) return fail(recordStart + 6, "negative layer count");
+        TerrainLayer* layer = layers.Take(static_cast<std::size_t>(layerCount));
+        mesh.layers = {layer, static_cast<std::size_t>(layerCount)};
+        for (std::int16_t l = 0; l < layerCount; ++l) {
+            const auto layerStart = r.Offset();
+            if (!r.Has(8)) return fail(layerStart, "layer header cut short");
+            const auto nodeCount = r.I32();
+            const auto lineCount = r.I32();
+            if (nodeCount < 0 || lineCount < 0) return fail(layerStart, "negative node or line count");
+            if (!r.Has(std::uint64_t(nodeCount) * 4)) return fail(r.Offset(), "node table shorter than its count");
+            const NormXY* nodes = PointsAt(bytes + r.Offset(), static_cast<std::size_t>(nodeCount));
+            r.Skip(std::uint64_t(nodeCount) * 4);
+            // Every line needs at least its 16-byte header.
+            if (!r.Has(std::uint64_t(lineCount) * 16)) return fail(r.Offset(), "line list shorter than its count");
+            TerrainLine* first = lines.Take(static_cast<std::size_t>(lineCount));
+            layers.Add({{nodes, static_cast<std::size_t>(nodeCount)}, {first, static_cast<std::size_t>(lineCount)}});
+            for (std::int32_t i = 0; i < lineCount; ++i) {
+                const auto lineStart = r.Offset();
+                if (!r.Has(16)) return fail(lineStart, "line header cut short");
+                TerrainLine line;
+                line.kind = r.I32();
+                const auto startNode = r.I32();
+                const auto endNode = r.I32();
+                const auto vertexCount = r.I32();
+                if (startNode < 1 || startNode > nodeCount)
+                    return fail(lineStart + 4, "start node " + std::to_string(startNode) + " outside 1.." +
+                                                   std::to_string(nodeCount));
+                if (endNode < 1 || endNode > nodeCount)
+                    return fail(lineStart + 8, "end node " + std::to_string(endNode) + " outside 1.." +
+                                                   std::to_string(nodeCount));
+                if (vertexCount < 0) return fail(lineStart + 12, "negative vertex count");
+                if (!r.Has(std::uint64_t(vertexCount) * 4))
+                    return fail(r.Offset(), "vertex list shorter than its count");
+                line.start = nodes[startNode - 1];
+                line.end = nodes[endNode - 1];
+                line.vertexCount = vertexCount;
+                line.vertices = PointsAt(bytes + r.Offset(), static_cast<std::size_t>(vertexCount));
+                lines.Add(line);
+                r.Skip(std::uint64_t(vertexCount) * 4);
             }
         }
     }
+    return true;
+}
+
+// Reads up to `size` bytes from `fd` into `to`; how many it got (fewer at
+// the end of the file or on an error).
+std::size_t ReadUpTo(int fd, std::byte* to, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, to + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 // Sheet files laid end to end in one block, each starting on a multiple of 8
@@ -272,20 +312,15 @@ std::size_t Padded(std::size_t size) { return (size + 7) / 8 * 8; }
 }  // namespace
 
 // Appends to a model the meshes of sheet files that lie in one block of
-// bytes, file by file: each is counted and then filled at once, while its
-// bytes are still in the cache.
+// bytes, file by file, each as soon as it is read, while its bytes are still
+// in the cache.
 struct TerrainModel::Builder {
     struct Slice {
         std::size_t offset = 0, size = 0;
     };
 
     // A block of `bytes` for the files, owned by `model` from the start.
-    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()) {
-        auto a = std::make_shared<Arrays>();
-        a->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, bytes));
-        arrays = a.get();
-        model.arrays_.push_back(std::move(a));
-    }
+    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, bytes)) {}
     // Enters the meshes appended into the code index.
     void Finish() { model.Index(from); }
     std::byte* Bytes() { return arrays->bytes.get(); }
@@ -294,25 +329,39 @@ struct TerrainModel::Builder {
     // nothing appended, when it is damaged or would take the model past
     // kMaxTerrainMeshes meshes.
     bool Add(Slice slice, SheetProblem& problem) {
-        std::byte* bytes = Bytes() + slice.offset;
-        SheetCounts& c = counts_;
-        if (!CountSheet(bytes, slice.size, c, problem)) return false;
-        if (model.meshes_.size() + c.meshes > static_cast<std::size_t>(kMaxTerrainMeshes)) {
+        const std::size_t meshesBefore = model.meshes_.size();
+        const auto linesBefore = lines.Here();
+        const auto layersBefore = layers.Here();
+        // A line takes some hundred bytes with its vertices, a mesh some
+        // kilobytes: blocks of about what the file holds, seldom more.
+        lines.SetBlockItems(slice.size / 192 + 16);
+        layers.SetBlockItems(slice.size / 4096 + 8);
+        bool ok = ReadSheet(Bytes() + slice.offset, slice.size, lines, layers, model.meshes_, problem);
+        if (ok && model.meshes_.size() > static_cast<std::size_t>(kMaxTerrainMeshes)) {
             problem.kind = SheetProblemKind::TooManyMeshes;
             problem.what = "more meshes than the terrain model holds";
-            return false;
+            ok = false;
         }
-        // Value-initialised, then overwritten: both stay in the cache.
-        auto& lines = arrays->lines.emplace_back(c.lines);
-        auto& layers = arrays->layers.emplace_back(c.layers);
-        FillSheet(bytes, slice.size, c.lineAt, lines.data(), layers.data(), model.meshes_);
-        return true;
+        if (!ok) {
+            model.meshes_.resize(meshesBefore);
+            lines.BackTo(linesBefore);
+            layers.BackTo(layersBefore);
+        }
+        return ok;
+    }
+
+    static Arrays* NewArrays(TerrainModel& m, std::size_t bytes) {
+        auto a = std::make_shared<Arrays>();
+        a->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, bytes));
+        m.arrays_.push_back(a);
+        return a.get();
     }
 
     TerrainModel& model;
     std::size_t from;
     Arrays* arrays;
-    SheetCounts counts_;  // of the file at hand
+    Blocks<TerrainLine> lines{arrays->lineBlocks};
+    Blocks<TerrainLayer> layers{arrays->layerBlocks};
 };
 
 bool ParseSheetBytes(std::span<const std::uint8_t> bytes, TerrainModel& model, SheetProblem& problem) {
@@ -335,47 +384,55 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
     // All selected files are read into one block and parsed there: their
     // nodes and vertices are never copied.
     struct Sheet {
-        std::ifstream in;
+        int fd = -1;
         SheetProblem problem;
         bool failed = false;
         TerrainModel::Builder::Slice slice;
+        Sheet() = default;
+        Sheet(Sheet&& o) noexcept : fd(std::exchange(o.fd, -1)), problem(std::move(o.problem)), failed(o.failed), slice(o.slice) {}
+        Sheet& operator=(Sheet&&) = delete;
+        ~Sheet() { Close(); }
+        void Close() {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
     };
     std::vector<Sheet> sheets;
+    sheets.reserve(kSheetCount);
     const auto fail = [](Sheet& s, SheetProblemKind kind, std::string what) {
         s.failed = true;
         s.problem.kind = kind;
         s.problem.what = std::move(what);
+        s.Close();
     };
     for (const auto& info : SheetTable()) {
         if (!selection[static_cast<std::size_t>(info.index - 1)]) continue;
         Sheet& s = sheets.emplace_back();
         s.problem.file = info.file;
         const auto path = folder / info.file;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            const bool exists = std::filesystem::exists(path, ec);
-            fail(s, exists ? SheetProblemKind::NotAFile : SheetProblemKind::Missing,
-                 exists ? "not a regular file" : "cannot open the file");
-            continue;
-        }
-        s.in.open(path, std::ios::binary);
-        if (!s.in) {
+        // Opened first and then asked what it is: one call fewer than asking
+        // by name. Without O_NONBLOCK, opening a pipe would wait for a writer
+        // that may never come; nothing but a regular file is ever read.
+        s.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (s.fd < 0) {
             fail(s, SheetProblemKind::Missing, "cannot open the file");
             continue;
         }
-        // Its size by one seek to the end, and back: two calls, not three.
-        const auto size = s.in.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
-        s.in.rdbuf()->pubseekpos(0, std::ios::in);
-        if (size < 0) {
+        struct stat st {};
+        if (::fstat(s.fd, &st) != 0 || st.st_size < 0) {
             fail(s, SheetProblemKind::Unreadable, "cannot read the file");
             continue;
         }
+        if (!S_ISREG(st.st_mode)) {
+            fail(s, SheetProblemKind::NotAFile, "not a regular file");
+            continue;
+        }
         // Never more than a sheet can be.
-        if (static_cast<std::uint64_t>(size) > kMaxSheetFileBytes) {
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxSheetFileBytes) {
             fail(s, SheetProblemKind::Unreadable, "larger than " + std::to_string(kMaxSheetFileBytes) + " bytes");
             continue;
         }
-        s.slice.size = static_cast<std::size_t>(size);
+        s.slice.size = static_cast<std::size_t>(st.st_size);
     }
     // One block for every file; a file too large to hold is left out.
     TerrainLoadResult result;
@@ -398,9 +455,12 @@ TerrainLoadResult LoadTerrainSheets(const std::array<bool, kSheetCount>& selecti
     }
     for (Sheet& s : sheets) {
         if (s.failed) continue;
-        const auto size = static_cast<std::streamsize>(s.slice.size);
-        if (size > 0 && !s.in.read(reinterpret_cast<char*>(builder->Bytes() + s.slice.offset), size)) {
-            s.problem.offset = static_cast<std::uint64_t>(s.in.gcount());
+        // The size seen when it was opened: a file cut short since then
+        // is unreadable, one grown since then is read as it was.
+        const std::size_t got = ReadUpTo(s.fd, builder->Bytes() + s.slice.offset, s.slice.size);
+        s.Close();
+        if (got < s.slice.size) {
+            s.problem.offset = got;
             fail(s, SheetProblemKind::Unreadable, "read failed");
             continue;
         }

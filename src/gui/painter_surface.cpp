@@ -2,8 +2,49 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cstring>
+
+// GCC's and Clang's vector types: the coordinates of points side by side in
+// one register, each through its own operations.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+#define TUNDRIX_POINT_VECTORS 1
+#else
+#define TUNDRIX_POINT_VECTORS 0
+#endif
 
 namespace tundrix {
+
+#if TUNDRIX_POINT_VECTORS
+namespace {
+
+// Device pixels of `n` points of the user scale: for each coordinate its
+// subtraction, product and quotient as ScaleToPixel does them, two points at
+// a time. Where the machine has wider registers, a second version uses them;
+// the results are the same to the bit.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MapToDevice(const SurfacePoint* in, std::size_t n, QPointF* out, double left, double top, double w, double h,
+                 double width, double height) {
+    using D4 = double __attribute__((vector_size(32)));
+    static_assert(sizeof(QPointF) == 2 * sizeof(double) && sizeof(SurfacePoint) == 2 * sizeof(double));
+    const D4 origin = {left, top, left, top}, device = {w, h, w, h}, scale = {width, height, width, height};
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        D4 v;
+        std::memcpy(&v, in + i, sizeof v);
+        v = (v - origin) * device / scale;
+        std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
+    }
+    if (i < n) {
+        D4 v = {in[i].x, in[i].y, in[i].x, in[i].y};
+        v = (v - origin) * device / scale;
+        std::memcpy(static_cast<void*>(out + i), &v, sizeof(QPointF));
+    }
+}
+
+}  // namespace
+#endif
 
 QColor ToQColor(Rgb color) {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
@@ -33,6 +74,7 @@ void PainterSurface::Resize(QSize pixels) {
     EndPainting();
     image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.fill(Qt::white);
+    blank_ = true;
 }
 
 QSize PainterSurface::PixelSize() const { return {DeviceWidth(), DeviceHeight()}; }
@@ -93,6 +135,7 @@ void PainterSurface::EndPainting() {
 }
 
 QPainter* PainterSurface::Painter(Rgb color) {
+    blank_ = false;  // whoever asks for the painter may draw
     if (!painter_) {
         if (refused_) return nullptr;
         auto painter = std::make_unique<QPainter>();
@@ -149,7 +192,9 @@ void PainterSurface::ClipTo(double left, double top, double width, double height
 void PainterSurface::Clear() {
     if (device_ == &image_) {
         EndPainting();
-        image_.fill(Qt::white);
+        // A picture nobody has drawn on since it was cleared is white already.
+        if (!blank_) image_.fill(Qt::white);
+        blank_ = true;
     } else if (QPainter* p = Painter(penColor_)) {
         p->fillRect(QRect(0, 0, DeviceWidth(), DeviceHeight()), Qt::white);
     }
@@ -192,7 +237,11 @@ void PainterSurface::Polyline(std::span<const SurfacePoint> points, Rgb color) {
         pathColor_ = color;
         path_.resize(static_cast<qsizetype>(points.size()));
         QPointF* out = path_.data();
+#if TUNDRIX_POINT_VECTORS
+        MapToDevice(points.data(), points.size(), out, left_, top_, w, h, width_, height_);
+#else
         for (const SurfacePoint& p : points) *out++ = QPointF((p.x - left_) * w / width_, (p.y - top_) * h / height_);
+#endif
     }
     currentX_ = points.back().x;
     currentY_ = points.back().y;

@@ -94,6 +94,7 @@ private:
     QPaintDevice* device_;  // image_ or the device given
     bool printer_ = false;
     bool refused_ = false;  // the device would not open for painting
+    bool blank_ = false;    // the own picture is all white: nothing drawn since it was filled
     std::unique_ptr<QPainter> painter_;
     QFont font_;
     int lineWidth_ = 0;

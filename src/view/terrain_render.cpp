@@ -1,12 +1,23 @@
 #include "view/terrain_render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "geo/coordinates.h"
 #include "base/rounding.h"
 #include "geo/terrain.h"
 #include "view/drawing_surface.h"
+
+// GCC's and Clang's vector types: the two coordinates of a point in one
+// register, the very same operations on each.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+#define TUNDRIX_VERTEX_VECTORS 1
+#else
+#define TUNDRIX_VERTEX_VECTORS 0
+#endif
 
 namespace tundrix {
 namespace {
@@ -33,6 +44,86 @@ double VertexX(const MapCanvas& c, std::int16_t x) {
 double VertexY(const MapCanvas& c, std::int16_t y) {
     const float q = static_cast<float>(y) / c.divisor;
     return static_cast<double>(c.side) - static_cast<double>(RoundEven(static_cast<double>(c.yOffset) + q));
+}
+
+#if TUNDRIX_VERTEX_VECTORS
+// Two points at a time: their four coordinates side by side.
+using S4 = std::int16_t __attribute__((vector_size(8)));
+using F4 = float __attribute__((vector_size(16)));
+using D4 = double __attribute__((vector_size(32)));
+using I4 = std::int64_t __attribute__((vector_size(32)));
+
+// Surface coordinates of `n` points from `in` into `out`: the arithmetic of
+// VertexX and VertexY lane by lane. Where the machine has wider registers, a second
+// version uses them; the results are the same to the bit.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MapVertexRun(const NormXY* in, std::size_t n, SurfacePoint* out, float divisor, double xOffset, double yOffset,
+                  double side) {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    constexpr std::int64_t kSign = std::numeric_limits<std::int64_t>::min();
+    const F4 d = {divisor, divisor, divisor, divisor};
+    const I4 sign = {kSign, kSign, kSign, kSign};
+    const I4 whole = reinterpret_cast<I4>(D4{kWhole, kWhole, kWhole, kWhole});
+    const I4 flipSign = {0, kSign, 0, kSign};
+    const D4 offset = {xOffset, yOffset, xOffset, yOffset};
+    const D4 flip = {0.0, side, 0.0, side};
+    const auto two = [&](S4 raw, SurfacePoint* to, std::size_t points) {
+        const F4 q = __builtin_convertvector(raw, F4) / d;
+        const D4 v = __builtin_convertvector(q, D4) + offset;
+        // 2^52 with the sign of v: added and taken away, it rounds v to a
+        // whole number, ties to even.
+        const D4 m = reinterpret_cast<D4>((reinterpret_cast<I4>(v) & sign) | whole);
+        const D4 k = (v + m) - m;
+        // x is k; y is side - k, written side + (-k).
+        const D4 xy = flip + reinterpret_cast<D4>(reinterpret_cast<I4>(k) ^ flipSign);
+        std::memcpy(static_cast<void*>(to), &xy, points * sizeof(SurfacePoint));
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        S4 raw;
+        std::memcpy(&raw, in + i, sizeof raw);
+        two(raw, out + i, 2);
+    }
+    if (i < n) two(S4{in[i].x, in[i].y, in[i].x, in[i].y}, out + i, 1);
+}
+#endif
+
+// The vertices of one mesh in surface coordinates, a whole run at a time:
+// the same arithmetic as VertexX and VertexY, without a branch where every
+// value is far below 2^52, the range in which adding and taking away 2^52
+// rounds to whole numbers with ties to even. Beyond that (a degenerate
+// divisor) each vertex takes the general rounding.
+class VertexMap {
+public:
+    explicit VertexMap(const MapCanvas& c) : canvas_(c) {
+        const double reach = 32768.0 / std::fabs(static_cast<double>(c.divisor));
+        const double offsets = std::max(std::fabs(double(c.xOffset)), std::fabs(double(c.yOffset)));
+        plain_ = reach + offsets < 1125899906842624.0;  // 2^50; false for a NaN divisor
+    }
+
+    void One(NormXY p, SurfacePoint& out) const { Run(&p, 1, &out); }
+
+    void Run(const NormXY* in, std::size_t n, SurfacePoint* out) const {
+#if TUNDRIX_VERTEX_VECTORS
+        if (plain_) {
+            MapVertexRun(in, n, out, canvas_.divisor, canvas_.xOffset, canvas_.yOffset, canvas_.side);
+            return;
+        }
+#endif
+        for (std::size_t i = 0; i < n; ++i) out[i] = {VertexX(canvas_, in[i].x), VertexY(canvas_, in[i].y)};
+    }
+
+private:
+    const MapCanvas& canvas_;
+    bool plain_ = false;
+};
+
+// The run of one line, kept between meshes and redraws.
+std::vector<SurfacePoint>& RunBuffer() {
+    thread_local std::vector<SurfacePoint> run;
+    return run;
 }
 
 }  // namespace
@@ -83,9 +174,9 @@ void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, Drawi
     if (canvas.meshIndex < 1 || canvas.meshIndex > terrain.MeshCount()) return;
     const TerrainMesh& mesh = terrain.Mesh(canvas.meshIndex);
     const Rgb color = s.ForeColor();
+    const VertexMap map(canvas);
     // Each line goes to the surface as one run of points.
-    std::vector<SurfacePoint> run;
-    const auto at = [&](NormXY p) { return SurfacePoint{VertexX(canvas, p.x), VertexY(canvas, p.y)}; };
+    std::vector<SurfacePoint>& run = RunBuffer();
     for (std::size_t l = 0; l < mesh.layers.size(); ++l) {
         const int layerNumber = static_cast<int>(l) + 1;
         if (layerNumber > 2) break;  // layers 3 and above are never shown
@@ -94,11 +185,11 @@ void DrawTerrainMesh(const TerrainModel& terrain, const MapCanvas& canvas, Drawi
             const bool shown = layerNumber == 1 ? line.kind == 0 : line.kind != 9;
             if (!shown) continue;
             const auto vertices = layer.VerticesOf(line);
-            run.resize(vertices.size() + 2);
-            run.front() = at(line.start);
-            for (std::size_t i = 0; i < vertices.size(); ++i) run[i + 1] = at(vertices[i]);
-            run.back() = at(line.end);
-            s.Polyline(run, color);
+            if (run.size() < vertices.size() + 2) run.resize(vertices.size() + 2);
+            map.One(line.start, run[0]);
+            map.Run(vertices.data(), vertices.size(), run.data() + 1);
+            map.One(line.end, run[vertices.size() + 1]);
+            s.Polyline(std::span<const SurfacePoint>(run.data(), vertices.size() + 2), color);
         }
     }
 }

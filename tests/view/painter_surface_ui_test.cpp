@@ -68,5 +68,25 @@ TEST_F(PainterSurfaceTest, ALineAfterTheColourWasSetBackTakesTheRestoredColour) 
     EXPECT_TRUE(InkBox(s.Image()).isNull());
 }
 
+// Clearing whitens whatever was drawn since the last clear, a polyline
+// or a line, and a clear with nothing drawn since leaves the picture white.
+TEST_F(PainterSurfaceTest, ClearWhitensWhatWasDrawnSinceTheLastClear) {
+    PainterSurface s(QSize(60, 40));
+    s.SetScale(0, 0, 60, 40);
+    s.Clear();
+    EXPECT_TRUE(InkBox(s.Image()).isNull());
+    const SurfacePoint run[] = {{5, 5}, {50, 30}, {10, 35}};
+    s.Polyline(run);
+    EXPECT_FALSE(InkBox(s.Image()).isNull());
+    s.Clear();
+    EXPECT_TRUE(InkBox(s.Image()).isNull());
+    s.Line(0, 20, 60, 20);
+    s.Clear();
+    EXPECT_TRUE(InkBox(s.Image()).isNull());
+    s.Resize(QSize(30, 30));
+    s.Clear();
+    EXPECT_TRUE(InkBox(s.Image()).isNull());
+}
+
 }  // namespace
 }  // namespace tundrix

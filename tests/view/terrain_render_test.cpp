@@ -5,10 +5,12 @@
 #include <cmath>
 #include <set>
 
+#include "base/rounding.h"
 #include "geo/coordinates.h"
 #include "geo/terrain.h"
 #include "support/recording_surface.h"
 #include "support/test_sheets.h"
+#include "view/drawing_surface.h"
 
 namespace tundrix {
 namespace {
@@ -269,6 +271,67 @@ TEST(RenderTerrain, AViewWhoseSpanDisagreesWithItsCodesEnds) {
     BindCanvas(canvas, view);
     RenderTerrain(terrain, view, canvas, surface);
     EXPECT_EQ(TerrainSegments(surface), 2);
+}
+
+}  // namespace
+}  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// Every point of every run the mesh drawing hands to the surface.
+class RunSurface : public testing::RecordingSurface {
+public:
+    std::vector<SurfacePoint> points;
+    void Polyline(std::span<const SurfacePoint> run, Rgb) override { points.insert(points.end(), run.begin(), run.end()); }
+};
+
+// The vertices of a line go through the single-precision quotient, the offset
+// and the rounding to even one by one, whatever the length of the run (odd
+// and even, so that runs are mapped a pair at a time and the last point
+// alone), the sign of the coordinates and the divisor, also one so small that
+// the sums leave the range of plain rounding.
+TEST(DrawTerrainMesh, MapsEachVertexAsTheSingleRuleSays) {
+    std::vector<std::pair<std::int16_t, std::int16_t>> points;
+    for (int i = 0; i < 23; ++i)
+        points.emplace_back(static_cast<std::int16_t>(i * 1237 % 10000 - (i % 5 == 0 ? 20000 : 0)),
+                            static_cast<std::int16_t>(i * 4111 % 10000 + (i % 7 == 0 ? 20000 : 0)));
+    points.emplace_back(std::int16_t{4004}, std::int16_t{-4004});  // 500.5 and -500.5 at a divisor of 8
+    points.emplace_back(std::int16_t{32767}, std::int16_t{-32768});
+    std::vector<TestMesh> meshes = {{"644100", {{}}}};
+    for (std::size_t n : {2u, 3u, 4u, 25u})
+        meshes[0].layers[0].push_back(TestLine{0, {points.begin(), points.begin() + static_cast<long>(n)}});
+    const TerrainModel terrain = ModelOf(meshes);
+    struct Case {
+        float divisor;
+        std::int32_t xOffset, yOffset;
+        std::int16_t side;
+    };
+    const Case cases[] = {{8.0f, 2500, 1250, 10000}, {3.3f, -7, 123456, 30000}, {0.37f, -400000, 5, 777},
+                          {1.0f, 0, 0, 1}, {1e-12f, 3, -3, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.divisor);
+        MapCanvas canvas;
+        canvas.meshIndex = 1;
+        canvas.divisor = c.divisor;
+        canvas.xOffset = c.xOffset;
+        canvas.yOffset = c.yOffset;
+        canvas.side = c.side;
+        RunSurface surface;
+        DrawTerrainMesh(terrain, canvas, surface);
+        std::vector<SurfacePoint> expected;
+        for (const TestLine& line : meshes[0].layers[0])
+            for (const auto& [x, y] : line.points) {
+                const float qx = static_cast<float>(x) / c.divisor, qy = static_cast<float>(y) / c.divisor;
+                expected.push_back({static_cast<double>(RoundEven(double(c.xOffset) + double(qx))),
+                                    double(c.side) - static_cast<double>(RoundEven(double(c.yOffset) + double(qy)))});
+            }
+        ASSERT_EQ(surface.points.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(surface.points[i].x, expected[i].x) << "point " << i;
+            EXPECT_EQ(surface.points[i].y, expected[i].y) << "point " << i;
+        }
+    }
 }
 
 }  // namespace
