@@ -56,7 +56,8 @@ using I4 = std::int64_t __attribute__((vector_size(32)));
 // Surface coordinates of `n` points from `in` into `out`: the arithmetic of
 // VertexX and VertexY lane by lane. Where the machine has wider registers, a second
 // version uses them; the results are the same to the bit.
-#if defined(__x86_64__) && defined(__linux__)
+// GCC only: Clang's sanitizer builds and its resolver of clones do not mix.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void MapVertexRun(const NormXY* in, std::size_t n, SurfacePoint* out, float divisor, double xOffset, double yOffset,
