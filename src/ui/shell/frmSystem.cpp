@@ -9,7 +9,7 @@
 #include <QMenuBar>
 
 #include "ui/contour/frmMakeLine.h"
-#include "app/recovery.h"
+#include "app/recovery_run.h"
 #include "ui/files/file_dialog.h"
 #include "ui/start/frmStart.h"
 #include "ui/print/print_window.h"

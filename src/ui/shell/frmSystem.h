@@ -31,7 +31,7 @@ class frmMap;
 class frmTitle;
 class GnssWindows;
 class QtFileDialogs;
-class Recovery;
+class RecoveryRun;
 class BackgroundMap;
 
 class frmSystem : public QMainWindow {
@@ -224,18 +224,16 @@ private:
     void BeforeDiscard();
     void DataSetIsNew();
 
-    std::unique_ptr<Recovery> recovery_;
+    std::unique_ptr<RecoveryRun> recovery_;
     std::unique_ptr<QtFileDialogs> fileDialogs_;
     QTimer* recoveryTimer_ = nullptr;
-    bool recoveryStarted_ = false;
     std::optional<std::string> waitingFile_;
     QTimer* waitingTimer_ = nullptr;
 
     AppState& state_;
     Platform& platform_;
     bool shuttingDown_ = false;
-    bool dropAllowed_ = false;
-    bool sessionEnded_ = false;  // the desktop session is ending: nothing is asked any more  // the question was answered for the command under way
+    bool dropAllowed_ = false;  // the question was answered for the command under way
     bool wasMinimized_ = false;
     bool placeOnRestore_ = false;  // the start-up placing came while minimised
     QSize mapFrameSize_;  // the map window's whole size when the windows were last placed

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/recovery.h"
+#include "app/recovery_run.h"
 #include "ui/common/platform.h"
 #include "ui/files/file_dialog.h"
 #include "ui/shell/frmRecover.h"
@@ -49,14 +49,14 @@ void frmSystem::WireFileCommands() {
                                           .string());
     };
     fileDialogs_->folderChosen = [](const QString& folder) { ProgramSettings().SetLastFolder(folder); };
-    recovery_ = std::make_unique<Recovery>(DefaultRecoveryFolder());
+    recovery_ = std::make_unique<RecoveryRun>(DefaultRecoveryFolder());
     // The session manager ends the program without asking anyone: the data
     // set goes to a recovery file. aboutToQuit comes too late for a session
     // manager that does not ask, but in time for any other quit that skips
     // the orderly end.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnds(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (recoveryStarted_ && !shuttingDown_) SessionEnds();
+        if (!shuttingDown_) SessionEnds();
     });
     const std::pair<QAction*, FileCommand> items[] = {
         {mnuNewFile, FileCommand::New},          {mnuOpen, FileCommand::Open},
@@ -79,12 +79,12 @@ void frmSystem::WireFileCommands() {
 
 void frmSystem::OpenRecoveryList() {
     if (!map || !cmd) return;
-    frmRecover list(recovery_->Entries(), recovery_->Folder(), this);
+    frmRecover list(recovery_->Files().Entries(), recovery_->Files().Folder(), this);
     if (platform_.RunModal(list) != QDialog::Accepted) return;
     const std::optional<std::filesystem::path> file = list.Chosen();
     if (!file) return;
     ApplyFileOutcome(
-        OpenRecoveryCommand(state_, file->string(), windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
+        OpenRecoveryCommand(state_, file->string(), windowTitle().toStdString(), *fileDialogs_, &recovery_->Files()));
 }
 
 void frmSystem::ShowDataWindow() {
@@ -100,18 +100,18 @@ void frmSystem::ShowDataWindow() {
 void frmSystem::RunFileCommand(FileCommand command) {
     if (!map || !cmd) return;  // nothing to act on before start-up
     ApplyFileOutcome(
-        tundrix::RunFileCommand(state_, command, windowTitle().toStdString(), *fileDialogs_, recovery_.get()));
+        tundrix::RunFileCommand(state_, command, windowTitle().toStdString(), *fileDialogs_, &recovery_->Files()));
 }
 
 void frmSystem::OpenProjectAt(const std::string& path) {
     if (!map || !cmd) return;
-    ApplyFileOutcome(OpenProjectPath(state_, path, recovery_.get()));
+    ApplyFileOutcome(OpenProjectPath(state_, path, &recovery_->Files()));
 }
 
 void frmSystem::OpenHandedFile(const std::string& path) {
     waitingFile_ = path;  // a newer file replaces one still waiting
     // The user sees the program, and a dialog that holds the file up.
-    if (recoveryStarted_ && !shuttingDown_) BringToFront();
+    if (recovery_->Started() && !shuttingDown_) BringToFront();
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->raise();
         modal->activateWindow();
@@ -120,7 +120,7 @@ void frmSystem::OpenHandedFile(const std::string& path) {
 }
 
 void frmSystem::ComeToFront() {
-    if (recoveryStarted_ && !shuttingDown_) BringToFront();
+    if (recovery_->Started() && !shuttingDown_) BringToFront();
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->raise();
         modal->activateWindow();
@@ -129,7 +129,7 @@ void frmSystem::ComeToFront() {
 
 void frmSystem::OpenWaitingFile() {
     if (!waitingFile_ || shuttingDown_) return;
-    if (!recoveryStarted_ || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (!recovery_->Started() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         // Start-up, a dialog or a menu still open: the file opens once it is through.
         if (!waitingTimer_) {
             waitingTimer_ = new QTimer(this);
@@ -202,15 +202,12 @@ void frmSystem::ApplyFileOutcome(const FileCommandOutcome& r) {
 }
 
 void frmSystem::StartFileWork(const std::optional<std::string>& file) {
-    const LastRun last = recovery_->LastRunLeft();
-    recovery_->ForgetLastRun();
-    recovery_->MarkSaved(state_.survey);
-    recoveryStarted_ = true;
+    const std::optional<std::filesystem::path> offer = recovery_->Start(state_.survey);
     // The file named at start first, then the offer: each answer to the
     // offer then shows what it says (yes: the recovered data, the file
     // staying as it is on the disk; no: the file).
     if (file) OpenProjectAt(*file);
-    if (last.uncleanEnd && last.file) OfferRecovery(*last.file);
+    if (offer) OfferRecovery(*offer);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setInterval(kRecoveryCheckMs);
     connect(recoveryTimer_, &QTimer::timeout, this, &frmSystem::KeepRecovery);
@@ -222,7 +219,7 @@ void frmSystem::OfferRecovery(const std::filesystem::path& file) {
                     QStringLiteral("前回は保存していない変更を残したまま終了しました。\n"
                                    "復元ファイル %1 を開きますか?\n\n復元ファイルの場所: %2")
                         .arg(QString::fromStdString(file.filename().string()),
-                             QString::fromStdString(recovery_->Folder().string())),
+                             QString::fromStdString(recovery_->Files().Folder().string())),
                     QMessageBox::Yes | QMessageBox::No, this);
     ask.setObjectName(QStringLiteral("recoveryOffer"));
     ask.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
@@ -235,42 +232,36 @@ void frmSystem::OfferRecovery(const std::filesystem::path& file) {
 void frmSystem::KeepRecovery() {
     // A file that cannot be written is tried again at the next interval; the
     // surveyor is not interrupted for it.
-    if (recoveryStarted_ && !shuttingDown_) recovery_->Keep(state_);
+    if (!shuttingDown_) recovery_->Keep(state_);
 }
 
 void frmSystem::BeforeDiscard() {
-    if (recoveryStarted_) recovery_->KeepBeforeDiscard(state_);
+    recovery_->BeforeDiscard(state_);
 }
 
 void frmSystem::DataSetIsNew() {
-    if (recoveryStarted_) recovery_->MarkSaved(state_.survey);
+    recovery_->DataSetIsNew(state_.survey);
 }
 
 void frmSystem::EndFileWork() {
     // Only a run that got past start-up: a cancelled sheet selection leaves
     // the last run's marker for the next start.
-    if (!recoveryStarted_) return;
+    if (!recovery_ || !recovery_->Started()) return;
     if (recoveryTimer_) recoveryTimer_->stop();
-    recovery_->KeepBeforeDiscard(state_);
-    // Ended with the session and unsaved changes: the marker stays, so the
-    // next start offers the file.
-    if (!sessionEnded_ || !recovery_->HasUnsavedChanges(state_.survey)) recovery_->CleanEnd();
-    recoveryStarted_ = false;
+    recovery_->End(state_);
 }
 
 bool frmSystem::MayDropData() {
     // A track being recorded becomes its line first, so that the question sees it.
     if (gnss && gnss->Session().track) gnss->SetTrack(false);
-    if (!recoveryStarted_ || sessionEnded_) return true;
-    const DropDecision d = AskBeforeDropping(state_, windowTitle().toStdString(), *fileDialogs_, recovery_.get());
+    if (!recovery_->MayAsk()) return true;
+    const DropDecision d = AskBeforeDropping(state_, windowTitle().toStdString(), *fileDialogs_, &recovery_->Files());
     ApplyFileOutcome(d.saved);
     return d.goOn;
 }
 
 void frmSystem::SessionEnds() {
-    if (!recoveryStarted_) return;
-    sessionEnded_ = true;
-    recovery_->KeepBeforeDiscard(state_);
+    recovery_->SessionEnds(state_);
 }
 
 }  // namespace tundrix
