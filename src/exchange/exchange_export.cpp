@@ -628,7 +628,15 @@ ExchangeResult ExportSurveys(const std::vector<ExportSource>& sources, const std
                 return line.relayPoints.empty() ? nodes : CurveSamples(std::span<const GeoPoint>(nodes));
             };
         }
-        result.error = SaveFileAtomically(out, ExportGeoJson(geo, go));
+        // Feature by feature into the save: no whole copy of the text.
+        result.error = SaveFileStreamed(out, [&](const ByteSink& sink) {
+            std::string piece;
+            GeoJsonWriter w(piece, &sink);
+            w.Begin();
+            for (const auto& src : geo) w.Survey(src, go);
+            w.End();
+            return std::string();
+        });
         result.ok = result.error.empty();
         return result;
     }
