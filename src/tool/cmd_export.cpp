@@ -11,6 +11,7 @@
 #include "files/geojson_export.h"
 #include "files/safe_save.h"
 #include "overlay/smooth_curve.h"
+#include "tool/drawing_tool.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -200,8 +201,6 @@ int RunExport(const std::vector<std::string>& args) {
         PrintError("export", "sima holds plane coordinates: give --zone 11, 12 or 13");
         return kExitUsage;
     }
-    // The connection string may hold a password: messages name the database only.
-    const std::string outName = *format == ExchangeFormat::PostGis ? std::string("the team database") : out;
     GeoJsonOptions options;
     if (curves) {
         options.lineVertices = CurveSampler();
@@ -211,6 +210,17 @@ int RunExport(const std::vector<std::string>& args) {
         }
     }
     if (*format == ExchangeFormat::GeoJson) return ExportGeoJsonFile(files, out, options);
+#ifdef TUNDRIX_TOOL_WITHOUT_DRAWING
+    // This program loads no GDAL: tundrix-tool-gui writes the other formats.
+    std::vector<std::string> line = {"tundrix-tool", "export"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : line) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunInDrawingTool(argv.data());
+#else
+    // The connection string may hold a password: messages name the database only.
+    const std::string outName = *format == ExchangeFormat::PostGis ? std::string("the team database") : out;
     std::list<LoadedDataFile> loaded;  // stable addresses for the sources
     std::vector<ExportSource> sources;
     bool failed = false;
@@ -235,6 +245,7 @@ int RunExport(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     return kExitOk;
+#endif
 }
 
 const RegisterCommand kExport{{"export", "export placed objects of data files (GeoJSON, KML, GPX, Shapefile, ...)", kUsage, RunExport}};
