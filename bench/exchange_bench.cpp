@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "exchange/exchange.h"
 #include "files/file_commands.h"
@@ -259,6 +260,33 @@ void WholeProcessGeoJson(int rounds) {
                 Median(peakOurs) / 1024.0 / outMiB, Children().FloorKiB() / 1024.0);
 }
 
+// The console's table, and each piece of work beside ogr2ogr doing the same
+// after it, as a ratio of their real times.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            const std::string name = r.benchmark_name();
+            realTimes_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();  // without "/real_time"
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const {
+        const std::pair<const char*, const char*> pairs[] = {{"BM_ExportGpkg", "BM_Ogr2ogrGpkg"},
+                                                             {"BM_ExportShp", "BM_Ogr2ogrShp"},
+                                                             {"BM_ImportGpx", "BM_Ogr2ogrGpxToCsv"}};
+        std::printf("\nagainst ogr2ogr (real time; the aim is within 1.5)\n");
+        for (const auto& [ours, theirs] : pairs) {
+            const auto a = realTimes_.find(ours), b = realTimes_.find(theirs);
+            if (a != realTimes_.end() && b != realTimes_.end() && b->second > 0)
+                std::printf("  %-16s %.2f x %s\n", ours + 3, a->second / b->second, theirs + 3);
+        }
+    }
+
+private:
+    std::map<std::string, double> realTimes_;
+};
+
 }  // namespace
 }  // namespace tundrix
 
@@ -275,8 +303,10 @@ int main(int argc, char** argv) {
         }
     if (!wholeOnly) {
         benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        tundrix::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
+        reporter.PrintRatios();
     }
     tundrix::WholeProcessGeoJson(9);
     return 0;
