@@ -144,13 +144,25 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tundrix-bench-recovery";
     std::chrono::system_clock::time_point at{};
     Recovery recovery(folder, [&at] { return at += std::chrono::minutes(1); });
+    // Every timed keep must write a whole recovery file: a refused write (it
+    // once was, for data with no display range) would time nothing.
+    // Each round changes a description, so that each round has new data to
+    // keep (a delete and an insert of a blank point would cancel out).
+    std::string refused;
+    int round = 0;
     const double keep = MedianMs([&] {
-        ChangeThePoints(state);
-        (void)recovery.KeepBeforeDiscard(state);
+        state.survey.points.At(1).description = "変更" + std::to_string(++round);
+        const RecoveryWrite w = recovery.KeepBeforeDiscard(state);
+        std::error_code ec;
+        if (!w.written || !std::filesystem::is_regular_file(w.file, ec)) refused = w.error.empty() ? "no file" : w.error;
     });
     const auto kept = recovery.Files();
     const auto keptBytes = kept.empty() ? 0 : std::filesystem::file_size(kept.back());
     std::filesystem::remove_all(folder);
+    if (!refused.empty() || kept.size() != 9) {
+        std::fprintf(stderr, "the recovery file was not written: %s\n", refused.c_str());
+        return 1;
+    }
     const double look = MedianMs([&] { (void)SurveyFingerprint(state.survey); });
     std::printf("\n%d points\n", kMaxRecords);
     std::printf("open the list      %8.2f ms (median of 9), %.2f of the %.0f ms goal\n", open, open / kGoalMs, kGoalMs);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "exchange/exchange.h"
 #include "files/file_commands.h"
 #include "files/safe_save.h"
 
@@ -188,7 +189,10 @@ RecoveryWrite Recovery::Write(const AppState& state, std::uint64_t fingerprint) 
         return w;
     }
     w.file = NewFileName();
-    const FileResult saved = SaveProjectFile(w.file, state.survey, state.view);
+    // Data placed before any display range was chosen (opened or imported
+    // before a sheet) is kept too, with the range around it.
+    const ViewRange view = state.view.span > 0 ? state.view : ViewAround(state.survey);
+    const FileResult saved = SaveProjectFile(w.file, state.survey, view);
     if (!saved.ok) {
         w.error = saved.Reason();
         return w;

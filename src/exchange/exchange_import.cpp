@@ -82,9 +82,6 @@ const char* DriverOf(ExchangeFormat f) {
     }
 }
 
-}  // namespace
-
-
 // Reads the features of every layer of an open dataset.
 ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat format, const std::string& survey) {
     ReadRecords out;
@@ -229,6 +226,8 @@ ReadRecords ReadDataset(GDALDataset& ds, const std::string& name, ExchangeFormat
     out.result.ok = true;
     return out;
 }
+
+}  // namespace
 
 ReadRecords ReadExchangeFile(const std::string& path, const ImportOptions& options) {
     ReadRecords out;

@@ -57,4 +57,19 @@ struct OutTable {
     int Count(RecordKind kind) const;
 };
 
+const char* KindName(RecordKind kind);   // "point", "line", "text"
+const char* LayerName(RecordKind kind);  // "points", "lines", "texts"
+inline constexpr RecordKind kKinds[] = {RecordKind::Point, RecordKind::Line, RecordKind::Text};
+
+// The records of every source in the output's coordinates. False, with the
+// reason, when a place has no plane coordinates in the zone.
+bool BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& options, OutTable& table,
+                std::string& error);
+
+// The table written by GDAL's driver of the format into a private temporary
+// folder, then put in place all at once (exchange_gdal_export.cpp).
+ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, const ExportOptions& options);
+// The table into the team database (exchange_postgis_export.cpp).
+ExchangeResult ExportPostGis(const OutTable& table, const std::string& connection, const std::string& survey);
+
 }  // namespace tundrix::exchange_detail

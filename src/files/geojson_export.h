@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/safe_save.h"
 #include "survey/survey_data.h"
 
 namespace tundrix {
@@ -38,7 +40,40 @@ std::array<std::string, kItemCount> ItemPropertyNames(const ItemLabels& labels);
 
 std::string ExportGeoJson(const std::vector<GeoJsonSource>& sources, const GeoJsonOptions& options = {});
 
+// The same collection written piece by piece: Begin, the features in order,
+// then End. Each is appended to `out`; with a sink, the text is sent on to it
+// and `out` emptied whenever it has grown past a block, and at End.
+class GeoJsonWriter {
+public:
+    explicit GeoJsonWriter(std::string& out, const ByteSink* sink = nullptr) : out_(out), sink_(sink) {}
+    void Begin();
+    // One placed record of a survey; `source` names it (empty: no source
+    // property). A point's items go under `itemNames` (ItemPropertyNames).
+    void Line(const SurveyLine& line, const std::vector<GeoPoint>& vertices, std::string_view source);
+    void Point(const SurveyPoint& point, const std::array<std::string, kItemCount>& itemNames,
+               std::string_view source);
+    void Point(const MapPosition& position, std::int16_t colorIndex, std::string_view description,
+               const std::array<std::string_view, kItemCount>& items,
+               const std::array<std::string, kItemCount>& itemNames, std::string_view source);
+    void Text(const SurveyText& text, std::string_view source);
+    // Every placed line, point and text of one survey, in that order.
+    void Survey(const GeoJsonSource& source, const GeoJsonOptions& options = {});
+    void End();
+    // False once the sink has refused text (nothing more is sent).
+    bool Sent() const { return sent_; }
+
+private:
+    void StartFeature(const MapPosition* at);
+    void Pass(std::size_t atLeast);
+    std::string& out_;
+    const ByteSink* sink_;
+    bool first_ = true;
+    bool sent_ = true;
+};
+
 // Decimal degrees of a value in tenths of an arc-second, without trailing zeros.
 std::string DegreesText(std::int32_t tenths);
+// The same appended to `out`.
+void AppendDegreesText(std::string& out, std::int32_t tenths);
 
 }  // namespace tundrix

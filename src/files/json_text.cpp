@@ -36,40 +36,55 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
+void AppendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    // Runs of bytes that need no escape go in whole.
+    std::size_t plain = 0;
+    const auto flush = [&](std::size_t i) {
+        if (i > plain) out.append(s.data() + plain, i - plain);
+    };
     for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         const std::size_t len = Utf8SequenceAt(s, i);
+        if (len > 1) {
+            i += len;
+            continue;
+        }
+        flush(i);
+        ++i;
+        plain = i;
         if (len == 0) {
             // JSON text is Unicode: a byte that is no character of it (a file
             // name in another encoding) becomes the replacement character.
             out += "\xEF\xBF\xBD";
-            ++i;
             continue;
         }
-        if (len > 1) {
-            out.append(s.substr(i, len));
-            i += len;
-            continue;
-        }
-        const unsigned char c = static_cast<unsigned char>(s[i++]);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            }
         }
     }
-    return out + "\"";
+    flush(s.size());
+    out += '"';
+}
+
+std::string JsonString(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    AppendJsonString(out, s);
+    return out;
 }
 
 }  // namespace tundrix

@@ -84,7 +84,7 @@ std::string ResolveTarget(const fs::path& requested, Placing& p) {
     return "cannot follow the link " + requested.string() + ": too many levels of symbolic links";
 }
 
-std::string FillTemporary(int fd, const Placing& p, std::string_view bytes, SaveCalls& calls) {
+std::string WriteBytes(int fd, std::string_view bytes, SaveCalls& calls) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = calls.Write(fd, bytes.data() + written, bytes.size() - written);
@@ -93,6 +93,26 @@ std::string FillTemporary(int fd, const Placing& p, std::string_view bytes, Save
         if (n == 0) return "write failed: the disk took nothing more";
         written += static_cast<std::size_t>(n);
     }
+    return {};
+}
+
+// Reads up to `size` bytes at `offset`, as many as there are. Returns the
+// count, or -1 with errno set.
+ssize_t ReadFully(int fd, char* data, std::size_t size, off_t offset, SaveCalls& calls) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = calls.ReadAt(fd, data + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// The owner, group and permissions of the file replaced (or the usual ones
+// of a new file), then everything to the disk.
+std::string SettleTemporary(int fd, const Placing& p, SaveCalls& calls) {
     if (p.existed) {
         // The owner first: changing it clears the set-user and set-group bits.
         struct stat mine {};
@@ -106,22 +126,97 @@ std::string FillTemporary(int fd, const Placing& p, std::string_view bytes, Save
         return "cannot set the permissions of " + p.target.string() + ": " + SystemError();
     }
     if (calls.Sync(fd) != 0) return "write failed: " + SystemError();
-    // What the disk gives back must be what was meant to be written.
-    std::string back(bytes.size() + 1, '\0');
-    std::size_t got = 0;
-    while (got < back.size()) {
-        const ssize_t n = calls.ReadAt(fd, back.data() + got, back.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return "cannot read back the file written: " + SystemError();
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got != bytes.size() || std::string_view(back.data(), got) != bytes)
-        return "the file written does not read back as it was written";
     return {};
 }
 
-std::string WriteTemporary(Placing& p, std::string_view bytes, SaveCalls& calls) {
+constexpr const char* kReadBackFault = "the file written does not read back as it was written";
+
+std::string FillTemporary(int fd, const Placing& p, std::string_view bytes, SaveCalls& calls) {
+    std::string error = WriteBytes(fd, bytes, calls);
+    if (error.empty()) error = SettleTemporary(fd, p, calls);
+    if (!error.empty()) return error;
+    // What the disk gives back must be what was meant to be written.
+    std::string back(bytes.size() + 1, '\0');
+    const ssize_t got = ReadFully(fd, back.data(), back.size(), 0, calls);
+    if (got < 0) return "cannot read back the file written: " + SystemError();
+    if (static_cast<std::size_t>(got) != bytes.size() || std::string_view(back.data(), bytes.size()) != bytes)
+        return kReadBackFault;
+    return {};
+}
+
+// A streamed file goes to disk in blocks of this size, and is read back in
+// the same blocks.
+constexpr std::size_t kBlockBytes = 1 << 18;
+
+// A digest of a file's blocks: enough to see that the disk gave back what it
+// was given, computed the same on the way out and on the way back.
+class BlockDigest {
+public:
+    void Add(std::string_view block) {
+        std::size_t i = 0;
+        for (; i + 8 <= block.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, block.data() + i, 8);
+            Mix(w);
+        }
+        for (; i < block.size(); ++i) Mix(static_cast<unsigned char>(block[i]));
+        Mix(block.size());
+    }
+    std::uint64_t Value() const { return h_; }
+
+private:
+    void Mix(std::uint64_t w) {
+        h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
+        h_ ^= h_ >> 29;
+    }
+    std::uint64_t h_ = 0x243F6A8885A308D3ull;
+};
+
+std::string FillTemporaryStreamed(int fd, const Placing& p, const std::function<std::string(const ByteSink&)>& produce,
+                                  SaveCalls& calls) {
+    std::string block;
+    block.reserve(kBlockBytes);
+    BlockDigest sent;
+    std::uint64_t total = 0;
+    std::string error;
+    const auto writeBlock = [&] {
+        sent.Add(block);
+        total += block.size();
+        error = WriteBytes(fd, block, calls);
+        block.clear();
+    };
+    const ByteSink sink = [&](std::string_view piece) {
+        while (error.empty() && !piece.empty()) {
+            const std::size_t n = std::min(piece.size(), kBlockBytes - block.size());
+            block.append(piece.data(), n);
+            piece.remove_prefix(n);
+            if (block.size() == kBlockBytes) writeBlock();
+        }
+        return error.empty();
+    };
+    const std::string made = produce(sink);
+    if (error.empty() && !made.empty()) return made;
+    if (error.empty() && !block.empty()) writeBlock();
+    if (error.empty()) error = SettleTemporary(fd, p, calls);
+    if (!error.empty()) return error;
+    // What the disk gives back must be what was sent: the same blocks.
+    BlockDigest back;
+    std::uint64_t offset = 0;
+    block.resize(kBlockBytes);
+    for (;;) {
+        const ssize_t got = ReadFully(fd, block.data(), kBlockBytes, static_cast<off_t>(offset), calls);
+        if (got < 0) return "cannot read back the file written: " + SystemError();
+        if (got == 0) break;
+        back.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        offset += static_cast<std::uint64_t>(got);
+        if (offset > total) break;
+    }
+    if (offset != total || back.Value() != sent.Value()) return kReadBackFault;
+    return {};
+}
+
+template <typename Fill>
+std::string WriteTemporary(Placing& p, SaveCalls& calls, Fill fill) {
     const fs::path dir = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
     // A short name beside the target: a name the file system allows for the
     // target always leaves room for it. mkostemp creates it afresh (O_EXCL),
@@ -130,7 +225,7 @@ std::string WriteTemporary(Placing& p, std::string_view bytes, SaveCalls& calls)
     const int fd = calls.MakeTemporary(name.data());
     if (fd < 0) return "cannot create a file in " + dir.string() + ": " + SystemError();
     p.temp = name;
-    std::string error = FillTemporary(fd, p, bytes, calls);
+    std::string error = fill(fd);
     if (calls.Close(fd) != 0 && error.empty()) error = "write failed: " + SystemError();
     if (!error.empty()) {
         calls.Unlink(p.temp.c_str());
@@ -216,12 +311,9 @@ void SyncFolders(const std::vector<Placing>& ps) {
     }
 }
 
-std::string SaveAll(std::span<const Entry> files) {
-    SaveCalls& calls = CurrentSaveCalls();
-    std::vector<Placing> ps(files.size());
-    std::string error;
-    for (std::size_t i = 0; i < files.size() && error.empty(); ++i) error = ResolveTarget(files[i].path, ps[i]);
-    for (std::size_t i = 0; i < files.size() && error.empty(); ++i) error = WriteTemporary(ps[i], files[i].bytes, calls);
+// The rest of a save once every temporary is written: all put in place, or
+// none and the previous files back.
+std::string PlaceWritten(std::vector<Placing>& ps, std::string error, SaveCalls& calls) {
     if (error.empty()) error = PlaceAll(ps, calls);
     if (!error.empty()) return error + PutBack(ps, calls);
     for (const auto& p : ps)
@@ -230,11 +322,30 @@ std::string SaveAll(std::span<const Entry> files) {
     return {};
 }
 
+std::string SaveAll(std::span<const Entry> files) {
+    SaveCalls& calls = CurrentSaveCalls();
+    std::vector<Placing> ps(files.size());
+    std::string error;
+    for (std::size_t i = 0; i < files.size() && error.empty(); ++i) error = ResolveTarget(files[i].path, ps[i]);
+    for (std::size_t i = 0; i < files.size() && error.empty(); ++i)
+        error = WriteTemporary(ps[i], calls, [&](int fd) { return FillTemporary(fd, ps[i], files[i].bytes, calls); });
+    return PlaceWritten(ps, std::move(error), calls);
+}
+
 }  // namespace
 
 std::string SaveFileAtomically(const fs::path& target, std::string_view bytes) {
     const Entry e{target, bytes};
     return SaveAll(std::span<const Entry>(&e, 1));
+}
+
+std::string SaveFileStreamed(const fs::path& target, const std::function<std::string(const ByteSink&)>& produce) {
+    SaveCalls& calls = CurrentSaveCalls();
+    std::vector<Placing> ps(1);
+    std::string error = ResolveTarget(target, ps[0]);
+    if (error.empty())
+        error = WriteTemporary(ps[0], calls, [&](int fd) { return FillTemporaryStreamed(fd, ps[0], produce, calls); });
+    return PlaceWritten(ps, std::move(error), calls);
 }
 
 std::string SaveFilesTogether(std::span<const FileToSave> files) {

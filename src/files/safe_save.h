@@ -11,6 +11,7 @@
 // system allows; where it does not, the save is refused and says so.
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,19 @@ namespace tundrix {
 // wrong; on failure the target is exactly as it was and no temporary file
 // stays behind.
 std::string SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Where a streamed save sends the file's bytes, piece by piece. False when
+// the disk did not take them: the save fails, and the producer may stop.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// SaveFileAtomically for a file made as it is written, with no whole copy in
+// memory: `produce` sends the bytes in order to the sink it is given and
+// returns an empty string, or why the file cannot be made (the save then
+// fails with that text and the target stays as it was). The file is read
+// back as it was sent (compared by a digest of the bytes). `produce` is not
+// called when the temporary file cannot be made.
+std::string SaveFileStreamed(const std::filesystem::path& target,
+                             const std::function<std::string(const ByteSink&)>& produce);
 
 struct FileToSave {
     std::filesystem::path path;

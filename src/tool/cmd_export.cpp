@@ -3,12 +3,15 @@
 
 #include <iostream>
 #include <list>
+#include <optional>
 
 #include "exchange/exchange.h"
 #include "files/data_file.h"
+#include "files/file_commands.h"
 #include "files/geojson_export.h"
 #include "files/safe_save.h"
 #include "overlay/smooth_curve.h"
+#include "tool/drawing_tool.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -59,6 +62,76 @@ LineVertexFunction CurveSampler() {
         const std::vector<GeoPoint> nodes = LineControlPoints(line);
         return line.relayPoints.empty() ? nodes : CurveSamples(std::span<const GeoPoint>(nodes));
     };
+}
+
+// The features of every file in order into `w` (none: the files are only
+// read), each file's fault printed as it is met; false when any file failed,
+// after which nothing more is written. A point file goes through point by
+// point, none kept; the other files are read whole.
+bool WriteFeatures(const std::vector<std::string>& files, GeoJsonWriter* w, const GeoJsonOptions& options) {
+    bool failed = false;
+    for (const auto& name : files) {
+        const std::string source = std::filesystem::path(name).filename().string();
+        if (DataFileKindOf(name) == DataFileKind::Point) {
+            // As the file is opened, the labels start as the defaults; they
+            // are final when the first point comes.
+            ItemLabels labels = DefaultItemLabels();
+            std::optional<std::array<std::string, kItemCount>> names;
+            const FileResult r = ScanPointFile(name, labels, [&](const PointView& p) {
+                if (failed || !w || !isPlaced(p.position)) return;
+                if (!names) names = ItemPropertyNames(labels);
+                w->Point(p.position, p.colorIndex, p.description, p.items, *names, source);
+            });
+            if (!r.ok) {
+                PrintError("export", FailureText(name, r));
+                failed = true;
+            }
+            continue;
+        }
+        const LoadedDataFile f = LoadDataFile(name);
+        if (!f.result.ok) {
+            PrintError("export", FailureText(name, f.result));
+            failed = true;
+        } else if (f.kind == DataFileKind::Area) {
+            std::cerr << "export: note: " << name << " is an area file and holds no objects\n";
+        } else if (w && !failed) {
+            w->Survey({&f.data, source}, options);
+        }
+    }
+    return !failed;
+}
+
+// GeoJSON, feature by feature into the save: nothing is written when any
+// file fails (the messages as when every file is read first).
+int ExportGeoJsonFile(const std::vector<std::string>& files, const std::string& out, const GeoJsonOptions& options) {
+    if (out == "-") {
+        std::string json;
+        GeoJsonWriter w(json);
+        w.Begin();
+        if (!WriteFeatures(files, &w, options)) return kExitFailed;
+        w.End();
+        std::cout << json;
+        return kExitOk;
+    }
+    bool produced = false, readFailed = false;
+    const std::string error = SaveFileStreamed(out, [&](const ByteSink& sink) {
+        produced = true;
+        std::string piece;
+        GeoJsonWriter w(piece, &sink);
+        w.Begin();
+        readFailed = !WriteFeatures(files, &w, options);
+        if (readFailed) return std::string("a file could not be read");
+        w.End();
+        return std::string();
+    });
+    // No file to write into: the files' faults still come first.
+    if (!produced) readFailed = !WriteFeatures(files, nullptr, options);
+    if (readFailed) return kExitFailed;
+    if (!error.empty()) {
+        PrintError("export", out + ": " + error);
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 int RunExport(const std::vector<std::string>& args) {
@@ -128,8 +201,6 @@ int RunExport(const std::vector<std::string>& args) {
         PrintError("export", "sima holds plane coordinates: give --zone 11, 12 or 13");
         return kExitUsage;
     }
-    // The connection string may hold a password: messages name the database only.
-    const std::string outName = *format == ExchangeFormat::PostGis ? std::string("the team database") : out;
     GeoJsonOptions options;
     if (curves) {
         options.lineVertices = CurveSampler();
@@ -138,8 +209,20 @@ int RunExport(const std::vector<std::string>& args) {
             return kExitUsage;
         }
     }
+    if (*format == ExchangeFormat::GeoJson) return ExportGeoJsonFile(files, out, options);
+#ifdef TUNDRIX_TOOL_WITHOUT_DRAWING
+    // This program loads no GDAL: tundrix-tool-gui writes the other formats.
+    std::vector<std::string> line = {"tundrix-tool", "export"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : line) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunInDrawingTool(argv.data());
+#else
+    // The connection string may hold a password: messages name the database only.
+    const std::string outName = *format == ExchangeFormat::PostGis ? std::string("the team database") : out;
     std::list<LoadedDataFile> loaded;  // stable addresses for the sources
-    std::vector<GeoJsonSource> sources;
+    std::vector<ExportSource> sources;
     bool failed = false;
     for (const auto& name : files) {
         loaded.push_back(LoadDataFile(name));
@@ -154,29 +237,15 @@ int RunExport(const std::vector<std::string>& args) {
         }
     }
     if (failed) return kExitFailed;
-    if (*format != ExchangeFormat::GeoJson) {
-        std::vector<ExportSource> exportSources;
-        for (const auto& src : sources) exportSources.push_back({src.data, src.name});
-        exportOptions.curves = curves;
-        const ExchangeResult r = ExportSurveys(exportSources, out, exportOptions);
-        for (const auto& note : r.notes) std::cerr << "export: note: " << note << "\n";
-        if (!r.ok) {
-            PrintError("export", outName + ": " + r.error);
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
-    const std::string json = ExportGeoJson(sources, options);
-    if (out == "-") {
-        std::cout << json;
-        return kExitOk;
-    }
-    const std::string error = SaveFileAtomically(out, json);
-    if (!error.empty()) {
-        PrintError("export", out + ": " + error);
+    exportOptions.curves = curves;
+    const ExchangeResult r = ExportSurveys(sources, out, exportOptions);
+    for (const auto& note : r.notes) std::cerr << "export: note: " << note << "\n";
+    if (!r.ok) {
+        PrintError("export", outName + ": " + r.error);
         return kExitFailed;
     }
     return kExitOk;
+#endif
 }
 
 const RegisterCommand kExport{{"export", "export placed objects of data files (GeoJSON, KML, GPX, Shapefile, ...)", kUsage, RunExport}};

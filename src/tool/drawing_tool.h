@@ -1,9 +1,11 @@
 #pragma once
 // tundrix-tool comes as two programs. tundrix-tool itself holds the commands
-// that draw nothing (check, convert, export, contour, where) and starts no Qt,
-// so that a command over a data file pays nothing for it; every other command
-// line (render, print, sheets, the list of all commands, one it does not
-// know) goes to tundrix-tool-gui, which lies beside it and holds them all.
+// over data files (check, convert, export to GeoJSON, contour) and loads
+// neither Qt nor GDAL, PROJ or libgps, so that a command over a data file
+// pays nothing for them; every other command line (where, gnss, import, the
+// other export formats, render, print, sheets, the list of all commands, one
+// it does not know) goes to tundrix-tool-gui, which lies beside it and holds
+// them all.
 
 namespace tundrix::tool {
 

@@ -101,6 +101,28 @@ TEST_F(RecoveryTest, KeepsChangesAtMostEveryThirtySecondsAndAlwaysBeforeADiscard
     EXPECT_FALSE(r.Keep(state).written);
 }
 
+// The write was refused when the data had no display range yet (a point file
+// opened or an import before a sheet was chosen): the project file of the
+// data would not read back with a span of 0, and nothing was kept.
+TEST_F(RecoveryTest, DataWithNoDisplayRangeYetIsKeptWithTheRangeAroundIt) {
+    Recovery r = Make();
+    r.MarkSaved(state.survey);
+    state.view = ViewRange{};
+    PlaceAnother();
+    const RecoveryWrite w = r.KeepBeforeDiscard(state);
+    ASSERT_TRUE(w.written) << w.error;
+    ASSERT_TRUE(fs::is_regular_file(w.file));
+    SurveyData read;
+    InitialiseSurvey(read);
+    ViewRange view;
+    ASSERT_TRUE(OpenProjectFile(w.file, read, view).ok);
+    ASSERT_EQ(read.pointCount(), 1);
+    EXPECT_EQ(read.points.At(1), state.survey.points.At(1));
+    EXPECT_EQ(view.lowerLeftCode, "644142");
+    EXPECT_GT(view.span, 0);
+    EXPECT_EQ(state.view.span, 0);  // the program's own view stays as it was
+}
+
 TEST_F(RecoveryTest, KeepsTheNewestTwenty) {
     Recovery r = Make();
     r.MarkSaved(state.survey);

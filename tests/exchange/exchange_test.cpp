@@ -132,9 +132,13 @@ TEST(Exchange, EveryFormatReadsBackTheSameRecords) {
             const SurveyPoint* p = PointNamed(back, original.description);
             ASSERT_NE(p, nullptr) << original.description;
             EXPECT_EQ(p->position, original.position);
-            if (c.colours) EXPECT_EQ(p->colorIndex, original.colorIndex);
+            if (c.colours) {
+                EXPECT_EQ(p->colorIndex, original.colorIndex);
+            }
             EXPECT_EQ(ItemByLabel(back, *p, "標高"), original.items[0]);
-            if (c.items && !original.items[1].empty()) EXPECT_EQ(ItemByLabel(back, *p, c.longLabel), original.items[1]);
+            if (c.items && !original.items[1].empty()) {
+                EXPECT_EQ(ItemByLabel(back, *p, c.longLabel), original.items[1]);
+            }
         }
         if (c.lines) {
             ASSERT_EQ(back.lineCount(), 1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "files/geojson_export.h"
 #include "files/json_text.h"
@@ -40,6 +41,23 @@ TEST(GeoJson, DegreesFromTenthsOfASecond) {
         const char* text;
     } cases[] = {{0, "0"}, {36000, "1"}, {5088605, "141.35013889"}, {1550525, "43.07013889"}, {-18000, "-0.5"}, {1, "0.00002778"}};
     for (const auto& c : cases) EXPECT_EQ(DegreesText(c.tenths), c.text) << c.tenths;
+}
+
+// The degrees are rounded in whole numbers now: the same text as printf's
+// "%.8f" trimmed, across the data's whole range and at its ends.
+TEST(GeoJson, DegreesAsPrintfWouldWriteThem) {
+    const auto printed = [](std::int32_t tenths) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(tenths) / 36000.0);
+        std::string s = buf;
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        return s == "-0" ? std::string("0") : s;
+    };
+    std::vector<std::int32_t> values = {INT32_MIN, INT32_MIN + 1, INT32_MAX, -1, 0, 1, 9, 18, 35999, 36001};
+    for (std::int32_t v = -400000; v <= 400000; ++v) values.push_back(v);
+    for (std::int64_t v = 3600000; v <= 7200000; v += 7) values.push_back(static_cast<std::int32_t>(v));
+    for (const std::int32_t v : values) ASSERT_EQ(DegreesText(v), printed(v)) << v;
 }
 
 TEST(GeoJson, ItemPropertyNamesAreUniqueAndNeverEmpty) {
@@ -86,6 +104,39 @@ TEST(GeoJson, PlacedObjectsOpenInGdal) {
     EXPECT_NE(out.find("text (String) = 引用 \"A\", \\ 改行なし"), std::string::npos) << out;
     EXPECT_NE(out.find("POINT (141.35013889 43.07013889)"), std::string::npos) << out;
     EXPECT_NE(out.find("EPSG\",4326"), std::string::npos) << out;
+}
+
+// Written feature by feature into a sink, the collection is the same text
+// as the one made whole.
+TEST(GeoJson, TheStreamedCollectionIsTheWholeOne) {
+    SurveyData d = ExampleData();
+    SurveyPoint placed;
+    for (const auto& p : d.points.Raw())
+        if (isPlaced(p)) placed = p;
+    std::vector<SurveyPoint> points;
+    for (int i = 0; i < 600; ++i) {
+        SurveyPoint p = placed;
+        p.description = "点" + std::to_string(i);
+        points.push_back(p);
+    }
+    d.points.Assign(std::move(points));
+    const std::string whole = ExportGeoJson({{&d, "a.tdx"}, {&d, ""}});
+    std::string sent, piece;
+    int pieces = 0;
+    const ByteSink sink = [&](std::string_view s) {
+        sent += s;
+        ++pieces;
+        return true;
+    };
+    GeoJsonWriter w(piece, &sink);
+    w.Begin();
+    w.Survey({&d, "a.tdx"});
+    w.Survey({&d, ""});
+    w.End();
+    EXPECT_EQ(sent, whole);
+    EXPECT_TRUE(piece.empty());
+    EXPECT_GT(pieces, 2);
+    EXPECT_TRUE(w.Sent());
 }
 
 // A file name that is not UTF-8 went into the export as it was, and the

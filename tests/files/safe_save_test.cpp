@@ -187,3 +187,43 @@ TEST(CreatedFolders, GoAgainUnlessKept) {
 
 }  // namespace
 }  // namespace tundrix
+
+namespace tundrix {
+namespace {
+
+// A file sent in uneven pieces, past several blocks, lands byte for byte; a
+// producer that gives up leaves the old file and nothing beside it.
+TEST(SaveFileStreamed, WritesThePiecesInOrderOrNothing) {
+    ScratchDir dir;
+    const auto target = dir / "big.geojson";
+    std::string whole;
+    for (int i = 0; whole.size() < (1u << 20) + 12345; ++i) whole += "feature " + std::to_string(i) + " 地点\n";
+    const auto send = [&](const ByteSink& sink) {
+        for (std::size_t at = 0, n = 1; at < whole.size(); at += n, n = n * 7 % 100003 + 1)
+            if (!sink(std::string_view(whole).substr(at, n))) return std::string("refused");
+        return std::string();
+    };
+    ASSERT_EQ(SaveFileStreamed(target, send), "");
+    EXPECT_EQ(ReadBytes(target), whole);
+
+    EXPECT_EQ(SaveFileStreamed(target, [](const ByteSink& sink) {
+                  sink("half a file");
+                  return std::string("the data could not be read");
+              }),
+              "the data could not be read");
+    EXPECT_EQ(ReadBytes(target), whole);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+
+    // No temporary can be made: the producer is never asked.
+    bool asked = false;
+    EXPECT_NE(SaveFileStreamed(dir / "missing" / "x.geojson",
+                               [&](const ByteSink&) {
+                                   asked = true;
+                                   return std::string();
+                               }),
+              "");
+    EXPECT_FALSE(asked);
+}
+
+}  // namespace
+}  // namespace tundrix

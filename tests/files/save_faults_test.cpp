@@ -113,6 +113,52 @@ TEST(SaveFaults, EachCallOfASaveFailingInTurnLeavesTheOldFile) {
     }
 }
 
+// The streamed save (an export written as it is made) under the same
+// faults, and a disk that gives back other bytes than it was given.
+TEST(SaveFaults, AStreamedSaveFailingAnywhereLeavesTheOldFile) {
+    ScratchDir dir;
+    const auto target = dir / "old.geojson";
+    const std::string old = "the previous contents\r\n";
+    const std::string piece(100000, 'x');
+    const auto send = [&](const ByteSink& sink) {
+        for (int i = 0; i < 6; ++i)
+            if (!sink(piece)) break;
+        return std::string();
+    };
+    int failAt = 1;
+    for (;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        WriteBytes(target, old);
+        FailingCalls calls(failAt);
+        std::string error;
+        {
+            ScopedSaveCalls use(calls);
+            error = SaveFileStreamed(target, send);
+        }
+        if (calls.calls < failAt) {
+            ASSERT_EQ(error, "");
+            EXPECT_EQ(ReadBytes(target).size(), 6 * piece.size());
+            break;
+        }
+        EXPECT_NE(error, "");
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
+    EXPECT_GE(failAt, 9);  // three block writes and two block reads among them
+
+    struct Garbling : SaveCalls {
+        ssize_t ReadAt(int fd, void* d, std::size_t n, off_t o) override {
+            const ssize_t got = SaveCalls::ReadAt(fd, d, n, o);
+            if (got > 0 && o > 0) static_cast<char*>(d)[got / 2] ^= 1;
+            return got;
+        }
+    } garbling;
+    WriteBytes(target, old);
+    ScopedSaveCalls use(garbling);
+    EXPECT_EQ(SaveFileStreamed(target, send), "the file written does not read back as it was written");
+    EXPECT_EQ(ReadBytes(target), old);
+}
+
 TEST(SaveFaults, SeveralFilesStayAllOldOrBecomeAllNew) {
     ScratchDir dir;
     const std::vector<FileToSave> files = {
