@@ -14,12 +14,36 @@ GrowingNetwork::GrowingNetwork(const std::vector<GeoPoint>& points, Grid& g)
 
 namespace {
 
-
 // Whether direction p from c lies in the upper half-turn (east included).
 bool Upper(GeoPoint c, GeoPoint p) {
     const auto dy = p.latitude - std::int64_t(c.latitude);
     return dy > 0 || (dy == 0 && p.longitude > c.longitude);
 }
+
+// Whether a comes before b round c, anticlockwise from east. Places are
+// distinct, and two neighbours on one ray cannot both be joined to c (their
+// edges would overlap), so this orders a point's neighbours strictly.
+bool Before(GeoPoint c, GeoPoint a, GeoPoint b) {
+    const bool ua = Upper(c, a), ub = Upper(c, b);
+    if (ua != ub) return ua;
+    return OrientationSign(c, a, b) > 0;
+}
+
+}  // namespace
+
+void GrowingNetwork::Join(std::int32_t a, std::int32_t b) {
+    const auto insert = [&](std::int32_t j, std::int32_t k) {
+        const GeoPoint c = pts[static_cast<std::size_t>(j)], p = pts[static_cast<std::size_t>(k)];
+        const auto list = adjacency.Of(j);
+        std::size_t at = list.size();
+        while (at > 0 && Before(c, p, pts[static_cast<std::size_t>(list[at - 1])])) --at;
+        adjacency.Insert(j, at, k);
+    };
+    insert(a, b);
+    insert(b, a);
+}
+
+namespace {
 
 // Whether p lies strictly inside the gap from a to b round c (with a single
 // neighbour, everywhere off its ray).
@@ -226,30 +250,32 @@ Shadows CastShadows(GrowingNetwork& net, std::int32_t j, int rings) {
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
     for (int y = std::max(0, cy - rings); y <= std::min(grid.Ny() - 1, cy + rings); ++y)
         for (int x = std::max(0, cx - rings); x <= std::min(grid.Nx() - 1, cx + rings); ++x)
-            for (const GridEdge& edge : grid.EdgesIn(static_cast<std::size_t>(y) * grid.Nx() + x)) {
-                if (!net.visits.FirstVisit(edge.e)) continue;
-                const GeoPoint p = edge.a, q = edge.b;
-                if (p == c || q == c) {
-                    const GeoPoint other = p == c ? q : p;
-                    addArc(dir(other), dir(other));
-                    note(other);
-                    continue;
-                }
-                const int o = OrientationSign(c, p, q);
-                if (o == 0) {
-                    const Direction a = dir(p), b = dir(q);
-                    // j inside an edge: every pair from j touches it there.
-                    if (__int128(a.x) * b.x + __int128(a.y) * b.y < 0) {
-                        shadows.insideAnEdge = true;
-                        return shadows;
+            if (grid.AnyEdgeIn(static_cast<std::size_t>(y) * grid.Nx() + x, [&](const GridEdge& edge) {
+                    if (!net.visits.FirstVisit(edge.e)) return false;
+                    const GeoPoint p = edge.a, q = edge.b;
+                    if (p == c || q == c) {
+                        const GeoPoint other = p == c ? q : p;
+                        addArc(dir(other), dir(other));
+                        note(other);
+                        return false;
                     }
-                    addArc(a, a);
-                } else {
-                    addArc(o > 0 ? dir(p) : dir(q), o > 0 ? dir(q) : dir(p));
-                }
-                note(p);
-                note(q);
-            }
+                    const int o = OrientationSign(c, p, q);
+                    if (o == 0) {
+                        const Direction a = dir(p), b = dir(q);
+                        // j inside an edge: every pair from j touches it there.
+                        if (__int128(a.x) * b.x + __int128(a.y) * b.y < 0) {
+                            shadows.insideAnEdge = true;
+                            return true;
+                        }
+                        addArc(a, a);
+                    } else {
+                        addArc(o > 0 ? dir(p) : dir(q), o > 0 ? dir(q) : dir(p));
+                    }
+                    note(p);
+                    note(q);
+                    return false;
+                }))
+                return shadows;
     return shadows;
 }
 
@@ -284,15 +310,8 @@ bool Narrow(std::int64_t x, std::int64_t y) { return x > -kNarrow && x < kNarrow
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const auto& pts = net.pts;
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
-    const auto& adjacent = net.adjacency[static_cast<std::size_t>(j)];
-    // Places are distinct, and two neighbours on one ray cannot both be
-    // joined to j: their edges would overlap.
+    const auto adjacent = net.adjacency.Of(j);  // already in order of angle
     fan.around.assign(adjacent.begin(), adjacent.end());
-    std::sort(fan.around.begin(), fan.around.end(), [&](std::int32_t a, std::int32_t b) {
-        const bool ua = Upper(c, pts[a]), ub = Upper(c, pts[b]);
-        if (ua != ub) return ua;
-        return OrientationSign(c, pts[a], pts[b]) > 0;
-    });
     const std::size_t n = fan.around.size();
     fan.closed.assign(n, false);
     fan.narrow = true;

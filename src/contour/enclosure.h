@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,48 @@
 #include "geo/coordinates.h"
 
 namespace tundrix::contour {
+
+// The neighbours of every point, each point's in order of angle round it
+// (anticlockwise from east), so that its fan needs no sorting. A point's
+// list sits in a row of kInline numbers in one array for all points; the few
+// points with more neighbours keep theirs in a list of their own, whose
+// index takes the row's first slot.
+class Neighbours {
+public:
+    explicit Neighbours(std::size_t count) : count_(count, 0), rows_(count * kInline) {}
+
+    std::span<const std::int32_t> Of(std::int32_t j) const {
+        const auto c = count_[static_cast<std::size_t>(j)];
+        const std::int32_t* row = rows_.data() + static_cast<std::size_t>(j) * kInline;
+        if (c <= kInline) return {row, c};
+        return overflow_[static_cast<std::size_t>(row[0])];
+    }
+    std::size_t CountOf(std::int32_t j) const { return count_[static_cast<std::size_t>(j)]; }
+
+    // Puts k into j's list at `at` (0..count).
+    void Insert(std::int32_t j, std::size_t at, std::int32_t k) {
+        auto& c = count_[static_cast<std::size_t>(j)];
+        std::int32_t* row = rows_.data() + static_cast<std::size_t>(j) * kInline;
+        if (c < kInline) {
+            for (std::size_t i = c; i > at; --i) row[i] = row[i - 1];
+            row[at] = k;
+        } else {
+            if (c == kInline) {
+                overflow_.emplace_back(row, row + kInline);
+                row[0] = static_cast<std::int32_t>(overflow_.size() - 1);
+            }
+            auto& list = overflow_[static_cast<std::size_t>(row[0])];
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), k);
+        }
+        ++c;
+    }
+
+private:
+    static constexpr std::uint32_t kInline = 8;
+    std::vector<std::uint32_t> count_;
+    std::vector<std::int32_t> rows_;
+    std::vector<std::vector<std::int32_t>> overflow_;
+};
 
 // The network while it grows, as the builder keeps it and the enclosure
 // tests read it. Points are distinct places, numbered from 0 here; edge e
@@ -21,20 +64,21 @@ struct GrowingNetwork {
 
     // Whether a and b are joined: a look along the shorter neighbour list.
     bool Adjacent(std::int32_t a, std::int32_t b) const {
-        const auto& la = adjacency[static_cast<std::size_t>(a)];
-        const auto& lb = adjacency[static_cast<std::size_t>(b)];
-        const auto& list = la.size() <= lb.size() ? la : lb;
-        const std::int32_t other = la.size() <= lb.size() ? b : a;
-        for (const std::int32_t x : list)
+        const bool fromA = adjacency.CountOf(a) <= adjacency.CountOf(b);
+        const std::int32_t other = fromA ? b : a;
+        for (const std::int32_t x : adjacency.Of(fromA ? a : b))
             if (x == other) return true;
         return false;
     }
 
+    // Joins a and b (not joined yet): each goes into the other's list at its angle.
+    void Join(std::int32_t a, std::int32_t b);
+
     const std::vector<GeoPoint>& pts;
-    Grid& grid;                                        // lists the edges
-    std::vector<std::vector<std::int32_t>> adjacency;  // neighbours of each point
+    Grid& grid;            // lists the edges
+    Neighbours adjacency;  // neighbours of each point, by angle
     std::vector<std::pair<std::int32_t, std::int32_t>> ends;
-    SegmentVisits visits;                              // for walks over the grid's edges
+    SegmentVisits visits;  // for walks over the grid's edges
 };
 
 using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point, anticlockwise

@@ -91,18 +91,12 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
     const std::int32_t ownF = found.edgeOf[fi], ownT = found.edgeOf[ti];
     const ExactPlace& p = found.exact[fi];
     const ExactPlace& q = found.exact[ti];
-    bool crosses = false;
-    grid.ForCellsAlong(p.ApproxX(), p.ApproxY(), q.ApproxX(), q.ApproxY(), [&](std::size_t cell) {
-        if (crosses) return;
-        for (const GridEdge& edge : grid.EdgesIn(cell)) {
-            if (edge.e == ownF || edge.e == ownT) continue;
-            if (SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b))) {
-                crosses = true;
-                return;
-            }
-        }
+    return grid.AnyCellAlong(p.ApproxX(), p.ApproxY(), q.ApproxX(), q.ApproxY(), [&](std::size_t cell) {
+        return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+            return edge.e != ownF && edge.e != ownT &&
+                   SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b));
+        });
     });
-    return crosses;
 }
 
 }  // namespace

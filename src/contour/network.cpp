@@ -93,15 +93,15 @@ private:
     // and of every place joined to both may have changed.
     void AddEdge(std::int32_t a, std::int32_t b) {
         const auto& pts = net_.pts;
-        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(a)])
-            for (const std::int32_t y : net_.adjacency[static_cast<std::size_t>(b)])
+        const auto lb = net_.adjacency.Of(b);
+        for (const std::int32_t x : net_.adjacency.Of(a))
+            for (const std::int32_t y : lb)
                 if (x == y) ++version_[static_cast<std::size_t>(x)];
         ++version_[static_cast<std::size_t>(a)];
         ++version_[static_cast<std::size_t>(b)];
         const auto e = static_cast<std::int32_t>(net_.ends.size());
         net_.ends.emplace_back(a, b);
-        net_.adjacency[static_cast<std::size_t>(a)].push_back(b);
-        net_.adjacency[static_cast<std::size_t>(b)].push_back(a);
+        net_.Join(a, b);
         const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
         auto& sa = streams_[static_cast<std::size_t>(a)];
         auto& sb = streams_[static_cast<std::size_t>(b)];
@@ -116,18 +116,12 @@ private:
         // than marking it, and the answer is the same. An edge at j can only
         // run along the pair, which j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
-        bool crosses = false;
-        net_.grid.ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
-            if (crosses) return;
-            for (const GridEdge& edge : net_.grid.EdgesIn(cell)) {
-                if (edge.a == a || edge.b == a) continue;
-                if (SegmentsCross(a, b, edge.a, edge.b)) {
-                    crosses = true;
-                    return;
-                }
-            }
+        const Grid& grid = net_.grid;
+        return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
+            return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+                return !(edge.a == a || edge.b == a) && SegmentsCross(a, b, edge.a, edge.b);
+            });
         });
-        return crosses;
     }
 
     // Fills the stream with the pairs of j longer than those fetched so far
@@ -163,7 +157,7 @@ private:
 
     // Whether k is a neighbour of j, by j's own list.
     bool Joined(std::int32_t j, std::int32_t k) const {
-        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(j)])
+        for (const std::int32_t x : net_.adjacency.Of(j))
             if (x == k) return true;
         return false;
     }
