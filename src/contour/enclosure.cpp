@@ -359,6 +359,17 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
     return false;
 }
 
+bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p) {
+    const auto& around = fan.around;
+    const std::size_t n = around.size();
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    for (std::size_t i = 0; i < n; ++i)
+        if (!fan.closed[i] && InGap(c, net.pts[static_cast<std::size_t>(around[i])],
+                                    net.pts[static_cast<std::size_t>(around[(i + 1) % n])], p, n == 1))
+            return true;
+    return false;
+}
+
 std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
                                       std::vector<Gap>& open) {
     const auto& around = fan.around;

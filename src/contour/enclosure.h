@@ -101,6 +101,11 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
 // network grew still proves it. False proves nothing.
 bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k);
 
+// Whether place p lies strictly inside a gap of j's fan that no triangle
+// closes: then j is not enclosed (EnclosureRadius gives nothing), which a
+// point near j shows without a search.
+bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p);
+
 // The distance from j beyond which every pair crosses one of j's own edges,
 // or nothing while those edges leave a gap with a point inside. `fan` must
 // be j's fan as the network is now; `open` is room for the open gaps.

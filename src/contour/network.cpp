@@ -39,7 +39,11 @@ std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std
 class NetworkBuilder {
 public:
     NetworkBuilder(const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& rank, Grid& grid)
-        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {}
+        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {
+        const Grid::Box box = grid.Bounds();
+        constexpr double kLimit = double(std::int64_t(1) << 31);
+        narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
+    }
 
     // Edges between places (the lower rank first), in the order taken.
     std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
@@ -117,9 +121,25 @@ private:
         // run along the pair, which j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
         const Grid& grid = net_.grid;
+        const std::int32_t minX = std::min(a.longitude, b.longitude), maxX = std::max(a.longitude, b.longitude);
+        const std::int32_t minY = std::min(a.latitude, b.latitude), maxY = std::max(a.latitude, b.latitude);
+        const std::int64_t dx = std::int64_t(b.longitude) - a.longitude, dy = std::int64_t(b.latitude) - a.latitude;
+        // The side of the pair's line that a place lies on, exact in 64 bits
+        // when every difference between places does.
+        const auto side = [&](GeoPoint q) {
+            const std::int64_t v = dx * (std::int64_t(q.latitude) - a.latitude) - dy * (std::int64_t(q.longitude) - a.longitude);
+            return v > 0 ? 1 : (v < 0 ? -1 : 0);
+        };
         return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
-                return !(edge.a == a || edge.b == a) && SegmentsCross(a, b, edge.a, edge.b);
+                if (edge.a == a || edge.b == a) return false;
+                // Boxes apart, or both ends strictly on one side: no common
+                // point. Most edges end here; the rest take the full test.
+                if (std::max(edge.a.longitude, edge.b.longitude) < minX || std::min(edge.a.longitude, edge.b.longitude) > maxX ||
+                    std::max(edge.a.latitude, edge.b.latitude) < minY || std::min(edge.a.latitude, edge.b.latitude) > maxY)
+                    return false;
+                if (narrow_ && side(edge.a) * side(edge.b) > 0) return false;
+                return SegmentsCrossNear(a, b, edge.a, edge.b);
             });
         });
     }
@@ -128,8 +148,8 @@ private:
     // and at most `target` long.
     void Fetch(std::int32_t j, Stream& s, std::int64_t target) {
         const Grid& grid = net_.grid;
-        s.buffer.clear();
-        s.pos = 0;
+        std::vector<Candidate>& found = scratch_;
+        found.clear();
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -139,19 +159,20 @@ private:
         const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
         const double farthest = (double(target) + 1) * (double(target) + 1);
         for (int cy = cy1; cy <= cy2; ++cy)
-            for (int cx = cx1; cx <= cx2; ++cx)
-                for (const std::int32_t k : grid.PointsIn(cx, cy)) {
-                    const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
-                    const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
-                    const double squared = dx * dx + dy * dy;
-                    if (k == j || squared < nearest || squared > farthest) continue;
-                    const std::int64_t d = RoundedDistance(p, q);
-                    if (d > s.committed && d <= target) s.buffer.push_back({d, rank_[static_cast<std::size_t>(k)], k});
-                }
+            for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
+                const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
+                const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
+                const double squared = dx * dx + dy * dy;
+                if (k == j || squared < nearest || squared > farthest) continue;
+                const std::int64_t d = RoundedDistance(p, q);
+                if (d > s.committed && d <= target) found.push_back({d, rank_[static_cast<std::size_t>(k)], k});
+            }
         // Equal lengths: the lower number first, as the passes take them.
-        std::sort(s.buffer.begin(), s.buffer.end(), [](const Candidate& x, const Candidate& y) {
+        std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
             return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
         });
+        s.buffer.assign(found.begin(), found.end());
+        s.pos = 0;
         s.committed = target;
     }
 
@@ -185,7 +206,12 @@ private:
         UpdateFan(j, s);
         if (s.radiusVersion != s.fanVersion) {
             s.radiusVersion = s.fanVersion;
-            Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
+            // A fetched point in an open gap (the nearest are the likeliest)
+            // shows that j is not enclosed, without the search.
+            bool open = s.fan.around.empty();
+            for (std::size_t i = 0; i < s.buffer.size() && !open; ++i)
+                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
+            if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
         if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
             s.shadowAtEdges = net_.ends.size();
@@ -207,7 +233,10 @@ private:
             target = need;
         } else {
             const std::int64_t cell = net_.grid.CellSize();
-            target = s.committed < 0 ? cell : std::max(2 * s.committed, s.committed + cell);
+            // The first ring reaches two cells: about as far as the farthest
+            // neighbour of a point among evenly spread points, so that most
+            // points need no second one.
+            target = s.committed < 0 ? 2 * cell : std::max(2 * s.committed, s.committed + cell);
         }
         Fetch(j, s, std::min(target, longest));
         return true;
@@ -258,6 +287,8 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<Gap> open_;  // room for EnclosureRadius
+    std::vector<Candidate> scratch_;  // room for Fetch
+    bool narrow_ = false;             // every difference of places below 2^31
 };
 
 // Whether each point is the first at its place (open addressing on the place).

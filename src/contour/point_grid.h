@@ -50,6 +50,13 @@ public:
         const auto c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
         return {ids_.data() + start_[c], start_[c + 1] - start_[c]};
     }
+    // The points in cells cx1..cx2 of row cy, cell by cell (one stretch of
+    // the cell order).
+    std::span<const std::int32_t> PointsInRow(int cy, int cx1, int cx2) const {
+        const auto row = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
+        const std::size_t from = start_[row + static_cast<std::size_t>(cx1)], to = start_[row + static_cast<std::size_t>(cx2) + 1];
+        return {ids_.data() + from, to - from};
+    }
     // Every point, cell by cell (row by row from the south, west to east in a
     // row): neighbours in the plane lie close together in this order.
     const std::vector<std::int32_t>& CellOrder() const { return ids_; }
