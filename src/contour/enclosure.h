@@ -85,12 +85,14 @@ using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point
 
 // The edges round a point in order of angle (anticlockwise from east), and
 // which gaps between neighbouring edges a triangle of the network closes
-// (closed[i]: the gap from around[i] to the next).
+// (gap i: from around[i] to the next). Nothing here is allocated for a point
+// with up to 64 neighbours.
 struct Fan {
-    std::vector<std::int32_t> around;
-    std::vector<bool> closed;
-    std::vector<std::int64_t> dx, dy;  // each neighbour as a vector from the point
-    bool narrow = true;                // every such vector small enough for 64-bit products
+    std::span<const std::int32_t> around;  // the network's own list, valid while it holds
+    std::uint64_t closedBits = 0;          // gap i closed: bit i, for the first 64 gaps
+    std::vector<bool> closedBeyond;        // gaps 64 on
+    bool narrow = true;                    // every neighbour near enough for 64-bit products
+    bool Closed(std::size_t i) const { return i < 64 ? ((closedBits >> i) & 1u) != 0 : closedBeyond[i - 64]; }
 };
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);

@@ -76,7 +76,7 @@ private:
     };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        std::vector<Candidate> buffer;
+        std::vector<std::int32_t> buffer;  // the other places of the pairs
         std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
@@ -171,7 +171,8 @@ private:
         std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
             return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
         });
-        s.buffer.assign(found.begin(), found.end());
+        s.buffer.resize(found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) s.buffer[i] = found[i].k;
         s.pos = 0;
         s.committed = target;
     }
@@ -210,7 +211,7 @@ private:
             // shows that j is not enclosed, without the search.
             bool open = s.fan.around.empty();
             for (std::size_t i = 0; i < s.buffer.size() && !open; ++i)
-                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
+                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i])]);
             if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
         if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
@@ -268,17 +269,19 @@ private:
                 }
                 continue;
             }
-            const Candidate& cand = s.buffer[s.pos];
-            if (BeyondEnclosure(j, s, cand.distance)) {
+            const std::int32_t k = s.buffer[s.pos];
+            const std::int64_t distance =
+                RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
+            if (BeyondEnclosure(j, s, distance)) {
                 Finish(s);
                 return -1;
             }
             ++s.examined;
-            if (Joined(j, cand.k) || Blocked(j, cand.k)) {
+            if (Joined(j, k) || Blocked(j, k)) {
                 ++s.pos;
                 continue;
             }
-            return cand.k;
+            return k;
         }
     }
 
