@@ -64,7 +64,8 @@ public:
     // added, until f returns true; true when it did.
     template <typename F>
     bool AnyEdgeIn(std::size_t cell, F&& f) const {
-        for (std::int32_t b = head_[cell]; b >= 0;) {
+        if (blocks_.empty()) return false;
+        for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
             const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
             for (std::int32_t i = 0; i < block.count; ++i)
                 if (f(block.at[i])) return true;
@@ -127,6 +128,8 @@ private:
     double diagonal_ = 0;
     // The edges of a cell sit in a chain of blocks, all blocks in one array:
     // a handful of allocations for the whole network, not several per cell.
+    // Block c is the first of cell c, so that the blocks of neighbouring
+    // cells lie together; the blocks a cell needs beyond it come after.
     static constexpr std::int32_t kEdgesPerBlock = 6;
     struct EdgeBlock {
         GridEdge at[kEdgesPerBlock];
@@ -134,12 +137,19 @@ private:
         std::int32_t next = -1;
     };
     void Append(std::size_t cell, const GridEdge& edge) {
+        if (blocks_.empty()) {
+            // About five blocks to two cells in a network of evenly spread points.
+            const std::size_t cells = start_.size() - 1;
+            blocks_.reserve(cells * 5 / 2 + 16);
+            blocks_.resize(cells);
+            tail_.resize(cells);
+            for (std::size_t c = 0; c < cells; ++c) tail_[c] = static_cast<std::int32_t>(c);
+        }
         std::int32_t t = tail_[cell];
-        if (t < 0 || blocks_[static_cast<std::size_t>(t)].count == kEdgesPerBlock) {
+        if (blocks_[static_cast<std::size_t>(t)].count == kEdgesPerBlock) {
             const auto fresh = static_cast<std::int32_t>(blocks_.size());
             blocks_.emplace_back();
-            if (t < 0) head_[cell] = fresh;
-            else blocks_[static_cast<std::size_t>(t)].next = fresh;
+            blocks_[static_cast<std::size_t>(t)].next = fresh;
             tail_[cell] = t = fresh;
         }
         EdgeBlock& block = blocks_[static_cast<std::size_t>(t)];
@@ -148,7 +158,7 @@ private:
 
     std::vector<std::size_t> start_;  // per cell, where its points begin in ids_
     std::vector<std::int32_t> ids_;
-    std::vector<std::int32_t> head_, tail_;  // per cell, its first and last block (−1: none)
+    std::vector<std::int32_t> tail_;  // per cell, its last block
     std::vector<EdgeBlock> blocks_;
 };
 
