@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "base/rounding.h"
@@ -69,6 +70,12 @@ public:
     }
 
 private:
+    // A fetched pair: its other place and its rounded length (the largest
+    // 32-bit number standing for any longer one).
+    struct Fetched {
+        std::int32_t k;
+        std::uint32_t distance;
+    };
     struct Candidate {
         std::int64_t distance;
         std::int32_t rank;
@@ -76,7 +83,7 @@ private:
     };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        std::vector<std::int32_t> buffer;  // the other places of the pairs
+        std::vector<Fetched> buffer;
         std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
@@ -164,7 +171,7 @@ private:
                 const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
-                const std::int64_t d = RoundedDistance(p, q);
+                const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
                 if (d > s.committed && d <= target) found.push_back({d, rank_[static_cast<std::size_t>(k)], k});
             }
         // Equal lengths: the lower number first, as the passes take them.
@@ -172,7 +179,9 @@ private:
             return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
         });
         s.buffer.resize(found.size());
-        for (std::size_t i = 0; i < found.size(); ++i) s.buffer[i] = found[i].k;
+        constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
+        for (std::size_t i = 0; i < found.size(); ++i)
+            s.buffer[i] = {found[i].k, static_cast<std::uint32_t>(std::min<std::int64_t>(found[i].distance, kLongest))};
         s.pos = 0;
         s.committed = target;
     }
@@ -210,8 +219,8 @@ private:
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
             bool open = s.fan.around.empty();
-            for (std::size_t i = 0; i < s.buffer.size() && !open; ++i)
-                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i])]);
+            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 24) && !open; ++i)
+                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
             if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
         if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
@@ -269,9 +278,11 @@ private:
                 }
                 continue;
             }
-            const std::int32_t k = s.buffer[s.pos];
+            const auto [k, rounded] = s.buffer[s.pos];
             const std::int64_t distance =
-                RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
+                rounded < std::numeric_limits<std::uint32_t>::max()
+                    ? std::int64_t(rounded)
+                    : RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
             if (BeyondEnclosure(j, s, distance)) {
                 Finish(s);
                 return -1;
