@@ -145,7 +145,13 @@ private:
                 if (std::max(edge.a.longitude, edge.b.longitude) < minX || std::min(edge.a.longitude, edge.b.longitude) > maxX ||
                     std::max(edge.a.latitude, edge.b.latitude) < minY || std::min(edge.a.latitude, edge.b.latitude) > maxY)
                     return false;
-                if (narrow_ && side(edge.a) * side(edge.b) > 0) return false;
+                if (narrow_) {
+                    // An edge at b meets the pair at an end of both unless
+                    // it runs along the pair's line.
+                    if (edge.a == b) return side(edge.b) == 0 && SegmentsCrossNear(a, b, edge.a, edge.b);
+                    if (edge.b == b) return side(edge.a) == 0 && SegmentsCrossNear(a, b, edge.a, edge.b);
+                    if (side(edge.a) * side(edge.b) > 0) return false;
+                }
                 return SegmentsCrossNear(a, b, edge.a, edge.b);
             });
         });
