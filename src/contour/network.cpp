@@ -55,7 +55,11 @@ public:
         for (;;) {
             bool added = false;
             std::size_t kept = 0;
-            for (const std::int32_t j : active) {
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const std::int32_t j = active[i];
+                // The passes take places by number, scattered over the
+                // plane: ask for the next places' data ahead of its use.
+                if (i + 2 < active.size()) Prefetch(active[i + 2]);
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 active[kept++] = j;
@@ -70,6 +74,15 @@ public:
     }
 
 private:
+    void Prefetch(std::int32_t j) const {
+        const auto at = static_cast<std::size_t>(j);
+        const char* stream = reinterpret_cast<const char*>(&streams_[at]);
+        __builtin_prefetch(stream);
+        __builtin_prefetch(stream + 64);
+        __builtin_prefetch(&net_.pts[at]);
+        __builtin_prefetch(net_.adjacency.Of(j).data());
+    }
+
     // A fetched pair: its other place and its rounded length (the largest
     // 32-bit number standing for any longer one).
     struct Fetched {
@@ -225,7 +238,7 @@ private:
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
             bool open = s.fan.around.empty();
-            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 24) && !open; ++i)
+            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
                 open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
             if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
