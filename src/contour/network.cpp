@@ -44,6 +44,8 @@ public:
         const Grid::Box box = grid.Bounds();
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
+        byRank_.resize(rank.size());
+        for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
     }
 
     // Edges between places (the lower rank first), in the order taken.
@@ -88,11 +90,6 @@ private:
     struct Fetched {
         std::int32_t k;
         std::uint32_t distance;
-    };
-    struct Candidate {
-        std::int64_t distance;
-        std::int32_t rank;
-        std::int32_t k;
     };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
@@ -174,8 +171,12 @@ private:
     // and at most `target` long.
     void Fetch(std::int32_t j, Stream& s, std::int64_t target) {
         const Grid& grid = net_.grid;
-        std::vector<Candidate>& found = scratch_;
+        std::vector<unsigned __int128>& found = scratch_;
         found.clear();
+        // A pair already taken, or one that j's fan shows crossing the
+        // network, stays so for good: it is left out here rather than
+        // examined later.
+        UpdateFan(j, s);
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -191,16 +192,19 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d > s.committed && d <= target) found.push_back({d, rank_[static_cast<std::size_t>(k)], k});
+                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
+                // Length, then rank, in one number.
+                found.push_back((static_cast<unsigned __int128>(d) << 32) | std::uint32_t(rank_[static_cast<std::size_t>(k)]));
             }
         // Equal lengths: the lower number first, as the passes take them.
-        std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
-            return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
-        });
+        std::sort(found.begin(), found.end());
         s.buffer.resize(found.size());
         constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
-        for (std::size_t i = 0; i < found.size(); ++i)
-            s.buffer[i] = {found[i].k, static_cast<std::uint32_t>(std::min<std::int64_t>(found[i].distance, kLongest))};
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const auto d = static_cast<std::int64_t>(found[i] >> 32);
+            s.buffer[i] = {byRank_[static_cast<std::size_t>(std::uint32_t(found[i]))],
+                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
+        }
         s.pos = 0;
         s.committed = target;
     }
@@ -320,7 +324,8 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<Gap> open_;  // room for EnclosureRadius
-    std::vector<Candidate> scratch_;  // room for Fetch
+    std::vector<unsigned __int128> scratch_;  // room for Fetch
+    std::vector<std::int32_t> byRank_;       // the place of each rank
     bool narrow_ = false;             // every difference of places below 2^31
 };
 
