@@ -100,6 +100,7 @@ private:
         std::optional<double> radius;  // the narrowest enclosure found so far
         Fan fan;                       // as of fanVersion
         std::uint32_t fanVersion = ~0u;
+        std::uint32_t fetchedAtFan = ~0u;   // the fan's version at the last fetch
         std::uint32_t radiusVersion = ~0u;  // the fan's version when its enclosure was last looked for
         std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
         std::size_t examined = 0;            // pairs tested against the network
@@ -177,6 +178,7 @@ private:
         // network, stays so for good: it is left out here rather than
         // examined later.
         UpdateFan(j, s);
+        s.fetchedAtFan = s.fanVersion;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -311,7 +313,10 @@ private:
                 return -1;
             }
             ++s.examined;
-            if (Joined(j, k) || Blocked(j, k)) {
+            // While j's fan is as it was at the fetch, the fetch's tests of
+            // the pair by j's own edges still hold.
+            const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
+            if (fanChecked ? CrossesNetwork(j, k) : (Joined(j, k) || Blocked(j, k))) {
                 ++s.pos;
                 continue;
             }
