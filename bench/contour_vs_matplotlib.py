@@ -3,7 +3,7 @@
 
 How to run (from the repository root, after building contour_bench):
 
-    /usr/bin/python3 bench/contour_vs_matplotlib.py [build/bin/contour_bench] [--rounds N]
+    /usr/bin/python3 bench/contour_vs_matplotlib.py [build/bin/contour_bench] [--rounds N] [--sets random|grid|repeated]
 
 (Debian's own python3, which has python3-matplotlib; a python3 from elsewhere
 first on PATH may lack it.)
@@ -15,7 +15,8 @@ sides then run in turn, round after round: the engine ("実行" and
 left out) and matplotlib's bare generator: Delaunay triangulation (qhull) and
 the contour generator at the same set value, without any Axes or drawing.
 Both are timed by CPU time, and the table shows the medians of the rounds
-with their ratio, engine / matplotlib. Below it: the growth of each side with
+with their ratio, engine / matplotlib, and the range of the ratios of single
+rounds. Below it: the growth of each side with
 the number of points (the slope of log time over log points, from 256 to
 20,000), and the sets of repeated places against the same places without
 their copies.
@@ -91,31 +92,41 @@ def main():
         i = args.index("--rounds")
         rounds = int(args[i + 1])
         del args[i:i + 2]
+    sets = SETS
+    if "--sets" in args:
+        i = args.index("--sets")
+        sets = {"random": RANDOM, "grid": GRID, "repeated": REPEATED}[args[i + 1]]
+        del args[i:i + 2]
     bench = args[0] if args else os.path.join("build", "bin", "contour_bench")
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([bench, "--dump-points", tmp], check=True)
-        paths = {name: os.path.join(tmp, name + ".txt") for name in SETS}
-        points = {name: load(paths[name]) for name in SETS}
+        paths = {name: os.path.join(tmp, name + ".txt") for name in sets}
+        points = {name: load(paths[name]) for name in sets}
         # One run of each side first, to choose how often a timing repeats it.
         engine_repeats, mpl_repeats = {}, {}
-        for name in SETS:
+        for name in sets:
             engine_repeats[name] = repeats_for(time_engine(bench, paths[name], 1))
             mpl_repeats[name] = repeats_for(time_matplotlib(points[name], 1))
-        engine = {name: [] for name in SETS}
-        mpl = {name: [] for name in SETS}
+        engine = {name: [] for name in sets}
+        mpl = {name: [] for name in sets}
         for _ in range(rounds):
-            for name in SETS:
+            for name in sets:
                 engine[name].append(time_engine(bench, paths[name], engine_repeats[name]))
                 mpl[name].append(time_matplotlib(points[name], mpl_repeats[name]))
-    e = {name: median(engine[name]) for name in SETS}
-    m = {name: median(mpl[name]) for name in SETS}
+    e = {name: median(engine[name]) for name in sets}
+    m = {name: median(mpl[name]) for name in sets}
     print(f"CPU-time medians of {rounds} interleaved rounds; matplotlib: Delaunay + contour generator, no Axes")
-    print(f"{'set':<24} {'engine ms':>10} {'matplotlib ms':>14} {'ratio':>7}")
-    for name in SETS:
-        print(f"{name:<24} {e[name] * 1e3:>10.2f} {m[name] * 1e3:>14.2f} {e[name] / m[name]:>7.2f}")
+    print(f"{'set':<24} {'engine ms':>10} {'matplotlib ms':>14} {'ratio':>7} {'rounds':>12}")
+    for name in sets:
+        per_round = [a / b for a, b in zip(engine[name], mpl[name])]
+        spread = f"{min(per_round):.2f}-{max(per_round):.2f}"
+        print(f"{name:<24} {e[name] * 1e3:>10.2f} {m[name] * 1e3:>14.2f} {e[name] / m[name]:>7.2f} {spread:>12}")
     print()
     for label, names in (("random", RANDOM), ("grid", GRID)):
-        print(f"growth exponent, {label} 256 to 20,000: engine {slope(names, e):.2f}, matplotlib {slope(names, m):.2f}")
+        if names[0] in sets:
+            print(f"growth exponent, {label} 256 to 20,000: engine {slope(names, e):.2f}, matplotlib {slope(names, m):.2f}")
+    if "places_121" not in sets:
+        return
     print()
     base = e["places_121"]
     print(f"repeated places against the 121 places alone ({base * 1e3:.2f} ms):")

@@ -14,12 +14,36 @@ GrowingNetwork::GrowingNetwork(const std::vector<GeoPoint>& points, Grid& g)
 
 namespace {
 
-
 // Whether direction p from c lies in the upper half-turn (east included).
 bool Upper(GeoPoint c, GeoPoint p) {
     const auto dy = p.latitude - std::int64_t(c.latitude);
     return dy > 0 || (dy == 0 && p.longitude > c.longitude);
 }
+
+// Whether a comes before b round c, anticlockwise from east. Places are
+// distinct, and two neighbours on one ray cannot both be joined to c (their
+// edges would overlap), so this orders a point's neighbours strictly.
+bool Before(GeoPoint c, GeoPoint a, GeoPoint b) {
+    const bool ua = Upper(c, a), ub = Upper(c, b);
+    if (ua != ub) return ua;
+    return OrientationSign(c, a, b) > 0;
+}
+
+}  // namespace
+
+void GrowingNetwork::Join(std::int32_t a, std::int32_t b) {
+    const auto insert = [&](std::int32_t j, std::int32_t k) {
+        const GeoPoint c = pts[static_cast<std::size_t>(j)], p = pts[static_cast<std::size_t>(k)];
+        const auto list = adjacency.Of(j);
+        std::size_t at = list.size();
+        while (at > 0 && Before(c, p, pts[static_cast<std::size_t>(list[at - 1])])) --at;
+        adjacency.Insert(j, at, k);
+    };
+    insert(a, b);
+    insert(b, a);
+}
+
+namespace {
 
 // Whether p lies strictly inside the gap from a to b round c (with a single
 // neighbour, everywhere off its ray).
@@ -167,7 +191,7 @@ bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector
     return false;
 }
 
-double FarthestSquared(GeoPoint c, const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& around) {
+double FarthestSquared(GeoPoint c, const std::vector<GeoPoint>& pts, std::span<const std::int32_t> around) {
     double r2 = 0;
     for (const auto k : around) {
         const double dx = double(pts[k].longitude) - c.longitude, dy = double(pts[k].latitude) - c.latitude;
@@ -226,30 +250,32 @@ Shadows CastShadows(GrowingNetwork& net, std::int32_t j, int rings) {
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
     for (int y = std::max(0, cy - rings); y <= std::min(grid.Ny() - 1, cy + rings); ++y)
         for (int x = std::max(0, cx - rings); x <= std::min(grid.Nx() - 1, cx + rings); ++x)
-            for (const GridEdge& edge : grid.EdgesIn(static_cast<std::size_t>(y) * grid.Nx() + x)) {
-                if (!net.visits.FirstVisit(edge.e)) continue;
-                const GeoPoint p = edge.a, q = edge.b;
-                if (p == c || q == c) {
-                    const GeoPoint other = p == c ? q : p;
-                    addArc(dir(other), dir(other));
-                    note(other);
-                    continue;
-                }
-                const int o = OrientationSign(c, p, q);
-                if (o == 0) {
-                    const Direction a = dir(p), b = dir(q);
-                    // j inside an edge: every pair from j touches it there.
-                    if (__int128(a.x) * b.x + __int128(a.y) * b.y < 0) {
-                        shadows.insideAnEdge = true;
-                        return shadows;
+            if (grid.AnyEdgeIn(static_cast<std::size_t>(y) * grid.Nx() + x, [&](const GridEdge& edge) {
+                    if (!net.visits.FirstVisit(edge.e)) return false;
+                    const GeoPoint p = edge.a, q = edge.b;
+                    if (p == c || q == c) {
+                        const GeoPoint other = p == c ? q : p;
+                        addArc(dir(other), dir(other));
+                        note(other);
+                        return false;
                     }
-                    addArc(a, a);
-                } else {
-                    addArc(o > 0 ? dir(p) : dir(q), o > 0 ? dir(q) : dir(p));
-                }
-                note(p);
-                note(q);
-            }
+                    const int o = OrientationSign(c, p, q);
+                    if (o == 0) {
+                        const Direction a = dir(p), b = dir(q);
+                        // j inside an edge: every pair from j touches it there.
+                        if (__int128(a.x) * b.x + __int128(a.y) * b.y < 0) {
+                            shadows.insideAnEdge = true;
+                            return true;
+                        }
+                        addArc(a, a);
+                    } else {
+                        addArc(o > 0 ? dir(p) : dir(q), o > 0 ? dir(q) : dir(p));
+                    }
+                    note(p);
+                    note(q);
+                    return false;
+                }))
+                return shadows;
     return shadows;
 }
 
@@ -284,28 +310,20 @@ bool Narrow(std::int64_t x, std::int64_t y) { return x > -kNarrow && x < kNarrow
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const auto& pts = net.pts;
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
-    const auto& adjacent = net.adjacency[static_cast<std::size_t>(j)];
-    // Places are distinct, and two neighbours on one ray cannot both be
-    // joined to j: their edges would overlap.
-    fan.around.assign(adjacent.begin(), adjacent.end());
-    std::sort(fan.around.begin(), fan.around.end(), [&](std::int32_t a, std::int32_t b) {
-        const bool ua = Upper(c, pts[a]), ub = Upper(c, pts[b]);
-        if (ua != ub) return ua;
-        return OrientationSign(c, pts[a], pts[b]) > 0;
-    });
+    fan.around = net.adjacency.Of(j);  // already in order of angle
     const std::size_t n = fan.around.size();
-    fan.closed.assign(n, false);
+    fan.closedBits = 0;
+    if (n > 64) fan.closedBeyond.assign(n - 64, false);
     fan.narrow = true;
-    fan.dx.resize(n);
-    fan.dy.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
-        fan.dx[i] = std::int64_t(a.longitude) - c.longitude;
-        fan.dy[i] = std::int64_t(a.latitude) - c.latitude;
-        fan.narrow = fan.narrow && Narrow(fan.dx[i], fan.dy[i]);
+        fan.narrow = fan.narrow && Narrow(std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude);
         if (n < 2) continue;
         const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
-        fan.closed[i] = OrientationSign(c, a, pts[static_cast<std::size_t>(ib)]) > 0 && net.Adjacent(ia, ib);
+        const bool closed = OrientationSign(c, a, pts[static_cast<std::size_t>(ib)]) > 0 && net.Adjacent(ia, ib);
+        if (!closed) continue;
+        if (i < 64) fan.closedBits |= std::uint64_t(1) << i;
+        else fan.closedBeyond[i - 64] = true;
     }
 }
 
@@ -313,25 +331,29 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
     const std::size_t n = fan.around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
     const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
+    const auto vectorTo = [&](std::size_t i) {
+        const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
+        return std::pair{std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude};
+    };
     if (fan.narrow && Narrow(kx, ky)) {
         // The same tests as below, on vectors from j in 64 bits.
         for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t ax = fan.dx[i], ay = fan.dy[i];
+            const auto [ax, ay] = vectorTo(i);
             const std::int64_t ak = ax * ky - ay * kx;
             if (ak == 0 && ax * kx + ay * ky > 0) return true;
-            if (!fan.closed[i] || ak <= 0) continue;
-            const std::size_t next = (i + 1) % n;
-            const std::int64_t bx = fan.dx[next], by = fan.dy[next];
+            if (ak <= 0 || !fan.Closed(i)) continue;
+            const auto [bx, by] = vectorTo((i + 1) % n);
             if (kx * by - ky * bx > 0 && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0) return true;
         }
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
+        const auto [ax, ay] = vectorTo(i);
         const int ak = OrientationSign(c, a, k);
         // On the ray of an edge of j: the pair runs along that edge.
-        if (ak == 0 && __int128(fan.dx[i]) * kx + __int128(fan.dy[i]) * ky > 0) return true;
-        if (!fan.closed[i] || ak <= 0) continue;
+        if (ak == 0 && __int128(ax) * kx + __int128(ay) * ky > 0) return true;
+        if (!fan.Closed(i) || ak <= 0) continue;
         // Strictly inside the triangle's angle and beyond its third side:
         // the pair crosses that side.
         const GeoPoint b = net.pts[static_cast<std::size_t>(fan.around[(i + 1) % n])];
@@ -340,14 +362,25 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
     return false;
 }
 
+bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p) {
+    const auto around = fan.around;
+    const std::size_t n = around.size();
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    for (std::size_t i = 0; i < n; ++i)
+        if (!fan.Closed(i) && InGap(c, net.pts[static_cast<std::size_t>(around[i])],
+                                    net.pts[static_cast<std::size_t>(around[(i + 1) % n])], p, n == 1))
+            return true;
+    return false;
+}
+
 std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
                                       std::vector<Gap>& open) {
-    const auto& around = fan.around;
+    const auto around = fan.around;
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
     open.clear();
     for (std::size_t i = 0; i < around.size(); ++i)
-        if (!fan.closed[i]) open.emplace_back(around[i], around[(i + 1) % around.size()]);
+        if (!fan.Closed(i)) open.emplace_back(around[i], around[(i + 1) % around.size()]);
     if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }

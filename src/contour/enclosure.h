@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,48 @@
 #include "geo/coordinates.h"
 
 namespace tundrix::contour {
+
+// The neighbours of every point, each point's in order of angle round it
+// (anticlockwise from east), so that its fan needs no sorting. A point's
+// list sits in a row of kInline numbers in one array for all points; the few
+// points with more neighbours keep theirs in a list of their own, whose
+// index takes the row's first slot.
+class Neighbours {
+public:
+    explicit Neighbours(std::size_t count) : count_(count, 0), rows_(count * kInline) {}
+
+    std::span<const std::int32_t> Of(std::int32_t j) const {
+        const auto c = count_[static_cast<std::size_t>(j)];
+        const std::int32_t* row = rows_.data() + static_cast<std::size_t>(j) * kInline;
+        if (c <= kInline) return {row, c};
+        return overflow_[static_cast<std::size_t>(row[0])];
+    }
+    std::size_t CountOf(std::int32_t j) const { return count_[static_cast<std::size_t>(j)]; }
+
+    // Puts k into j's list at `at` (0..count).
+    void Insert(std::int32_t j, std::size_t at, std::int32_t k) {
+        auto& c = count_[static_cast<std::size_t>(j)];
+        std::int32_t* row = rows_.data() + static_cast<std::size_t>(j) * kInline;
+        if (c < kInline) {
+            for (std::size_t i = c; i > at; --i) row[i] = row[i - 1];
+            row[at] = k;
+        } else {
+            if (c == kInline) {
+                overflow_.emplace_back(row, row + kInline);
+                row[0] = static_cast<std::int32_t>(overflow_.size() - 1);
+            }
+            auto& list = overflow_[static_cast<std::size_t>(row[0])];
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), k);
+        }
+        ++c;
+    }
+
+private:
+    static constexpr std::uint32_t kInline = 8;
+    std::vector<std::uint32_t> count_;
+    std::vector<std::int32_t> rows_;
+    std::vector<std::vector<std::int32_t>> overflow_;
+};
 
 // The network while it grows, as the builder keeps it and the enclosure
 // tests read it. Points are distinct places, numbered from 0 here; edge e
@@ -21,32 +64,35 @@ struct GrowingNetwork {
 
     // Whether a and b are joined: a look along the shorter neighbour list.
     bool Adjacent(std::int32_t a, std::int32_t b) const {
-        const auto& la = adjacency[static_cast<std::size_t>(a)];
-        const auto& lb = adjacency[static_cast<std::size_t>(b)];
-        const auto& list = la.size() <= lb.size() ? la : lb;
-        const std::int32_t other = la.size() <= lb.size() ? b : a;
-        for (const std::int32_t x : list)
+        const bool fromA = adjacency.CountOf(a) <= adjacency.CountOf(b);
+        const std::int32_t other = fromA ? b : a;
+        for (const std::int32_t x : adjacency.Of(fromA ? a : b))
             if (x == other) return true;
         return false;
     }
 
+    // Joins a and b (not joined yet): each goes into the other's list at its angle.
+    void Join(std::int32_t a, std::int32_t b);
+
     const std::vector<GeoPoint>& pts;
-    Grid& grid;                                        // lists the edges
-    std::vector<std::vector<std::int32_t>> adjacency;  // neighbours of each point
+    Grid& grid;            // lists the edges
+    Neighbours adjacency;  // neighbours of each point, by angle
     std::vector<std::pair<std::int32_t, std::int32_t>> ends;
-    SegmentVisits visits;                              // for walks over the grid's edges
+    SegmentVisits visits;  // for walks over the grid's edges
 };
 
 using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point, anticlockwise
 
 // The edges round a point in order of angle (anticlockwise from east), and
 // which gaps between neighbouring edges a triangle of the network closes
-// (closed[i]: the gap from around[i] to the next).
+// (gap i: from around[i] to the next). Nothing here is allocated for a point
+// with up to 64 neighbours.
 struct Fan {
-    std::vector<std::int32_t> around;
-    std::vector<bool> closed;
-    std::vector<std::int64_t> dx, dy;  // each neighbour as a vector from the point
-    bool narrow = true;                // every such vector small enough for 64-bit products
+    std::span<const std::int32_t> around;  // the network's own list, valid while it holds
+    std::uint64_t closedBits = 0;          // gap i closed: bit i, for the first 64 gaps
+    std::vector<bool> closedBeyond;        // gaps 64 on
+    bool narrow = true;                    // every neighbour near enough for 64-bit products
+    bool Closed(std::size_t i) const { return i < 64 ? ((closedBits >> i) & 1u) != 0 : closedBeyond[i - 64]; }
 };
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
@@ -56,6 +102,11 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
 // triangle of the fan. The edges of a fan stay, so a fan built before the
 // network grew still proves it. False proves nothing.
 bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k);
+
+// Whether place p lies strictly inside a gap of j's fan that no triangle
+// closes: then j is not enclosed (EnclosureRadius gives nothing), which a
+// point near j shows without a search.
+bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p);
 
 // The distance from j beyond which every pair crosses one of j's own edges,
 // or nothing while those edges leave a gap with a point inside. `fan` must

@@ -1,5 +1,7 @@
 #include "contour/linking.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -91,18 +93,23 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
     const std::int32_t ownF = found.edgeOf[fi], ownT = found.edgeOf[ti];
     const ExactPlace& p = found.exact[fi];
     const ExactPlace& q = found.exact[ti];
-    bool crosses = false;
-    grid.ForCellsAlong(p.ApproxX(), p.ApproxY(), q.ApproxX(), q.ApproxY(), [&](std::size_t cell) {
-        if (crosses) return;
-        for (const GridEdge& edge : grid.EdgesIn(cell)) {
-            if (edge.e == ownF || edge.e == ownT) continue;
-            if (SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b))) {
-                crosses = true;
-                return;
-            }
-        }
+    // A box round the segment, widened past any rounding of its ends: an
+    // edge outside it has no point in common with the segment.
+    const double px = p.ApproxX(), py = p.ApproxY(), qx = q.ApproxX(), qy = q.ApproxY();
+    const double slack = 1e-6 * (1 + std::max({std::fabs(px), std::fabs(py), std::fabs(qx), std::fabs(qy)}));
+    const double x1 = std::min(px, qx) - slack, x2 = std::max(px, qx) + slack;
+    const double y1 = std::min(py, qy) - slack, y2 = std::max(py, qy) + slack;
+    return grid.AnyCellAlong(px, py, qx, qy, [&](std::size_t cell) {
+        return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+            if (edge.e == ownF || edge.e == ownT) return false;
+            if (double(std::max(edge.a.longitude, edge.b.longitude)) < x1 ||
+                double(std::min(edge.a.longitude, edge.b.longitude)) > x2 ||
+                double(std::max(edge.a.latitude, edge.b.latitude)) < y1 ||
+                double(std::min(edge.a.latitude, edge.b.latitude)) > y2)
+                return false;
+            return SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b));
+        });
     });
-    return crosses;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "base/rounding.h"
@@ -39,7 +40,13 @@ std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std
 class NetworkBuilder {
 public:
     NetworkBuilder(const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& rank, Grid& grid)
-        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {}
+        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {
+        const Grid::Box box = grid.Bounds();
+        constexpr double kLimit = double(std::int64_t(1) << 31);
+        narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
+        byRank_.resize(rank.size());
+        for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
+    }
 
     // Edges between places (the lower rank first), in the order taken.
     std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
@@ -50,7 +57,11 @@ public:
         for (;;) {
             bool added = false;
             std::size_t kept = 0;
-            for (const std::int32_t j : active) {
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const std::int32_t j = active[i];
+                // The passes take places by number, scattered over the
+                // plane: ask for the next places' data ahead of its use.
+                if (i + 2 < active.size()) Prefetch(active[i + 2]);
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 active[kept++] = j;
@@ -65,20 +76,31 @@ public:
     }
 
 private:
-    struct Candidate {
-        std::int64_t distance;
-        std::int32_t rank;
+    void Prefetch(std::int32_t j) const {
+        const auto at = static_cast<std::size_t>(j);
+        const char* stream = reinterpret_cast<const char*>(&streams_[at]);
+        __builtin_prefetch(stream);
+        __builtin_prefetch(stream + 64);
+        __builtin_prefetch(&net_.pts[at]);
+        __builtin_prefetch(net_.adjacency.Of(j).data());
+    }
+
+    // A fetched pair: its other place and its rounded length (the largest
+    // 32-bit number standing for any longer one).
+    struct Fetched {
         std::int32_t k;
+        std::uint32_t distance;
     };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        std::vector<Candidate> buffer;
+        std::vector<Fetched> buffer;
         std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         bool done = false;
         std::optional<double> radius;  // the narrowest enclosure found so far
         Fan fan;                       // as of fanVersion
         std::uint32_t fanVersion = ~0u;
+        std::uint32_t fetchedAtFan = ~0u;   // the fan's version at the last fetch
         std::uint32_t radiusVersion = ~0u;  // the fan's version when its enclosure was last looked for
         std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
         std::size_t examined = 0;            // pairs tested against the network
@@ -93,15 +115,15 @@ private:
     // and of every place joined to both may have changed.
     void AddEdge(std::int32_t a, std::int32_t b) {
         const auto& pts = net_.pts;
-        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(a)])
-            for (const std::int32_t y : net_.adjacency[static_cast<std::size_t>(b)])
+        const auto lb = net_.adjacency.Of(b);
+        for (const std::int32_t x : net_.adjacency.Of(a))
+            for (const std::int32_t y : lb)
                 if (x == y) ++version_[static_cast<std::size_t>(x)];
         ++version_[static_cast<std::size_t>(a)];
         ++version_[static_cast<std::size_t>(b)];
         const auto e = static_cast<std::int32_t>(net_.ends.size());
         net_.ends.emplace_back(a, b);
-        net_.adjacency[static_cast<std::size_t>(a)].push_back(b);
-        net_.adjacency[static_cast<std::size_t>(b)].push_back(a);
+        net_.Join(a, b);
         const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
         auto& sa = streams_[static_cast<std::size_t>(a)];
         auto& sb = streams_[static_cast<std::size_t>(b)];
@@ -116,26 +138,47 @@ private:
         // than marking it, and the answer is the same. An edge at j can only
         // run along the pair, which j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
-        bool crosses = false;
-        net_.grid.ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
-            if (crosses) return;
-            for (const GridEdge& edge : net_.grid.EdgesIn(cell)) {
-                if (edge.a == a || edge.b == a) continue;
-                if (SegmentsCross(a, b, edge.a, edge.b)) {
-                    crosses = true;
-                    return;
+        const Grid& grid = net_.grid;
+        const std::int32_t minX = std::min(a.longitude, b.longitude), maxX = std::max(a.longitude, b.longitude);
+        const std::int32_t minY = std::min(a.latitude, b.latitude), maxY = std::max(a.latitude, b.latitude);
+        const std::int64_t dx = std::int64_t(b.longitude) - a.longitude, dy = std::int64_t(b.latitude) - a.latitude;
+        // The side of the pair's line that a place lies on, exact in 64 bits
+        // when every difference between places does.
+        const auto side = [&](GeoPoint q) {
+            const std::int64_t v = dx * (std::int64_t(q.latitude) - a.latitude) - dy * (std::int64_t(q.longitude) - a.longitude);
+            return v > 0 ? 1 : (v < 0 ? -1 : 0);
+        };
+        return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
+            return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+                if (edge.a == a || edge.b == a) return false;
+                // Boxes apart, or both ends strictly on one side: no common
+                // point. Most edges end here; the rest take the full test.
+                if (std::max(edge.a.longitude, edge.b.longitude) < minX || std::min(edge.a.longitude, edge.b.longitude) > maxX ||
+                    std::max(edge.a.latitude, edge.b.latitude) < minY || std::min(edge.a.latitude, edge.b.latitude) > maxY)
+                    return false;
+                if (narrow_) {
+                    // An edge at b meets the pair at an end of both unless
+                    // it runs along the pair's line.
+                    if (edge.a == b) return side(edge.b) == 0 && SegmentsCrossNear(a, b, edge.a, edge.b);
+                    if (edge.b == b) return side(edge.a) == 0 && SegmentsCrossNear(a, b, edge.a, edge.b);
+                    if (side(edge.a) * side(edge.b) > 0) return false;
                 }
-            }
+                return SegmentsCrossNear(a, b, edge.a, edge.b);
+            });
         });
-        return crosses;
     }
 
     // Fills the stream with the pairs of j longer than those fetched so far
     // and at most `target` long.
     void Fetch(std::int32_t j, Stream& s, std::int64_t target) {
         const Grid& grid = net_.grid;
-        s.buffer.clear();
-        s.pos = 0;
+        std::vector<unsigned __int128>& found = scratch_;
+        found.clear();
+        // A pair already taken, or one that j's fan shows crossing the
+        // network, stays so for good: it is left out here rather than
+        // examined later.
+        UpdateFan(j, s);
+        s.fetchedAtFan = s.fanVersion;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -145,25 +188,32 @@ private:
         const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
         const double farthest = (double(target) + 1) * (double(target) + 1);
         for (int cy = cy1; cy <= cy2; ++cy)
-            for (int cx = cx1; cx <= cx2; ++cx)
-                for (const std::int32_t k : grid.PointsIn(cx, cy)) {
-                    const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
-                    const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
-                    const double squared = dx * dx + dy * dy;
-                    if (k == j || squared < nearest || squared > farthest) continue;
-                    const std::int64_t d = RoundedDistance(p, q);
-                    if (d > s.committed && d <= target) s.buffer.push_back({d, rank_[static_cast<std::size_t>(k)], k});
-                }
+            for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
+                const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
+                const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
+                const double squared = dx * dx + dy * dy;
+                if (k == j || squared < nearest || squared > farthest) continue;
+                const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
+                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
+                // Length, then rank, in one number.
+                found.push_back((static_cast<unsigned __int128>(d) << 32) | std::uint32_t(rank_[static_cast<std::size_t>(k)]));
+            }
         // Equal lengths: the lower number first, as the passes take them.
-        std::sort(s.buffer.begin(), s.buffer.end(), [](const Candidate& x, const Candidate& y) {
-            return x.distance != y.distance ? x.distance < y.distance : x.rank < y.rank;
-        });
+        std::sort(found.begin(), found.end());
+        s.buffer.resize(found.size());
+        constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const auto d = static_cast<std::int64_t>(found[i] >> 32);
+            s.buffer[i] = {byRank_[static_cast<std::size_t>(std::uint32_t(found[i]))],
+                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
+        }
+        s.pos = 0;
         s.committed = target;
     }
 
     // Whether k is a neighbour of j, by j's own list.
     bool Joined(std::int32_t j, std::int32_t k) const {
-        for (const std::int32_t x : net_.adjacency[static_cast<std::size_t>(j)])
+        for (const std::int32_t x : net_.adjacency.Of(j))
             if (x == k) return true;
         return false;
     }
@@ -191,7 +241,12 @@ private:
         UpdateFan(j, s);
         if (s.radiusVersion != s.fanVersion) {
             s.radiusVersion = s.fanVersion;
-            Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
+            // A fetched point in an open gap (the nearest are the likeliest)
+            // shows that j is not enclosed, without the search.
+            bool open = s.fan.around.empty();
+            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
+                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
+            if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
         }
         if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
             s.shadowAtEdges = net_.ends.size();
@@ -213,7 +268,10 @@ private:
             target = need;
         } else {
             const std::int64_t cell = net_.grid.CellSize();
-            target = s.committed < 0 ? cell : std::max(2 * s.committed, s.committed + cell);
+            // The first ring reaches two cells: about as far as the farthest
+            // neighbour of a point among evenly spread points, so that most
+            // points need no second one.
+            target = s.committed < 0 ? 2 * cell : std::max(2 * s.committed, s.committed + cell);
         }
         Fetch(j, s, std::min(target, longest));
         return true;
@@ -245,17 +303,24 @@ private:
                 }
                 continue;
             }
-            const Candidate& cand = s.buffer[s.pos];
-            if (BeyondEnclosure(j, s, cand.distance)) {
+            const auto [k, rounded] = s.buffer[s.pos];
+            const std::int64_t distance =
+                rounded < std::numeric_limits<std::uint32_t>::max()
+                    ? std::int64_t(rounded)
+                    : RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
+            if (BeyondEnclosure(j, s, distance)) {
                 Finish(s);
                 return -1;
             }
             ++s.examined;
-            if (Joined(j, cand.k) || Blocked(j, cand.k)) {
+            // While j's fan is as it was at the fetch, the fetch's tests of
+            // the pair by j's own edges still hold.
+            const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
+            if (fanChecked ? CrossesNetwork(j, k) : (Joined(j, k) || Blocked(j, k))) {
                 ++s.pos;
                 continue;
             }
-            return cand.k;
+            return k;
         }
     }
 
@@ -264,6 +329,9 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<Gap> open_;  // room for EnclosureRadius
+    std::vector<unsigned __int128> scratch_;  // room for Fetch
+    std::vector<std::int32_t> byRank_;       // the place of each rank
+    bool narrow_ = false;             // every difference of places below 2^31
 };
 
 // Whether each point is the first at its place (open addressing on the place).

@@ -20,7 +20,6 @@ Grid::Grid(const std::vector<GeoPoint>& pts) {
     nx_ = static_cast<int>((maxX - minX) / cell_) + 1;
     ny_ = static_cast<int>((maxY - minY) / cell_) + 1;
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
-    edges_.resize(cells);
     // The points by cell, counted first and then placed.
     start_.assign(cells + 1, 0);
     for (const auto& p : pts) ++start_[CellOf(p) + 1];

@@ -50,16 +50,44 @@ public:
         const auto c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
         return {ids_.data() + start_[c], start_[c + 1] - start_[c]};
     }
+    // The points in cells cx1..cx2 of row cy, cell by cell (one stretch of
+    // the cell order).
+    std::span<const std::int32_t> PointsInRow(int cy, int cx1, int cx2) const {
+        const auto row = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
+        const std::size_t from = start_[row + static_cast<std::size_t>(cx1)], to = start_[row + static_cast<std::size_t>(cx2) + 1];
+        return {ids_.data() + from, to - from};
+    }
     // Every point, cell by cell (row by row from the south, west to east in a
     // row): neighbours in the plane lie close together in this order.
     const std::vector<std::int32_t>& CellOrder() const { return ids_; }
-    const std::vector<GridEdge>& EdgesIn(std::size_t cell) const { return edges_[cell]; }
+    // Calls f(edge) for the edges listed in `cell`, in the order they were
+    // added, until f returns true; true when it did.
+    template <typename F>
+    bool AnyEdgeIn(std::size_t cell, F&& f) const {
+        if (blocks_.empty()) return false;
+        for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
+            const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
+            for (std::int32_t i = 0; i < block.count; ++i)
+                if (f(block.at[i])) return true;
+            b = block.next;
+        }
+        return false;
+    }
 
     // Calls f(cell index) for every cell the segment a–b may touch: column by
     // column, the rows that the segment's stretch over that column (widened by
     // one unit) spans.
     template <typename F>
     void ForCellsAlong(double ax, double ay, double bx, double by, F&& f) const {
+        AnyCellAlong(ax, ay, bx, by, [&](std::size_t c) {
+            f(c);
+            return false;
+        });
+    }
+    // The same walk, stopping at the first cell for which f returns true;
+    // true when one did.
+    template <typename F>
+    bool AnyCellAlong(double ax, double ay, double bx, double by, F&& f) const {
         const double minX = std::min(ax, bx), maxX = std::max(ax, bx);
         const double minY = std::min(ay, by), maxY = std::max(ay, by);
         const int cx1 = CellX(minX - 1), cx2 = CellX(maxX + 1);
@@ -74,13 +102,15 @@ public:
                 yhi = std::min(maxY, std::max(y1, y2));
             }
             const int cy1 = CellY(ylo - 1), cy2 = CellY(yhi + 1);
-            for (int cy = cy1; cy <= cy2; ++cy) f(static_cast<std::size_t>(cy) * nx_ + cx);
+            for (int cy = cy1; cy <= cy2; ++cy)
+                if (f(static_cast<std::size_t>(cy) * nx_ + cx)) return true;
         }
+        return false;
     }
 
     // Lists network edge e (from a to b) in every cell it may touch.
     void AddEdge(std::int32_t e, GeoPoint a, GeoPoint b) {
-        ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { edges_[c].push_back({e, a, b}); });
+        ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { Append(c, {e, a, b}); });
     }
 
 private:
@@ -96,9 +126,40 @@ private:
     std::int64_t x0_ = 0, y0_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
     double diagonal_ = 0;
+    // The edges of a cell sit in a chain of blocks, all blocks in one array:
+    // a handful of allocations for the whole network, not several per cell.
+    // Block c is the first of cell c, so that the blocks of neighbouring
+    // cells lie together; the blocks a cell needs beyond it come after.
+    static constexpr std::int32_t kEdgesPerBlock = 6;
+    struct EdgeBlock {
+        GridEdge at[kEdgesPerBlock];
+        std::int32_t count = 0;
+        std::int32_t next = -1;
+    };
+    void Append(std::size_t cell, const GridEdge& edge) {
+        if (blocks_.empty()) {
+            // About five blocks to two cells in a network of evenly spread points.
+            const std::size_t cells = start_.size() - 1;
+            blocks_.reserve(cells * 5 / 2 + 16);
+            blocks_.resize(cells);
+            tail_.resize(cells);
+            for (std::size_t c = 0; c < cells; ++c) tail_[c] = static_cast<std::int32_t>(c);
+        }
+        std::int32_t t = tail_[cell];
+        if (blocks_[static_cast<std::size_t>(t)].count == kEdgesPerBlock) {
+            const auto fresh = static_cast<std::int32_t>(blocks_.size());
+            blocks_.emplace_back();
+            blocks_[static_cast<std::size_t>(t)].next = fresh;
+            tail_[cell] = t = fresh;
+        }
+        EdgeBlock& block = blocks_[static_cast<std::size_t>(t)];
+        block.at[block.count++] = edge;
+    }
+
     std::vector<std::size_t> start_;  // per cell, where its points begin in ids_
     std::vector<std::int32_t> ids_;
-    std::vector<std::vector<GridEdge>> edges_;
+    std::vector<std::int32_t> tail_;  // per cell, its last block
+    std::vector<EdgeBlock> blocks_;
 };
 
 // Marks each network edge once per walk over grid cells: an edge is listed

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -340,6 +341,34 @@ TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
         EXPECT_EQ(a.start.Geo(), b.start.Geo());
         EXPECT_EQ(a.end.Geo(), b.end.Geo());
         EXPECT_EQ(a.relayPoints, b.relayPoints);
+    }
+}
+
+// A hub joined to every point of a ring round it: more neighbours than the
+// network keeps in a row of its own, and more gaps round the hub than one
+// word of closed-gap bits holds. Also far apart, where differences between
+// places no longer fit 31 bits and the 64-bit shortcuts must stand aside.
+TEST(ContourInvariants, AHubWithManyNeighboursAgreesWithTheLiteralSteps) {
+    constexpr int kRim = 72;
+    for (const double radius : {1000.0, 1.1e9}) {
+        SCOPED_TRACE("radius " + test::NumberText(radius));
+        std::vector<test::PlacedValue> pts = {{0, 0, "10"}};
+        for (int i = 0; i < kRim; ++i) {
+            const double a = 2 * M_PI * i / kRim;
+            pts.push_back({static_cast<std::int32_t>(std::lround(radius * std::cos(a))),
+                           static_cast<std::int32_t>(std::lround(radius * std::sin(a))), std::to_string(i % 3)});
+        }
+        Case c;
+        c.setValue = 1.5;
+        auto run = RunContour(0, "1.5", test::SurveyOf(pts), [](const std::string&) {});
+        ASSERT_TRUE(run);
+        c.result = std::move(*run);
+        c.points = c.result.points;
+        // The ring and a spoke to each of its points.
+        EXPECT_EQ(c.result.network.size(), static_cast<std::size_t>(2 * kRim));
+        ExpectSameAsSlow(c);
+        ExpectNoCrossingEdges(c);
+        if (HasFatalFailure()) return;
     }
 }
 
