@@ -360,7 +360,7 @@ TEST(ContourInvariants, AHubWithManyNeighboursAgreesWithTheLiteralSteps) {
         }
         Case c;
         c.setValue = 1.5;
-        auto run = RunContour(0, "1.5", test::SurveyOf(pts), [](const std::string&) {});
+        auto run = RunContourFromText(0, "1.5", test::SurveyOf(pts), [](const std::string&) {});
         ASSERT_TRUE(run);
         c.result = std::move(*run);
         c.points = c.result.points;
