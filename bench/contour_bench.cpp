@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/contour_dialog.h"
+#include "base/number_text.h"
 #include "contour/contour_engine.h"
 #include "overlay/smooth_curve.h"
 #include "view/null_surface.h"
@@ -210,17 +211,19 @@ int TimeRuns(const char* path, int repeats) {
     EvalPoint p;
     if (!(f >> setValue)) return 2;
     while (f >> p.longitude >> p.latitude >> p.value) points.push_back(p);
-    const SurveyData data = SurveyOf(points);
-    ViewRange view;
-    view.lowerLeftCode = "644140";
-    view.upperRightCode = "644140";
+    // The engine alone, as the anchor's generator is timed: places and
+    // numbers in (a place given twice counts once, as the dialog takes it),
+    // the lines' places out.
+    const std::vector<EvalPoint> evaluation = EvaluationPoints(SurveyOf(points), 0, {});
+    const std::optional<double> value = ParseNumber(setValue);
+    if (!value) return 2;
     double seconds = 0;
     std::int64_t lines = 0;
     for (int i = 0; i < repeats; ++i) {
-        SurveyData out = data;
+        std::vector<EvalPoint> in = evaluation;
         const std::clock_t t0 = std::clock();
-        std::optional<ContourResult> result = RunContourFromText(0, setValue, out, [](const std::string&) {});
-        lines += result ? OutputContourLines(*result, out, view) : 0;
+        ContourRun run = RunContour(std::move(in), *value);
+        lines += run.result ? static_cast<std::int64_t>(JoinContourLines(*run.result).size()) : 0;
         seconds += double(std::clock() - t0) / CLOCKS_PER_SEC;
     }
     std::printf("%.9f %lld\n", seconds / std::max(1, repeats), static_cast<long long>(lines / std::max(1, repeats)));

@@ -10,9 +10,9 @@ first on PATH may lack it.)
 
 The benchmark program writes its point sets (the same deterministic generator
 its benchmarks use) to a scratch folder with --dump-points. On each set the two
-sides then run in turn, round after round: the engine ("実行" and
-"ライン出力", timed inside its own process with --time, start-up and reading
-left out) and matplotlib's bare generator: Delaunay triangulation (qhull) and
+sides then run in turn, round after round: the engine alone (places and
+numbers in, the places of the joined lines out, timed inside its own process
+with --time; start-up, reading and the texts of the dialog left out) and matplotlib's bare generator: Delaunay triangulation (qhull) and
 the contour generator at the same set value, without any Axes or drawing.
 Both are timed by CPU time, and the table shows the medians of the rounds
 with their ratio, engine / matplotlib, and the range of the ratios of single
