@@ -72,4 +72,16 @@ std::string LoadSheetsForView(AppState& state) {
     return message;
 }
 
+bool ChooseUntilLoaded(SheetChoiceHost& host, std::array<bool, kSheetCount>& chosen,
+                       const std::function<SheetLoadOutcome(std::array<bool, kSheetCount>&)>& load) {
+    for (;;) {
+        if (!host.ChooseSheets(chosen)) return false;
+        host.SetBusy(true);
+        const SheetLoadOutcome loaded = load(chosen);
+        host.SetBusy(false);
+        if (!loaded.report.empty()) host.ShowReport(loaded.report);
+        if (loaded.loaded) return true;  // otherwise nothing to show: choose again
+    }
+}
+
 }  // namespace tundrix

@@ -2,6 +2,8 @@
 // Start-up and terrain (re)selection: loading the chosen sheets and setting
 // the view to all of them.
 
+#include <array>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
@@ -12,6 +14,26 @@ struct SheetLoadOutcome {
     bool loaded = false;  // false: nothing to show, the selection is asked again
     std::string report;   // what to tell the user (empty: nothing)
 };
+
+// What the sheet selection window does for ChooseUntilLoaded.
+class SheetChoiceHost {
+public:
+    virtual ~SheetChoiceHost() = default;
+    // Shows the selection over `chosen`, which it changes; false when the
+    // surveyor cancels.
+    virtual bool ChooseSheets(std::array<bool, kSheetCount>& chosen) = 0;
+    // The busy pointer around a load.
+    virtual void SetBusy(bool busy) = 0;
+    // What a load has to tell (skipped sheets, nothing loaded).
+    virtual void ShowReport(const std::string& report) = 0;
+};
+
+// The sheet selection until something loads: each confirmed choice is
+// loaded by `load` (which may set `chosen` to what the next round shows),
+// its report shown; a choice that loads nothing is offered again. True once
+// a choice loaded, false when the surveyor cancels.
+bool ChooseUntilLoaded(SheetChoiceHost& host, std::array<bool, kSheetCount>& chosen,
+                       const std::function<SheetLoadOutcome(std::array<bool, kSheetCount>&)>& load);
 
 // Loads the sheets of state.sheetSelection from the program folder. When at
 // least one mesh loaded, the terrain is replaced, the view becomes the full

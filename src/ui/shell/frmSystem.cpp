@@ -349,24 +349,40 @@ void frmSystem::MarkSize(MapSize size) {
     }
 }
 
-bool frmSystem::SelectAndLoadSheets() {
-    for (;;) {
-        bool confirmed = false;
-        {
-            frmStart selection(state_.sheetSelection, platform_, this);
-            confirmed = offeredSheets_ ? selection.ShowSheetSelection(*offeredSheets_) : selection.ShowSheetSelection();
-            offeredSheets_.reset();  // offered once; a second round starts blank as ever
-        }
-        if (!confirmed) return false;
-        platform_.SetBusy(true);
-        const SheetLoadOutcome loaded = LoadSelectedSheets(state_);
-        platform_.SetBusy(false);
-        if (!loaded.report.empty()) {
-            platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(loaded.report),
-                                  isVisible() ? this : nullptr);
-        }
-        if (loaded.loaded) return true;  // otherwise nothing to show: choose again
+namespace {
+
+// The sheet selection window frmStart as the loop of ChooseUntilLoaded
+// sees it; a selection offered at start-up is offered in the first round only.
+class SheetSelectionWindow : public SheetChoiceHost {
+public:
+    SheetSelectionWindow(Platform& platform, QWidget* owner, std::optional<std::array<bool, kSheetCount>> offered = {})
+        : platform_(platform), owner_(owner), offered_(offered) {}
+    bool ChooseSheets(std::array<bool, kSheetCount>& chosen) override {
+        frmStart selection(chosen, platform_, owner_);
+        const bool confirmed = offered_ ? selection.ShowSheetSelection(*offered_) : selection.ShowSheetSelection();
+        offered_.reset();  // a second round starts blank as ever
+        return confirmed;
     }
+    void SetBusy(bool busy) override { platform_.SetBusy(busy); }
+    void ShowReport(const std::string& report) override {
+        // Before the main window shows, the message stands on its own.
+        platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(report),
+                              owner_->isVisible() ? owner_ : nullptr);
+    }
+
+private:
+    Platform& platform_;
+    QWidget* owner_;
+    std::optional<std::array<bool, kSheetCount>> offered_;
+};
+
+}  // namespace
+
+bool frmSystem::SelectAndLoadSheets() {
+    SheetSelectionWindow window(platform_, this, offeredSheets_);
+    offeredSheets_.reset();
+    return ChooseUntilLoaded(window, state_.sheetSelection,
+                             [this](std::array<bool, kSheetCount>&) { return LoadSelectedSheets(state_); });
 }
 
 bool frmSystem::StartUp(const std::optional<std::string>& file) {
@@ -556,28 +572,25 @@ void frmSystem::RefreshEditMenu() {
 void frmSystem::ReselectTerrain() {
     if (!map) return;
     if (!MayDropData()) return;  // asked once, however often the selection is shown
-    for (;;) {
-        std::array<bool, kSheetCount> chosen = state_.sheetSelection;
-        {
-            frmStart selection(chosen, platform_, this);
-            if (!selection.ShowSheetSelection()) return;  // cancelled: nothing changes
-        }
+    SheetSelectionWindow window(platform_, this);
+    std::array<bool, kSheetCount> chosen = state_.sheetSelection;
+    Outcome shown;
+    const bool loaded = ChooseUntilLoaded(window, chosen, [&](std::array<bool, kSheetCount>& choice) {
         BeforeDiscard();
-        platform_.SetBusy(true);
-        const ReselectOutcome r = tundrix::ReselectTerrain(state_, chosen);
-        platform_.SetBusy(false);
-        if (!r.report.empty()) platform_.ShowMessage(QStringLiteral("Tundrix"), QString::fromStdString(r.report), this);
-        if (!r.loaded) continue;  // nothing to show: choose again
-        DataSetIsNew();
-        ProgramSettings().SetSheetSelection(state_.sheetSelection);
-        // The label check boxes and item names of a new data set.
-        for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
-            cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
-        for (std::size_t i = 0; i < cmd->txtPLabel.size(); ++i)
-            cmd->txtPLabel[i]->setText(QString::fromStdString(state_.survey.itemLabels[i]));
-        ApplyOutcome(r.outcome);
-        return;
-    }
+        ReselectOutcome r = tundrix::ReselectTerrain(state_, choice);
+        if (!r.loaded) choice = state_.sheetSelection;  // the next round shows the sheets still loaded
+        shown = std::move(r.outcome);
+        return SheetLoadOutcome{r.loaded, std::move(r.report)};
+    });
+    if (!loaded) return;  // cancelled: nothing changes
+    DataSetIsNew();
+    ProgramSettings().SetSheetSelection(state_.sheetSelection);
+    // The label check boxes and item names of a new data set.
+    for (std::size_t i = 0; i < cmd->chkLabel.size(); ++i)
+        cmd->chkLabel[i]->setChecked((state_.survey.labelMask >> i) & 1u);
+    for (std::size_t i = 0; i < cmd->txtPLabel.size(); ++i)
+        cmd->txtPLabel[i]->setText(QString::fromStdString(state_.survey.itemLabels[i]));
+    ApplyOutcome(shown);
 }
 
 void frmSystem::ShowArrowWindow() {
