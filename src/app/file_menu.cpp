@@ -99,7 +99,7 @@ FileCommandOutcome WriteProject(AppState& state, FileCommandHost& host, Recovery
     FileResult r;
     {
         Busy busy(host);
-        out.outcome.caption = fileBaseName(state.projectPath);
+        out.outcome.caption = FileBaseName(state.projectPath);
         r = SaveProjectFile(state.projectPath, state.survey, state.view);
     }
     if (!r.ok) {
@@ -120,7 +120,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
         Failed(out, OpenFailureText(path, r));
         return out;
     }
-    out.outcome.caption = fileBaseName(path);
+    out.outcome.caption = FileBaseName(path);
     state.history.Clear();
     // A project read only in part is not the file on the disk: it gets no
     // project path, so that 上書き保存 asks for a name instead of putting the
@@ -141,7 +141,7 @@ FileCommandOutcome OpenArea(AppState& state, const std::string& path) {
         Failed(out, OpenFailureText(path, r));
         return out;
     }
-    out.outcome.caption = fileBaseName(path);
+    out.outcome.caption = FileBaseName(path);
     if (!r.ok) {
         // No beep, as ever for the area file; the range stays as it was
         // (a range taken in part could not be bound to the map).
@@ -175,7 +175,7 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
         Failed(out, OpenFailureText(path, r));
         return out;
     }
-    out.outcome.caption = fileBaseName(path);
+    out.outcome.caption = FileBaseName(path);
     if (!r.ok) Failed(out, OpenFailureText(path, r));
     capture.Commit(kind == EditMode::Line ? "ﾗｲﾝﾌｧｲﾙを開く" : kind == EditMode::Point ? "ﾎﾟｲﾝﾄﾌｧｲﾙを開く" : "ﾃｷｽﾄﾌｧｲﾙを開く");
     Outcome& o = out.outcome;
@@ -188,7 +188,7 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
 
 FileCommandOutcome SaveKind(AppState& state, const std::string& path, FileCommand command, FileCommandHost& host) {
     FileCommandOutcome out;
-    out.outcome.caption = fileBaseName(path);
+    out.outcome.caption = FileBaseName(path);
     FileResult r;
     {
         Busy busy(host);

@@ -135,7 +135,7 @@ FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& dat
 }
 
 FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
-    const std::string extension = fileExtension(path.string());
+    const std::string extension = FileExtension(path.string());
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) {
         return readPointSection(in, data, extension, -1, fault);
     });
@@ -143,14 +143,14 @@ FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
 
 FileResult ScanPointFile(const std::filesystem::path& path, ItemLabels& labels,
                          const std::function<void(const PointView&)>& take) {
-    const std::string extension = fileExtension(path.string());
+    const std::string extension = FileExtension(path.string());
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) {
         return scanPointSection(in, labels, extension, -1, take, fault);
     });
 }
 
 FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data) {
-    const std::string extension = fileExtension(path.string());
+    const std::string extension = FileExtension(path.string());
     TextLineWriter out;
     const bool written = writePointSection(out, data, extension);
     return SayWhenNothingPlaced(CheckedForm(out, written,
@@ -186,12 +186,12 @@ FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& dat
     return Finish(path, FormTextFile(data));
 }
 
-std::string fileExtension(const std::string& path) {
+std::string FileExtension(const std::string& path) {
     const auto dot = path.rfind('.');
     return dot == std::string::npos ? path : path.substr(dot + 1);
 }
 
-std::string fileBaseName(const std::string& path) {
+std::string FileBaseName(const std::string& path) {
     // Both separators count, so that names typed the Windows way work here too.
     const auto sep = path.find_last_of("\\/");
     const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);

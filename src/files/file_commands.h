@@ -64,9 +64,9 @@ FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data);
 FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data);
 
 // The text after the last "." of the path, or the whole path when there is none.
-std::string fileExtension(const std::string& path);
+std::string FileExtension(const std::string& path);
 // The file name after the last folder separator; a name longer than five
 // characters loses its last four (the dot and a three-letter extension).
-std::string fileBaseName(const std::string& path);
+std::string FileBaseName(const std::string& path);
 
 }  // namespace tundrix

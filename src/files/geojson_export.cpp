@@ -125,6 +125,16 @@ void GeoJsonWriter::StartFeature(const MapPosition* at) {
     }
 }
 
+void GeoJsonWriter::StartProperties(std::string_view kind, std::string_view source) {
+    out_ += "\"properties\":{\"kind\":\"";
+    out_ += kind;
+    out_ += '"';
+    if (!source.empty()) {
+        out_ += ",\"source\":";
+        AppendJsonString(out_, source);
+    }
+}
+
 void GeoJsonWriter::Line(const SurveyLine& line, const std::vector<GeoPoint>& vertices, std::string_view source) {
     StartFeature(nullptr);
     out_ += "{\"type\":\"LineString\",\"coordinates\":[";
@@ -132,11 +142,8 @@ void GeoJsonWriter::Line(const SurveyLine& line, const std::vector<GeoPoint>& ve
         if (i) out_ += ',';
         AppendPosition(out_, vertices[i]);
     }
-    out_ += "]},\"properties\":{\"kind\":\"line\"";
-    if (!source.empty()) {
-        out_ += ",\"source\":";
-        AppendJsonString(out_, source);
-    }
+    out_ += "]},";
+    StartProperties("line", source);
     out_ += ",\"description\":";
     AppendJsonString(out_, line.description);
     out_ += ",\"colorIndex\":";
@@ -150,11 +157,8 @@ void GeoJsonWriter::Point(const MapPosition& position, std::int16_t colorIndex, 
                           const std::array<std::string_view, kItemCount>& items,
                           const std::array<std::string, kItemCount>& itemNames, std::string_view source) {
     StartFeature(&position);
-    out_ += ",\"properties\":{\"kind\":\"point\"";
-    if (!source.empty()) {
-        out_ += ",\"source\":";
-        AppendJsonString(out_, source);
-    }
+    out_ += ',';
+    StartProperties("point", source);
     out_ += ",\"description\":";
     AppendJsonString(out_, description);
     out_ += ",\"colorIndex\":";
@@ -177,11 +181,8 @@ void GeoJsonWriter::Point(const SurveyPoint& point, const std::array<std::string
 
 void GeoJsonWriter::Text(const SurveyText& text, std::string_view source) {
     StartFeature(&text.position);
-    out_ += ",\"properties\":{\"kind\":\"text\"";
-    if (!source.empty()) {
-        out_ += ",\"source\":";
-        AppendJsonString(out_, source);
-    }
+    out_ += ',';
+    StartProperties("text", source);
     out_ += ",\"text\":";
     AppendJsonString(out_, text.text);
     out_ += ",\"colorIndex\":";

@@ -64,6 +64,8 @@ public:
 
 private:
     void StartFeature(const MapPosition* at);
+    // "properties":{"kind":KIND and the source, when there is one.
+    void StartProperties(std::string_view kind, std::string_view source);
     void Pass(std::size_t atLeast);
     std::string& out_;
     const ByteSink* sink_;

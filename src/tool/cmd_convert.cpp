@@ -88,7 +88,7 @@ int SplitProject(const std::filesystem::path& in, const std::filesystem::path& o
 // the old file is read: none of the points is kept. The conversion is
 // refused when the new file would not give the same points.
 int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& out) {
-    const std::string ext = fileExtension(out.string());
+    const std::string ext = FileExtension(out.string());
     TextLineWriter w;
     // Room for the new file at once: about the old one, and more for the
     // grid form the full layout adds.

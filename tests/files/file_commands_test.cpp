@@ -327,8 +327,8 @@ TEST(PathHelpers, ExtensionAndBaseName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(fileExtension(c.path), c.extension);
-        EXPECT_EQ(fileBaseName(c.path), c.baseName);
+        EXPECT_EQ(FileExtension(c.path), c.extension);
+        EXPECT_EQ(FileBaseName(c.path), c.baseName);
     }
 }
 
