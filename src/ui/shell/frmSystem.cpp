@@ -63,7 +63,7 @@ frmSystem::frmSystem(AppState& state, Platform& platform)
 frmSystem::~frmSystem() { EndFileWork(); }
 
 void frmSystem::BuildMenus() {
-    auto item = [this](QMenu* menu, const char* name, const char* text) {
+    auto item = [](QMenu* menu, const char* name, const char* text) {
         QAction* a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromUtf8(name));
         return a;
