@@ -863,8 +863,21 @@ class Run:
         self.launch()
         self.step_select()
         ui = self.ui
-        # A click, as a person gives it: the picture opens a modal dialog.
-        ui.click_at(*ui.centre(ui.need("ImgAllLoad")))
+        # A click, as a person gives it: the picture opens a modal dialog. On a
+        # busy machine the window just shown may not take the first click yet
+        # (the sanitized program, started a moment ago): a person clicks again
+        # when nothing came up, and so does this step, at most twice more.
+        def dialog_up():
+            d = ui.find("CommDlg")
+            return d if d is not None and ui.showing(d) else None
+        for attempt in range(3):
+            ui.click_at(*ui.centre(ui.need("ImgAllLoad")))
+            try:
+                wait_for("the file dialog after a click on the 開く picture", dialog_up, WAIT / 2)
+                break
+            except StepFailed:
+                if attempt == 2:
+                    raise
         self.file_dialog("TDXﾌｧｲﾙを開く", os.path.join(self.workdir, SAVED_NAME), "開く")
         stem = SAVED_NAME.rsplit(".", 1)[0]
         wait_for(f"the main window's caption to read {stem}", lambda: stem in self.x_titles())
