@@ -43,15 +43,16 @@ GpsdMessage MessageOf(const gps_data_t& data) {
 
 namespace {
 
-// gpsd sends one JSON object a line. libgps's unpacking loops without end on
-// some malformed text, so a line is handed to it only when it is one whole,
-// well-formed JSON object with nothing but blanks after it.
+// gpsd sends one JSON object a line, "class" its first member, every name
+// plain letters, digits or "_". libgps's unpacking loops without end on some
+// text that is not so, so a line is handed to it only when it is one whole,
+// well-formed JSON object of that shape with nothing but blanks after it.
 class JsonCheck {
 public:
     explicit JsonCheck(std::string_view text) : t_(text) {}
     bool OneObject() {
         Blanks();
-        if (i_ >= t_.size() || t_[i_] != '{' || !Value(0)) return false;
+        if (t_.substr(i_, 9) != "{\"class\":" || !Value(0)) return false;
         Blanks();
         return i_ == t_.size();
     }
@@ -93,6 +94,16 @@ private:
         }
         return false;
     }
+    // A member's name as gpsd writes them, quotes included.
+    static bool PlainName(std::string_view quoted) {
+        if (quoted.size() < 3 || quoted.size() > 34) return false;
+        for (std::size_t k = 1; k + 1 < quoted.size(); ++k) {
+            const auto c = static_cast<unsigned char>(quoted[k]);
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            if (!plain) return false;
+        }
+        return true;
+    }
     bool Digits() {
         const std::size_t from = i_;
         while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
@@ -127,6 +138,7 @@ private:
                 const std::size_t from = i_;
                 if (!String()) return false;
                 const std::string_view key = t_.substr(from, i_ - from);
+                if (!PlainName(key)) return false;
                 for (const std::string_view k : keys)
                     if (k == key) return false;
                 keys.push_back(key);

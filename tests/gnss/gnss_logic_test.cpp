@@ -180,6 +180,10 @@ TEST(GpsdMessage, ReadsTpvSkyAndDevicesAndRefusesGarbage) {
     // Text after a whole object is refused before libgps, whose unpacking
     // never ends on this one; braces inside a string do not count.
     EXPECT_FALSE(ParseGpsdLine(R"({"class":"DEVICES","devices":[]}"class":"TPV","mode":1,"time":$2026-12-16T12:00:02.000Z"})"));
+    // gpsd writes "class" first and plain names; libgps loops on a garbled
+    // name before a second "class".
+    EXPECT_FALSE(ParseGpsdLine("{\"clas\xff\xffs\":\"TPV\",\"mode\":2,\"class\":\"DEVICES\",\"devices\":[]}"));
+    EXPECT_FALSE(ParseGpsdLine(R"({"mode":2,"class":"TPV"})"));
     const auto error = ParseGpsdLine(R"({"class":"ERROR","message":"unknown } {[ \" in a string"})");
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->error);
