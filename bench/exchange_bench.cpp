@@ -93,7 +93,7 @@ void Export(benchmark::State& state, ExchangeFormat format, const char* name) {
     options.format = format;
     for (auto _ : state) {
         const auto r = ExportSurveys({{&f.data, "bench"}}, (f.dir / name).string(), options);
-        if (!r.ok) state.SkipWithError(r.error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Reason().c_str());
     }
 }
 
@@ -116,7 +116,7 @@ void BM_ImportGpx(benchmark::State& state) {
         SurveyData d;
         InitialiseSurvey(d);
         const FitResult fit = FitRecords(d, r.records, false);
-        if (!fit.ok || fit.pointsAdded != kMaxRecords) state.SkipWithError("the import did not take every waypoint");
+        if (!fit.Ok() || fit.pointsAdded != kMaxRecords) state.SkipWithError("the import did not take every waypoint");
     }
 }
 void BM_Ogr2ogrGpxToCsv(benchmark::State& s) {

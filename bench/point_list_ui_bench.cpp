@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         state.survey.points.At(1).description = "変更" + std::to_string(++round);
         const RecoveryWrite w = recovery.KeepBeforeDiscard(state);
         std::error_code ec;
-        if (!w.written || !std::filesystem::is_regular_file(w.file, ec)) refused = w.error.empty() ? "no file" : w.error;
+        if (!w.written || !std::filesystem::is_regular_file(w.file, ec)) refused = w.Reason().empty() ? "no file" : w.Reason();
     });
     const auto kept = recovery.Files();
     const auto keptBytes = kept.empty() ? 0 : std::filesystem::file_size(kept.back());

@@ -84,7 +84,7 @@ std::string CheckContour(Bytes data) {
     const std::int32_t made = OutputContourLines(result, d, ViewAroundBase());
     if (made > 0) {
         const FormedFile f = FormLineFile(d);
-        if (!f.ok()) return "the lines made cannot be saved: " + f.error;
+        if (!f.Ok()) return "the lines made cannot be saved: " + f.Reason();
     }
     return {};
 }

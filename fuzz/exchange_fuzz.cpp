@@ -13,7 +13,7 @@ namespace tundrix::fuzz {
 namespace {
 
 std::string CheckRecords(const ReadRecords& r) {
-    if (!r.result.ok) return {};
+    if (!r.result.Ok()) return {};
     for (const auto& rec : r.records) {
         if (rec.vertices.empty()) return "a record without a place";
         for (const auto& v : rec.vertices)
@@ -22,7 +22,7 @@ std::string CheckRecords(const ReadRecords& r) {
     SurveyData data;
     InitialiseSurvey(data);
     const FitResult fit = FitRecords(data, r.records, true);
-    if (!fit.ok) return "taking what fits failed: " + fit.error;
+    if (!fit.Ok()) return "taking what fits failed: " + fit.Reason();
     if (fit.pointsAdded + fit.textsAdded + fit.linesAdded + static_cast<int>(fit.leftOut.size()) !=
         static_cast<int>(r.records.size()))
         return "records neither added nor listed";

@@ -72,9 +72,12 @@ bool AnyPlaced(const SurveyData& d) {
 // Saving what was read: a refusal is a fault only when nothing explains it
 // (no shifting comma, something to save).
 std::string FormedOrWhy(const FormedFile& f, bool explained) {
-    if (f.ok() || explained) return {};
-    return "a file that reads cannot be saved again: " + f.error;
+    if (f.Ok() || explained) return {};
+    return "a file that reads cannot be saved again: " + f.Reason();
 }
+
+// A file formed again: its bytes, none when it could not be formed.
+std::string BytesOf(const FormedFile& f) { return f.Ok() ? f.Value() : std::string(); }
 
 SurveyData Blank() {
     SurveyData d;
@@ -90,8 +93,8 @@ std::string CheckAreaFile(Bytes data) {
     ReadFault fault;
     if (!readAreaFile(in, view, &fault) || !AreaRangeTaken(fault)) return {};
     const FormedFile f = FormAreaFile(view);
-    if (!f.ok()) return "a range that was read cannot be saved: " + f.error;
-    auto again = TextLineReader::FromBytes(f.bytes);
+    if (!f.Ok()) return "a range that was read cannot be saved: " + f.Reason();
+    auto again = TextLineReader::FromBytes(f.Value());
     ViewRange back;
     if (!readAreaFile(again, back) || !SameView(view, back)) return "a saved range reads back otherwise";
     return {};
@@ -103,12 +106,12 @@ std::string CheckLineFile(Bytes data) {
     if (!readLineSection(in, d, -1)) return {};
     const bool shifts = LinesShift(d);
     const FormedFile f = FormLineFile(d);
-    if (!f.ok()) return FormedOrWhy(f, shifts || Placed(d.lines).empty());
-    auto again = TextLineReader::FromBytes(f.bytes);
+    if (!f.Ok()) return FormedOrWhy(f, shifts || Placed(d.lines).empty());
+    auto again = TextLineReader::FromBytes(f.Value());
     SurveyData back = Blank();
     if (!readLineSection(again, back, -1)) return "a saved line file does not read back";
     if (!shifts && Placed(back.lines) != Placed(d.lines)) return "saved lines read back otherwise";
-    if (FormLineFile(back).bytes != f.bytes) return "saving again gives other bytes";
+    if (BytesOf(FormLineFile(back)) != f.Value()) return "saving again gives other bytes";
     return {};
 }
 
@@ -122,14 +125,14 @@ std::string CheckPointLayout(Bytes data, bool shortLayout) {
     const bool shifts = PointsShift(d, shortLayout);
     const std::string name = std::string("p.") + extension;
     const FormedFile f = FormPointFile(name, d);
-    if (!f.ok()) return FormedOrWhy(f, shifts || Placed(d.points).empty());
-    auto again = TextLineReader::FromBytes(f.bytes);
+    if (!f.Ok()) return FormedOrWhy(f, shifts || Placed(d.points).empty());
+    auto again = TextLineReader::FromBytes(f.Value());
     SurveyData back = Blank();
     if (!readPointSection(again, back, extension, -1)) return "a saved point file does not read back";
     if (shifts) return {};
     if (Placed(back.points) != Placed(d.points)) return "saved points read back otherwise";
     if (back.itemLabels != d.itemLabels) return "saved item labels read back otherwise";
-    if (FormPointFile(name, back).bytes != f.bytes) return "saving again gives other bytes";
+    if (BytesOf(FormPointFile(name, back)) != f.Value()) return "saving again gives other bytes";
     return {};
 }
 
@@ -146,12 +149,12 @@ std::string CheckTextFile(Bytes data) {
     SurveyData d = Blank();
     if (!readTextSection(in, d, -1)) return {};
     const FormedFile f = FormTextFile(d);
-    if (!f.ok()) return FormedOrWhy(f, Placed(d.texts).empty());
-    auto again = TextLineReader::FromBytes(f.bytes);
+    if (!f.Ok()) return FormedOrWhy(f, Placed(d.texts).empty());
+    auto again = TextLineReader::FromBytes(f.Value());
     SurveyData back = Blank();
     if (!readTextSection(again, back, -1)) return "a saved text file does not read back";
     if (Placed(back.texts) != Placed(d.texts)) return "saved texts read back otherwise";
-    if (FormTextFile(back).bytes != f.bytes) return "saving again gives other bytes";
+    if (BytesOf(FormTextFile(back)) != f.Value()) return "saving again gives other bytes";
     return {};
 }
 
@@ -169,8 +172,8 @@ std::string CheckProjectFile(Bytes data) {
     }
     const bool shifts = LinesShift(d) || PointsShift(d, false);
     const FormedFile f = FormProjectFile(d, view);
-    if (!f.ok()) return FormedOrWhy(f, shifts || !AnyPlaced(d));
-    auto again = TextLineReader::FromBytes(f.bytes);
+    if (!f.Ok()) return FormedOrWhy(f, shifts || !AnyPlaced(d));
+    auto again = TextLineReader::FromBytes(f.Value());
     SurveyData back = Blank();
     ViewRange backView;
     if (!readProjectFile(again, back, backView)) return "a saved project does not read back";
@@ -179,7 +182,7 @@ std::string CheckProjectFile(Bytes data) {
     if (Placed(back.lines) != Placed(d.lines) || Placed(back.points) != Placed(d.points) ||
         Placed(back.texts) != Placed(d.texts) || back.itemLabels != d.itemLabels)
         return "a saved project reads back otherwise";
-    if (FormProjectFile(back, backView).bytes != f.bytes) return "saving again gives other bytes";
+    if (BytesOf(FormProjectFile(back, backView)) != f.Value()) return "saving again gives other bytes";
     return {};
 }
 

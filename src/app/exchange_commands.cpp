@@ -57,9 +57,9 @@ ImportOutcome ImportRecords(AppState& state, const std::vector<ImportedRecord>& 
                                  {EditMode::Text, AppendWindow(d.texts)}});
     const ItemLabels labelsBefore = d.itemLabels;
     r.fit = FitRecords(d, records, takeWhatFits);
-    if (!r.fit.ok) {
+    if (!r.fit.Ok()) {
         r.outcome = Refused();
-        r.message = "取り込める範囲を超えているため、何も取り込みませんでした。\n" + r.fit.error;
+        r.message = "取り込める範囲を超えているため、何も取り込みませんでした。\n" + r.fit.Reason();
         return r;
     }
     capture.Commit(kImportStepName);

@@ -102,7 +102,7 @@ FileCommandOutcome WriteProject(AppState& state, FileCommandHost& host, Recovery
         out.outcome.caption = FileBaseName(state.projectPath);
         r = SaveProjectFile(state.projectPath, state.survey, state.view);
     }
-    if (!r.ok) {
+    if (!r.Ok()) {
         Failed(out, SaveFailureText(state.projectPath, r));
         return out;
     }
@@ -115,7 +115,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
     FileCommandOutcome out;
     if (recovery) recovery->KeepBeforeDiscard(state);
     const FileResult r = OpenProjectFile(path, state.survey, state.view);
-    if (!r.error.empty()) {
+    if (!r.whole.Ok()) {
         // Not read at all: nothing changed, the caption neither.
         Failed(out, OpenFailureText(path, r));
         return out;
@@ -125,9 +125,9 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
     // A project read only in part is not the file on the disk: it gets no
     // project path, so that 上書き保存 asks for a name instead of putting the
     // part over the whole.
-    state.projectPath = r.ok ? path : std::string();
+    state.projectPath = r.Ok() ? path : std::string();
     state.recoveredFrom.clear();
-    if (!r.ok) Failed(out, OpenFailureText(path, r));
+    if (!r.Ok()) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
     if (recovery) recovery->MarkSaved(state.survey);
     return out;
@@ -137,12 +137,12 @@ FileCommandOutcome OpenArea(AppState& state, const std::string& path) {
     FileCommandOutcome out;
     ViewRange before = state.view;
     const FileResult r = OpenAreaFile(path, state.view);
-    if (!r.error.empty()) {
+    if (!r.whole.Ok()) {
         Failed(out, OpenFailureText(path, r));
         return out;
     }
     out.outcome.caption = FileBaseName(path);
-    if (!r.ok) {
+    if (!r.Ok()) {
         // No beep, as ever for the area file; the range stays as it was
         // (a range taken in part could not be bound to the map).
         state.view = std::move(before);
@@ -171,12 +171,12 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
         case EditMode::Text: r = OpenTextFile(path, state.survey); break;
         case EditMode::Area: return out;
     }
-    if (!r.error.empty()) {
+    if (!r.whole.Ok()) {
         Failed(out, OpenFailureText(path, r));
         return out;
     }
     out.outcome.caption = FileBaseName(path);
-    if (!r.ok) Failed(out, OpenFailureText(path, r));
+    if (!r.Ok()) Failed(out, OpenFailureText(path, r));
     capture.Commit(kind == EditMode::Line ? "ﾗｲﾝﾌｧｲﾙを開く" : kind == EditMode::Point ? "ﾎﾟｲﾝﾄﾌｧｲﾙを開く" : "ﾃｷｽﾄﾌｧｲﾙを開く");
     Outcome& o = out.outcome;
     o |= ClearMarkers(state);
@@ -200,7 +200,7 @@ FileCommandOutcome SaveKind(AppState& state, const std::string& path, FileComman
             default: return out;
         }
     }
-    if (!r.ok) Failed(out, SaveFailureText(path, r));
+    if (!r.Ok()) Failed(out, SaveFailureText(path, r));
     return out;
 }
 
@@ -335,7 +335,7 @@ FileCommandOutcome OpenProjectPath(AppState& state, const std::string& path, Rec
 FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
     FileCommandOutcome out;
     const FileResult r = OpenProjectFile(path, state.survey, state.view);
-    if (!r.error.empty()) {
+    if (!r.whole.Ok()) {
         Failed(out, OpenFailureText(path, r));
         return out;
     }
@@ -343,7 +343,7 @@ FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
     state.history.Clear();
     state.recoveredFrom = RecoveredProject(path);
     out.outcome.caption = RecoveredCaption(state.recoveredFrom);
-    if (!r.ok) Failed(out, OpenFailureText(path, r));
+    if (!r.Ok()) Failed(out, OpenFailureText(path, r));
     AfterProjectRead(state, out);
     return out;
 }
@@ -365,7 +365,7 @@ FileCommandOutcome OpenRecoveryCommand(AppState& state, const std::string& path,
 
 std::string OpenFailureText(const std::string& path, const FileResult& result) {
     std::string text = "「" + path + "」を";
-    if (!result.error.empty()) {
+    if (!result.whole.Ok()) {
         std::error_code ec;
         const std::filesystem::path p(path);
         std::string why;
@@ -374,7 +374,7 @@ std::string OpenFailureText(const std::string& path, const FileResult& result) {
         } else if (std::filesystem::is_directory(p, ec)) {
             why = "ﾌｫﾙﾀﾞです";
         } else {
-            why = "読み取れません (" + result.error + ")";
+            why = "読み取れません (" + result.whole.Reason() + ")";
         }
         return text + "開けませんでした。\n" + why + "。";
     }

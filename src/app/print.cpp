@@ -7,12 +7,12 @@
 
 namespace tundrix {
 
-PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont) {
+Status PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont) {
     // The page gets a canvas bound to the view of its own: binding resets the
     // area square and pointer fields, which the map window still shows.
     MapCanvas canvas = state.canvas;
     BindCanvas(canvas, state.view);
-    if (PrinterFault fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont)) return fault;
+    if (Status fault = SetUpPrinter(state.view, canvas, printer, paper, pictureFont); !fault.Ok()) return fault;
 
     // The page is wider than the map's square: whatever runs past the frame
     // (a coastline, a line leaving the view, a label at the edge) stops there.
@@ -25,7 +25,7 @@ PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& p
     // Again, so that no overlay covers it on paper.
     DrawNorthArrow(canvas, paper);
 
-    if (PrinterFault fault = printer.DrawingFault()) {
+    if (Status fault = printer.DrawingFault(); !fault.Ok()) {
         printer.AbandonDocument();
         return fault;
     }

@@ -21,6 +21,6 @@ class DrawingSurface;
 // canvas (its area square and pointer fields) are not changed, and the map
 // picture is not drawn on: the printer's surface serves this call only, so
 // the next redraw goes to the picture whatever happened here.
-PrinterFault PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont);
+Status PrintMap(AppState& state, PrinterDevice& printer, DrawingSurface& paper, const std::string& pictureFont);
 
 }  // namespace tundrix

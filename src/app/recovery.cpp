@@ -152,7 +152,7 @@ RecoveryWrite Recovery::Keep(const AppState& state) {
         return {};
     }
     std::error_code ec;
-    if (kept_ == fingerprint && fs::is_regular_file(keptFile_, ec)) return {false, keptFile_, {}};
+    if (kept_ == fingerprint && fs::is_regular_file(keptFile_, ec)) return {{}, false, keptFile_};
     if (lastAttempt_ && now_() - *lastAttempt_ < kInterval) return {};
     return Write(state, fingerprint);
 }
@@ -161,7 +161,7 @@ RecoveryWrite Recovery::KeepBeforeDiscard(const AppState& state) {
     const std::uint64_t fingerprint = SurveyFingerprint(state.survey);
     if (fingerprint == saved_) return {};
     std::error_code ec;
-    if (kept_ == fingerprint && fs::is_regular_file(keptFile_, ec)) return {false, keptFile_, {}};
+    if (kept_ == fingerprint && fs::is_regular_file(keptFile_, ec)) return {{}, false, keptFile_};
     return Write(state, fingerprint);
 }
 
@@ -185,7 +185,7 @@ RecoveryWrite Recovery::Write(const AppState& state, std::uint64_t fingerprint) 
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) {
-        w.error = "cannot make the folder " + folder_.string() + ": " + ec.message();
+        w.status = Failure{"cannot make the folder " + folder_.string() + ": " + ec.message()};
         return w;
     }
     w.file = NewFileName();
@@ -193,13 +193,14 @@ RecoveryWrite Recovery::Write(const AppState& state, std::uint64_t fingerprint) 
     // before a sheet) is kept too, with the range around it.
     const ViewRange view = state.view.span > 0 ? state.view : ViewAround(state.survey);
     const FileResult saved = SaveProjectFile(w.file, state.survey, view);
-    if (!saved.ok) {
-        w.error = saved.Reason();
+    if (!saved.Ok()) {
+        w.status = Failure{saved.Reason()};
         return w;
     }
     // Where the data came from, so that it can go back there by name.
     const std::string& origin = state.projectPath.empty() ? state.recoveredFrom : state.projectPath;
-    if (!origin.empty()) SaveFileAtomically(ProjectNoteOf(w.file), origin);
+    // A note that cannot be written loses only that name, not the data.
+    if (!origin.empty()) static_cast<void>(SaveFileAtomically(ProjectNoteOf(w.file), origin));
     w.written = true;
     kept_ = fingerprint;
     keptFile_ = w.file;
@@ -289,7 +290,9 @@ std::string RecoveryEntryText(const RecoveryEntry& e) {
 }
 
 void Recovery::SetMarker(const fs::path& file) const {
-    SaveFileAtomically(folder_ / kMarkerName, file.filename().string() + "\n");
+    // Without the marker the next start offers nothing by itself; the file
+    // is still listed among the recovery files.
+    static_cast<void>(SaveFileAtomically(folder_ / kMarkerName, file.filename().string() + "\n"));
 }
 
 void Recovery::RemoveMarker() const {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "app/app_state.h"
 
 namespace tundrix {
@@ -35,9 +36,12 @@ std::filesystem::path DefaultRecoveryFolder();
 std::uint64_t SurveyFingerprint(const SurveyData& data);
 
 struct RecoveryWrite {
-    bool written = false;
+    Status status;               // a write that failed: why
+    bool written = false;        // a new file was written
     std::filesystem::path file;  // the file written, or the file that already holds the data
-    std::string error;           // why it could not be written
+
+    bool Ok() const { return status.Ok(); }
+    const std::string& Reason() const { return status.Reason(); }
 };
 
 // What the last run left behind.

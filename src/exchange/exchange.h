@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "coords/plane.h"
 #include "survey/survey_data.h"
 #include "view/view_range.h"
@@ -53,9 +54,11 @@ struct ExportOptions {
 };
 
 struct ExchangeResult {
-    bool ok = false;
-    std::string error;               // why nothing was written / read
+    Status status;                   // when it failed: why nothing was written / read
     std::vector<std::string> notes;  // what was left out or changed on the way
+
+    bool Ok() const { return status.Ok(); }
+    const std::string& Reason() const { return status.Reason(); }
 };
 
 // Writes the placed lines, points and texts of the sources to `out` (a file
@@ -115,11 +118,13 @@ inline constexpr int kMaxImportRelayPoints = 1559;
 std::vector<std::size_t> ThinPolyline(const std::vector<Degrees>& vertices, std::size_t keep);
 
 struct FitResult {
-    bool ok = false;
-    std::string error;                 // why nothing was added
+    Status status;                     // when it failed: why nothing was added
     std::vector<std::string> notes;    // thinned lines, changed texts, skipped records
     std::vector<std::string> leftOut;  // records that did not fit, with why
     int linesAdded = 0, pointsAdded = 0, textsAdded = 0;
+
+    bool Ok() const { return status.Ok(); }
+    const std::string& Reason() const { return status.Reason(); }
 };
 
 // Adds the records to `data`: all or nothing. When any record does not fit

@@ -47,33 +47,19 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes, std::string& error) {
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = std::filesystem::exists(path, ec) ? "not a regular file" : "no such file";
-        return false;
-    }
+    if (!std::filesystem::is_regular_file(path, ec))
+        return Failure{std::filesystem::exists(path, ec) ? "not a regular file" : "no such file"};
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read the file";
-        return false;
-    }
-    if (size > maxBytes) {
-        error = "the file is larger than " + std::to_string(maxBytes >> 20) + " MB";
-        return false;
-    }
+    if (ec) return Failure{"cannot read the file"};
+    if (size > maxBytes) return Failure{"the file is larger than " + std::to_string(maxBytes >> 20) + " MB"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return false;
-    }
-    bytes.assign(static_cast<std::size_t>(size), '\0');
+    if (!in) return Failure{"cannot open the file"};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uint64_t>(in.gcount()) != size) {
-        error = "cannot read the whole file";
-        return false;
-    }
-    return true;
+    if (static_cast<std::uint64_t>(in.gcount()) != size) return Failure{"cannot read the whole file"};
+    return bytes;
 }
 
 std::string Trim(std::string_view s) {

@@ -76,15 +76,11 @@ GeoPoint PlaceOf(const MapPosition& p) { return MeshToGeo(p.meshCode, p.normX, p
 
 }  // namespace
 
-bool BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& options, OutTable& table,
-                std::string& error) {
+Status BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& options, OutTable& table) {
     std::unique_ptr<PlaneProjection> plane;
     if (options.zone != 0) {
         plane = std::make_unique<PlaneProjection>();
-        if (!plane->Ready()) {
-            error = plane->Problem();
-            return false;
-        }
+        if (!plane->Ready()) return Failure{plane->Problem()};
     }
     const auto convert = [&](GeoPoint g, std::pair<double, double>& xy) {
         const Degrees d = DegreesOf(g);
@@ -97,10 +93,9 @@ bool BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& o
         xy = {p->y, p->x};  // east, north
         return true;
     };
-    const auto offZone = [&](const ExportSource& src, const char* what, int n) {
-        error = src.name + ": " + what + " " + std::to_string(n) + " lies where zone " + std::to_string(options.zone) +
-                " has no plane coordinates";
-        return false;
+    const auto offZone = [&](const ExportSource& src, const char* what, int n) -> Status {
+        return Failure{src.name + ": " + what + " " + std::to_string(n) + " lies where zone " +
+                       std::to_string(options.zone) + " has no plane coordinates"};
     };
     std::set<std::string> names;
     for (const auto& src : sources) {
@@ -157,7 +152,7 @@ bool BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& o
             table.records.push_back(std::move(r));
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace exchange_detail
@@ -167,15 +162,15 @@ ExchangeResult ExportSurveys(const std::vector<ExportSource>& sources, const std
                              const ExportOptions& options) {
     ExchangeResult result;
     if (options.zone != 0 && !IsPlaneZone(options.zone)) {
-        result.error = "the zone is 11, 12 or 13";
+        result.status = Failure{"the zone is 11, 12 or 13"};
         return result;
     }
     if (options.zone != 0 && !FormatTakesZone(options.format)) {
-        result.error = std::string(ExchangeFormatName(options.format)) + " holds longitude and latitude only (no --zone)";
+        result.status = Failure{std::string(ExchangeFormatName(options.format)) + " holds longitude and latitude only (no --zone)"};
         return result;
     }
     if (options.format == ExchangeFormat::Sima && options.zone == 0) {
-        result.error = "sima holds plane coordinates: give the zone (--zone 11, 12 or 13)";
+        result.status = Failure{"sima holds plane coordinates: give the zone (--zone 11, 12 or 13)"};
         return result;
     }
     if (options.format == ExchangeFormat::GeoJson) {
@@ -189,19 +184,19 @@ ExchangeResult ExportSurveys(const std::vector<ExportSource>& sources, const std
             };
         }
         // Feature by feature into the save: no whole copy of the text.
-        result.error = SaveFileStreamed(out, [&](const ByteSink& sink) {
+        result.status = SaveFileStreamed(out, [&](const ByteSink& sink) -> Status {
             std::string piece;
             GeoJsonWriter w(piece, &sink);
             w.Begin();
             for (const auto& src : geo) w.Survey(src, go);
             w.End();
-            return std::string();
+            return {};
         });
-        result.ok = result.error.empty();
         return result;
     }
     OutTable table;
-    if (!BuildTable(sources, options, table, result.error)) return result;
+    result.status = BuildTable(sources, options, table);
+    if (!result.Ok()) return result;
     if (options.format == ExchangeFormat::Csv || options.format == ExchangeFormat::Sima) {
         std::string bytes;
         if (options.format == ExchangeFormat::Csv) {
@@ -209,13 +204,12 @@ ExchangeResult ExportSurveys(const std::vector<ExportSource>& sources, const std
         } else if (!WriteSima(table, bytes, result)) {
             return result;
         }
-        result.error = SaveFileAtomically(out, bytes);
-        result.ok = result.error.empty();
+        result.status = SaveFileAtomically(out, bytes);
         return result;
     }
     if (options.format == ExchangeFormat::PostGis) {
         if (out.rfind("PG:", 0) != 0) {
-            result.error = "the team database is named by a connection string beginning PG:";
+            result.status = Failure{"the team database is named by a connection string beginning PG:"};
             return result;
         }
         return ExportPostGis(table, out, options.survey);

@@ -166,32 +166,27 @@ std::string WriteLayers(GDALDataset* ds, const OutTable& table, const Layout& la
 }
 
 // Every file of `folder` (a flat folder) read to be put in place beside `target`.
-bool CollectFiles(const std::filesystem::path& folder, const std::filesystem::path& targetFolder,
-                  std::vector<FileToSave>& files, std::string& error) {
+Status CollectFiles(const std::filesystem::path& folder, const std::filesystem::path& targetFolder,
+                    std::vector<FileToSave>& files) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        FileToSave f;
-        f.path = targetFolder / entry.path().filename();
-        if (!ReadWholeFile(entry.path(), f.bytes, UINT64_MAX, error)) return false;
-        files.push_back(std::move(f));
+        auto bytes = ReadWholeFile(entry.path(), UINT64_MAX);
+        if (!bytes.Ok()) return bytes.AsStatus();
+        files.push_back({targetFolder / entry.path().filename(), std::move(bytes.Value())});
     }
-    if (ec) error = ec.message();
-    return !ec;
+    if (ec) return Failure{ec.message()};
+    return {};
 }
 
-bool CheckCp932(const OutTable& table, std::string& error) {
-    int n = 0;
+Status CheckCp932(const OutTable& table) {
     for (const auto& r : table.records) {
-        ++n;
         bool ok = Cp932CanHold(r.text) && Cp932CanHold(r.source);
         for (const auto& [name, v] : r.items) ok = ok && Cp932CanHold(v) && Cp932CanHold(name);
-        if (!ok) {
-            error = std::string("a ") + KindName(r.kind) + " of " + r.source +
-                    " holds a character that CP932 cannot hold (Shapefile text is CP932)";
-            return false;
-        }
+        if (!ok)
+            return Failure{std::string("a ") + KindName(r.kind) + " of " + r.source +
+                           " holds a character that CP932 cannot hold (Shapefile text is CP932)"};
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -217,21 +212,24 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
         case ExchangeFormat::Gpkg: layout.driver = "GPKG"; break;
         case ExchangeFormat::Dxf: layout.driver = "DXF"; layout.oneLayer = true; break;
         case ExchangeFormat::Xlsx: layout.driver = "XLSX"; layout.geometryAsColumns = true; break;
-        default: result.error = "not a GDAL format"; return result;
+        default: result.status = Failure{"not a GDAL format"}; return result;
     }
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(layout.driver);
     if (!driver) {
-        result.error = std::string("GDAL has no ") + layout.driver + " driver";
+        result.status = Failure{std::string("GDAL has no ") + layout.driver + " driver"};
         return result;
     }
-    if (f == ExchangeFormat::Shp && !CheckCp932(table, result.error)) return result;
+    if (f == ExchangeFormat::Shp) {
+        result.status = CheckCp932(table);
+        if (!result.Ok()) return result;
+    }
     OGRSpatialReference srs;
     srs.importFromEPSG(plane ? PlaneZoneEpsg(options.zone) : 6668);
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
 
     TempFolder temp;
     if (!temp.Ok()) {
-        result.error = "cannot create a temporary folder";
+        result.status = Failure{"cannot create a temporary folder"};
         return result;
     }
     const std::filesystem::path target(out);
@@ -245,7 +243,7 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
         // Points and texts are waypoints (told apart by their type), lines tracks.
         Dataset ds(driver->Create((temp.Path() / target.filename()).c_str(), 0, 0, 0, GDT_Unknown, dsco.Get()));
         if (!ds) {
-            result.error = GdalError("cannot create the GPX file");
+            result.status = Failure{GdalError("cannot create the GPX file")};
             return result;
         }
         std::string error = WriteLayers(ds.get(), table, layout, &srs, false, false, {RecordKind::Point}, {},
@@ -253,7 +251,7 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
         if (error.empty())
             error = WriteLayers(ds.get(), table, layout, &srs, false, false, {RecordKind::Line}, {}, {"tracks"}, nullptr);
         if (!error.empty()) {
-            result.error = error;
+            result.status = Failure{error};
             return result;
         }
     } else if (f == ExchangeFormat::Shp) {
@@ -261,25 +259,25 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
             const auto file = temp.Path() / (stem + "_" + LayerName(k) + ".shp");
             Dataset ds(driver->Create(file.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
             if (!ds) {
-                result.error = GdalError("cannot create " + file.filename().string());
+                result.status = Failure{GdalError("cannot create " + file.filename().string())};
                 return result;
             }
             const std::string error = WriteLayers(ds.get(), table, layout, &srs, true, plane, {k}, {},
                                                   {stem + "_" + LayerName(k)}, lco.Get());
             if (!error.empty()) {
-                result.error = error;
+                result.status = Failure{error};
                 return result;
             }
         }
         if (kinds.empty()) {
-            result.error = "nothing placed to export";
+            result.status = Failure{"nothing placed to export"};
             return result;
         }
     } else {
         const auto file = temp.Path() / target.filename();
         Dataset ds(driver->Create(file.c_str(), 0, 0, 0, GDT_Unknown, dsco.Get()));
         if (!ds) {
-            result.error = GdalError("cannot create " + target.filename().string());
+            result.status = Failure{GdalError("cannot create " + target.filename().string())};
             return result;
         }
         std::vector<std::string> names;
@@ -305,7 +303,7 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
                 return std::string();
             }();
             if (!error.empty()) {
-                result.error = error;
+                result.status = Failure{error};
                 return result;
             }
         } else {
@@ -313,31 +311,31 @@ ExchangeResult ExportWithGdal(const OutTable& table, const std::string& out, con
             const std::string error =
                 WriteLayers(ds.get(), table, layout, &srs, false, plane, layerKinds, {}, names, lco.Get());
             if (!error.empty()) {
-                result.error = error;
+                result.status = Failure{error};
                 return result;
             }
         }
         CPLErrorReset();
         GDALClose(ds.release());
         if (CPLGetLastErrorType() >= CE_Failure) {
-            result.error = GdalError("cannot finish " + target.filename().string());
+            result.status = Failure{GdalError("cannot finish " + target.filename().string())};
             return result;
         }
     }
     std::vector<FileToSave> files;
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    if (!CollectFiles(temp.Path(), folder, files, result.error)) return result;
+    result.status = CollectFiles(temp.Path(), folder, files);
+    if (!result.Ok()) return result;
     if (f != ExchangeFormat::Shp) {
         // Single-file formats: the output keeps its own name.
         std::erase_if(files, [&](const FileToSave& fs) { return fs.path.filename() != target.filename(); });
         if (files.size() == 1) files[0].path = target;
     }
     if (files.empty()) {
-        result.error = "GDAL wrote nothing";
+        result.status = Failure{"GDAL wrote nothing"};
         return result;
     }
-    result.error = SaveFilesTogether(files);
-    result.ok = result.error.empty();
+    result.status = SaveFilesTogether(files);
     return result;
 }
 

@@ -30,8 +30,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Reads a whole file (false when it cannot).
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes, std::string& error);
+// Reads a whole file of at most maxBytes.
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 std::string Trim(std::string_view s);
 std::string LowerAscii(std::string s);
@@ -61,10 +61,9 @@ const char* KindName(RecordKind kind);   // "point", "line", "text"
 const char* LayerName(RecordKind kind);  // "points", "lines", "texts"
 inline constexpr RecordKind kKinds[] = {RecordKind::Point, RecordKind::Line, RecordKind::Text};
 
-// The records of every source in the output's coordinates. False, with the
-// reason, when a place has no plane coordinates in the zone.
-bool BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& options, OutTable& table,
-                std::string& error);
+// The records of every source in the output's coordinates; it fails when a
+// place has no plane coordinates in the zone.
+Status BuildTable(const std::vector<ExportSource>& sources, const ExportOptions& options, OutTable& table);
 
 // The table written by GDAL's driver of the format into a private temporary
 // folder, then put in place all at once (exchange_gdal_export.cpp).

@@ -37,7 +37,7 @@ ExchangeResult ExportPostGis(const OutTable& table, const std::string& connectio
     const char* drivers[] = {"PostgreSQL", nullptr};
     Dataset ds(GDALDataset::Open(connection.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, nullptr, nullptr));
     if (!ds) {
-        result.error = Scrubbed(GdalError("cannot connect to the team database"), connection);
+        result.status = Failure{Scrubbed(GdalError("cannot connect to the team database"), connection)};
         return result;
     }
     OGRSpatialReference srs;
@@ -47,12 +47,12 @@ ExchangeResult ExportPostGis(const OutTable& table, const std::string& connectio
     std::set<std::string> surveys;
     for (const auto& r : table.records) surveys.insert(surveyOf(r));
     if (ds->StartTransaction() != OGRERR_NONE) {
-        result.error = Scrubbed(GdalError("cannot start a transaction"), connection);
+        result.status = Failure{Scrubbed(GdalError("cannot start a transaction"), connection)};
         return result;
     }
     const auto fail = [&](const std::string& why) {
         ds->RollbackTransaction();
-        result.error = Scrubbed(why, connection);
+        result.status = Failure{Scrubbed(why, connection)};
         return result;
     };
     for (RecordKind kind : kKinds) {
@@ -109,10 +109,9 @@ ExchangeResult ExportPostGis(const OutTable& table, const std::string& connectio
         }
     }
     if (ds->CommitTransaction() != OGRERR_NONE) {
-        result.error = Scrubbed(GdalError("cannot commit"), connection);
+        result.status = Failure{Scrubbed(GdalError("cannot commit"), connection)};
         return result;
     }
-    result.ok = true;
     return result;
 }
 

@@ -176,7 +176,7 @@ bool WriteCsv(const OutTable& table, bool plane, TextEncoding encoding, std::str
         const auto enc = EncodeCp932(text, &at);
         if (!enc) {
             const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-            result.error = "row " + std::to_string(line) + " holds a character CP932 cannot hold (use --encoding utf8)";
+            result.status = Failure{"row " + std::to_string(line) + " holds a character CP932 cannot hold (use --encoding utf8)"};
             return false;
         }
         bytes = *enc;
@@ -213,7 +213,7 @@ bool WriteSima(const OutTable& table, std::string& bytes, ExchangeResult& result
     const auto enc = EncodeCp932(text, &at);
     if (!enc) {
         const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-        result.error = "record " + std::to_string(line) + " holds a character CP932 cannot hold";
+        result.status = Failure{"record " + std::to_string(line) + " holds a character CP932 cannot hold"};
         return false;
     }
     bytes = *enc;
@@ -225,17 +225,17 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
     std::size_t at = 0;
     const auto text = DecodeText(bytes, &at);
     if (!text) {
-        out.result.error = name + ": neither UTF-8 nor CP932 (byte " + std::to_string(at + 1) + ")";
+        out.result.status = Failure{name + ": neither UTF-8 nor CP932 (byte " + std::to_string(at + 1) + ")"};
         return out;
     }
     std::vector<CsvRow> rows;
     int bad = 0;
     if (!SplitCsv(*text, rows, bad)) {
-        out.result.error = name + ":" + std::to_string(bad) + ": a quote is not closed";
+        out.result.status = Failure{name + ":" + std::to_string(bad) + ": a quote is not closed"};
         return out;
     }
     if (rows.empty()) {
-        out.result.error = name + ": no header row";
+        out.result.status = Failure{name + ": no header row"};
         return out;
     }
     const auto& header = rows[0].fields;
@@ -244,12 +244,12 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
     if (!options.columns.empty()) {
         const auto cols = SplitComma(options.columns);
         if (cols.size() < 2 || cols.size() > 3) {
-            out.result.error = "--columns names two or three columns: x,y[,name] or lon,lat[,name]";
+            out.result.status = Failure{"--columns names two or three columns: x,y[,name] or lon,lat[,name]"};
             return out;
         }
         const int a = ColumnNamed(header, cols[0]), b = ColumnNamed(header, cols[1]);
         if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= header.size()) {
-            out.result.error = name + ": --columns names a column the header does not have";
+            out.result.status = Failure{name + ": --columns names a column the header does not have"};
             return out;
         }
         // Plane: X (north) then Y (east); degrees: longitude then latitude.
@@ -257,7 +257,7 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
         if (cols.size() == 3) {
             cname = ColumnNamed(header, cols[2]);
             if (cname < 0) {
-                out.result.error = name + ": --columns names a column the header does not have";
+                out.result.status = Failure{name + ": --columns names a column the header does not have"};
                 return out;
             }
         }
@@ -269,9 +269,10 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
         cy = FindColumn(header, {"latitude", "lat", "緯度"});
     }
     if (cx < 0 || cy < 0) {
-        out.result.error = name + ": no " + std::string(plane ? "X and Y" : "longitude and latitude") +
-                           " columns in the header (name them with --columns)";
-        if (!plane && FindColumn(header, {"X"}) >= 0) out.result.error += "; X/Y columns need --zone";
+        std::string why = name + ": no " + std::string(plane ? "X and Y" : "longitude and latitude") +
+                          " columns in the header (name them with --columns)";
+        if (!plane && FindColumn(header, {"X"}) >= 0) why += "; X/Y columns need --zone";
+        out.result.status = Failure{std::move(why)};
         return out;
     }
     if (cname < 0) cname = FindColumn(header, {"description", "name", "名称", "名前", "点名", "説明"});
@@ -282,7 +283,7 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
     if (plane) {
         projection = std::make_unique<PlaneProjection>();
         if (!projection->Ready()) {
-            out.result.error = projection->Problem();
+            out.result.status = Failure{projection->Problem()};
             return out;
         }
     }
@@ -293,8 +294,8 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
         const auto x = ParseNumber(cell(cx)), y = ParseNumber(cell(cy));
         if (!x || !y) {
             const int c = !x ? cx : cy;
-            out.result.error = where + ": \"" + cell(c) + "\" in column " + header[static_cast<std::size_t>(c)] +
-                               " is not a number";
+            out.result.status = Failure{where + ": \"" + cell(c) + "\" in column " +
+                                        header[static_cast<std::size_t>(c)] + " is not a number"};
             return out;
         }
         ImportedRecord rec;
@@ -302,13 +303,13 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
         if (plane) {
             const auto d = projection->ToGeographic(options.zone, {*y, *x});
             if (!d) {
-                out.result.error = where + ": X/Y is no place in zone " + std::to_string(options.zone);
+                out.result.status = Failure{where + ": X/Y is no place in zone " + std::to_string(options.zone)};
                 return out;
             }
             rec.vertices.push_back(*d);
         } else {
             if (*x < -180 || *x > 360 || *y < -90 || *y > 90) {
-                out.result.error = where + ": longitude/latitude out of range";
+                out.result.status = Failure{where + ": longitude/latitude out of range"};
                 return out;
             }
             rec.vertices.push_back({*x, *y});
@@ -328,19 +329,18 @@ ReadRecords ReadCsvText(std::string_view bytes, const std::string& name, const I
         }
         out.records.push_back(std::move(rec));
     }
-    out.result.ok = true;
     return out;
 }
 
 ReadRecords ReadSimaText(std::string_view bytes, const std::string& name, const ImportOptions& options) {
     ReadRecords out;
     if (!IsPlaneZone(options.zone)) {
-        out.result.error = name + ": sima holds plane coordinates: give the zone (--zone 11, 12 or 13)";
+        out.result.status = Failure{name + ": sima holds plane coordinates: give the zone (--zone 11, 12 or 13)"};
         return out;
     }
     PlaneProjection projection;
     if (!projection.Ready()) {
-        out.result.error = projection.Problem();
+        out.result.status = Failure{projection.Problem()};
         return out;
     }
     std::size_t start = 0;
@@ -356,22 +356,22 @@ ReadRecords ReadSimaText(std::string_view bytes, const std::string& name, const 
         const std::string where = name + ":" + std::to_string(line);
         const auto text = DecodeCp932(raw);
         if (!text) {
-            out.result.error = where + ": not CP932 text";
+            out.result.status = Failure{where + ": not CP932 text"};
             return out;
         }
         const auto f = SplitComma(*text);
         if (f.size() < 5) {
-            out.result.error = where + ": an A01 record has number, name, X, Y (and Z)";
+            out.result.status = Failure{where + ": an A01 record has number, name, X, Y (and Z)"};
             return out;
         }
         const auto x = ParseNumber(f[3]), y = ParseNumber(f[4]);
         if (!x || !y) {
-            out.result.error = where + ": \"" + (!x ? f[3] : f[4]) + "\" is not a number";
+            out.result.status = Failure{where + ": \"" + (!x ? f[3] : f[4]) + "\" is not a number"};
             return out;
         }
         const auto d = projection.ToGeographic(options.zone, {*x, *y});
         if (!d) {
-            out.result.error = where + ": X/Y is no place in zone " + std::to_string(options.zone);
+            out.result.status = Failure{where + ": X/Y is no place in zone " + std::to_string(options.zone)};
             return out;
         }
         ImportedRecord rec;
@@ -382,14 +382,13 @@ ReadRecords ReadSimaText(std::string_view bytes, const std::string& name, const 
         if (f.size() > 5 && !f[5].empty()) {
             const auto z = ParseNumber(f[5]);
             if (!z) {
-                out.result.error = where + ": \"" + f[5] + "\" is not a number";
+                out.result.status = Failure{where + ": \"" + f[5] + "\" is not a number"};
                 return out;
             }
             rec.fields.emplace_back("標高", f[5]);
         }
         out.records.push_back(std::move(rec));
     }
-    out.result.ok = true;
     return out;
 }
 

@@ -39,7 +39,7 @@ LoadedDataFile LoadDataFile(const std::filesystem::path& path) {
     switch (f.kind) {
         case DataFileKind::Area:
             f.result = OpenAreaFile(path, f.view);
-            f.areaTaken = f.result.ok && AreaRangeTaken(f.result.fault);
+            f.areaTaken = f.result.Ok() && AreaRangeTaken(f.result.fault);
             break;
         case DataFileKind::Line: f.result = OpenLineFile(path, f.data); break;
         case DataFileKind::Point: f.result = OpenPointFile(path, f.data); break;
@@ -48,10 +48,10 @@ LoadedDataFile LoadDataFile(const std::filesystem::path& path) {
             f.result = OpenProjectFile(path, f.data, f.view);
             // The view starts blank (span 0), and an area section that holds
             // the magic either gives a span of at least 1 or fails the read.
-            f.areaTaken = f.result.ok && f.view.span > 0;
+            f.areaTaken = f.result.Ok() && f.view.span > 0;
             break;
         case DataFileKind::Unknown:
-            f.result.error = "not a data file name (.map, .ldt, .pdt, .csv, .tdt or .tdx)";
+            f.result.whole = Failure{"not a data file name (.map, .ldt, .pdt, .csv, .tdt or .tdx)"};
             break;
     }
     return f;

@@ -19,10 +19,11 @@ FileResult ReadWhole(const std::filesystem::path& path, Read read) {
     FileResult r;
     TextLineReader in(path);
     if (!in.Ok()) {
-        r.error = in.Error();
+        r.whole = Failure{in.Error()};
         return r;
     }
-    r.ok = read(in, &r.fault);
+    // A reader that stops says why; should one not, the read still failed.
+    if (!read(in, &r.fault) && !r.fault.Failed()) r.fault.reason = "the file could not be read";
     return r;
 }
 
@@ -37,44 +38,30 @@ bool AnyPlaced(const RecordList<Record>& list) {
 // a save never writes a file that cannot be opened.
 template <typename Read>
 FormedFile CheckedForm(const TextLineWriter& out, bool written, Read readBack) {
-    FormedFile f;
-    if (!written) {
-        f.error = out.Error().empty() ? "the file could not be formed" : out.Error();
-        return f;
-    }
+    if (!written) return Failure{out.Error().empty() ? "the file could not be formed" : out.Error()};
     auto in = TextLineReader::FromBytes(out.Bytes());
     ReadFault fault;
-    if (!readBack(in, &fault)) {
-        f.error = "it would not read back (line " + std::to_string(fault.line) + ": " + fault.reason + ")";
-        return f;
-    }
-    f.bytes = out.Bytes();
-    return f;
+    if (!readBack(in, &fault))
+        return Failure{"it would not read back (line " + std::to_string(fault.line) + ": " + fault.reason + ")"};
+    return std::string(out.Bytes());
 }
 
 // A single-kind file of no placed record holds its header alone, which its
 // reader refuses: say so rather than where the reading stopped.
 template <typename Record>
 FormedFile SayWhenNothingPlaced(FormedFile f, bool written, const RecordList<Record>& list, const char* what) {
-    if (!f.ok() && written && !AnyPlaced(list))
-        f.error = std::string("no placed ") + what + " to save (a " + what +
-                  " file of its header alone does not read back)";
+    if (!f.Ok() && written && !AnyPlaced(list))
+        return Failure{std::string("no placed ") + what + " to save (a " + what +
+                       " file of its header alone does not read back)"};
     return f;
-}
-
-FileResult Finish(const std::filesystem::path& path, const FormedFile& formed) {
-    FileResult r;
-    r.error = formed.ok() ? SaveFileAtomically(path, formed.bytes) : formed.error;
-    r.ok = r.error.empty();
-    return r;
 }
 
 }  // namespace
 
-std::string FileResult::Reason() const {
-    if (ok) return {};
-    if (!error.empty()) return error;
-    return fault.reason.empty() ? "the file could not be read" : fault.reason;
+FileResult SaveFormedFile(const std::filesystem::path& path, const FormedFile& formed) {
+    FileResult r;
+    r.whole = formed.Ok() ? SaveFileAtomically(path, formed.Value()) : formed.AsStatus();
+    return r;
 }
 
 FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view) {
@@ -94,7 +81,7 @@ FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view) {
 }
 
 FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
-    return Finish(path, FormProjectFile(data, view));
+    return SaveFormedFile(path, FormProjectFile(data, view));
 }
 
 FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view) {
@@ -111,7 +98,7 @@ FormedFile FormAreaFile(const ViewRange& view) {
 }
 
 FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view) {
-    return Finish(path, FormAreaFile(view));
+    return SaveFormedFile(path, FormAreaFile(view));
 }
 
 FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data) {
@@ -131,7 +118,7 @@ FormedFile FormLineFile(const SurveyData& data) {
 }
 
 FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data) {
-    return Finish(path, FormLineFile(data));
+    return SaveFormedFile(path, FormLineFile(data));
 }
 
 FileResult OpenPointFile(const std::filesystem::path& path, SurveyData& data) {
@@ -163,7 +150,7 @@ FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& da
 }
 
 FileResult SavePointFile(const std::filesystem::path& path, const SurveyData& data) {
-    return Finish(path, FormPointFile(path, data));
+    return SaveFormedFile(path, FormPointFile(path, data));
 }
 
 FileResult OpenTextFile(const std::filesystem::path& path, SurveyData& data) {
@@ -183,7 +170,7 @@ FormedFile FormTextFile(const SurveyData& data) {
 }
 
 FileResult SaveTextFile(const std::filesystem::path& path, const SurveyData& data) {
-    return Finish(path, FormTextFile(data));
+    return SaveFormedFile(path, FormTextFile(data));
 }
 
 std::string FileExtension(const std::string& path) {

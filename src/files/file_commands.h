@@ -22,20 +22,19 @@
 namespace tundrix {
 
 // A file formed in memory and read back with the program's own reader, ready
-// to be put on disk; error says why not when the writer failed or the reader
-// would not take the result (a single-kind file with no placed record holds
-// its header alone, which does not read back).
-struct FormedFile {
-    std::string bytes;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+// to be put on disk: its bytes, or why not when the writer failed or the
+// reader would not take the result (a single-kind file with no placed record
+// holds its header alone, which does not read back).
+using FormedFile = Result<std::string>;
 FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view);
 FormedFile FormAreaFile(const ViewRange& view);
 FormedFile FormLineFile(const SurveyData& data);
 // The layout follows the path's extension.
 FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data);
 FormedFile FormTextFile(const SurveyData& data);
+// Puts a formed file on disk in one safe step; a file that could not be
+// formed fails with its reason and nothing is written.
+FileResult SaveFormedFile(const std::filesystem::path& path, const FormedFile& formed);
 
 // Open: the three collections and buffers start blank, then the header and the
 // four sections are read in order up to the first that fails (the ones read

@@ -4,23 +4,24 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "files/read_fault.h"
 
 namespace tundrix {
 
 struct FileResult {
-    bool ok = false;
-    // Why the file could not be opened, read or written as a whole (a missing
-    // file, a folder, a full disk, a text Shift-JIS cannot hold); empty when
-    // the command got into the file.
-    std::string error;
+    // Whether the file could be used as a whole: opened, read or written (a
+    // missing file, a folder, a full disk, a text Shift-JIS cannot hold are
+    // not). When not, nothing was read from it.
+    Status whole;
     // A read that got into the file: the line and reason of its first fault,
     // and the remarks on what was mended on the way.
     ReadFault fault;
 
-    // Why the command failed, in a few words: the error, else the reason of
-    // the fault. Empty when it worked.
-    std::string Reason() const;
+    bool Ok() const { return whole.Ok() && !fault.Failed(); }
+    // Why the command failed, in a few words: the file's, else the read's.
+    // Empty when it worked.
+    const std::string& Reason() const { return whole.Ok() ? fault.reason : whole.Reason(); }
 };
 
 }  // namespace tundrix

@@ -172,7 +172,7 @@ private:
     std::uint64_t h_ = 0x243F6A8885A308D3ull;
 };
 
-std::string FillTemporaryStreamed(int fd, const Placing& p, const std::function<std::string(const ByteSink&)>& produce,
+std::string FillTemporaryStreamed(int fd, const Placing& p, const std::function<Status(const ByteSink&)>& produce,
                                   SaveCalls& calls) {
     std::string block;
     block.reserve(kBlockBytes);
@@ -194,8 +194,8 @@ std::string FillTemporaryStreamed(int fd, const Placing& p, const std::function<
         }
         return error.empty();
     };
-    const std::string made = produce(sink);
-    if (error.empty() && !made.empty()) return made;
+    const Status made = produce(sink);
+    if (error.empty() && !made.Ok()) return made.Reason();
     if (error.empty() && !block.empty()) writeBlock();
     if (error.empty()) error = SettleTemporary(fd, p, calls);
     if (!error.empty()) return error;
@@ -332,26 +332,32 @@ std::string SaveAll(std::span<const Entry> files) {
     return PlaceWritten(ps, std::move(error), calls);
 }
 
-}  // namespace
-
-std::string SaveFileAtomically(const fs::path& target, std::string_view bytes) {
-    const Entry e{target, bytes};
-    return SaveAll(std::span<const Entry>(&e, 1));
+// The steps above say what went wrong in words, empty when nothing did.
+Status StatusOf(std::string error) {
+    if (error.empty()) return {};
+    return Failure{std::move(error)};
 }
 
-std::string SaveFileStreamed(const fs::path& target, const std::function<std::string(const ByteSink&)>& produce) {
+}  // namespace
+
+Status SaveFileAtomically(const fs::path& target, std::string_view bytes) {
+    const Entry e{target, bytes};
+    return StatusOf(SaveAll(std::span<const Entry>(&e, 1)));
+}
+
+Status SaveFileStreamed(const fs::path& target, const std::function<Status(const ByteSink&)>& produce) {
     SaveCalls& calls = CurrentSaveCalls();
     std::vector<Placing> ps(1);
     std::string error = ResolveTarget(target, ps[0]);
     if (error.empty())
         error = WriteTemporary(ps[0], calls, [&](int fd) { return FillTemporaryStreamed(fd, ps[0], produce, calls); });
-    return PlaceWritten(ps, std::move(error), calls);
+    return StatusOf(PlaceWritten(ps, std::move(error), calls));
 }
 
-std::string SaveFilesTogether(std::span<const FileToSave> files) {
+Status SaveFilesTogether(std::span<const FileToSave> files) {
     std::vector<Entry> entries;
     for (const auto& f : files) entries.push_back({f.path, f.bytes});
-    return SaveAll(entries);
+    return StatusOf(SaveAll(entries));
 }
 
 CreatedFolders::~CreatedFolders() {
@@ -360,17 +366,17 @@ CreatedFolders::~CreatedFolders() {
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) calls.RemoveFolder(it->c_str());
 }
 
-std::string CreatedFolders::Create(const fs::path& folder) {
+Status CreatedFolders::Create(const fs::path& folder) {
     fs::path p = folder.lexically_normal();
     if (!p.empty() && !p.has_filename()) p = p.parent_path();  // "out/" is "out"
     std::vector<fs::path> missing;
     while (!p.empty()) {
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
+            if (!S_ISDIR(st.st_mode)) return Failure{p.string() + " is not a folder"};
             break;
         }
-        if (errno != ENOENT) return "cannot look at " + p.string() + ": " + SystemError();
+        if (errno != ENOENT) return Failure{"cannot look at " + p.string() + ": " + SystemError()};
         missing.push_back(p);
         if (p == p.parent_path()) break;
         p = p.parent_path();
@@ -379,7 +385,7 @@ std::string CreatedFolders::Create(const fs::path& folder) {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (calls.MakeFolder(it->c_str(), 0777) != 0) {
             if (errno == EEXIST) continue;
-            return "cannot create the folder " + it->string() + ": " + SystemError();
+            return Failure{"cannot create the folder " + it->string() + ": " + SystemError()};
         }
         created_.push_back(*it);
     }

@@ -17,12 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace tundrix {
 
-// Writes one file. Returns an empty string on success, else what went
-// wrong; on failure the target is exactly as it was and no temporary file
-// stays behind.
-std::string SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Writes one file. On failure the target is exactly as it was and no
+// temporary file stays behind.
+Status SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Where a streamed save sends the file's bytes, piece by piece. False when
 // the disk did not take them: the save fails, and the producer may stop.
@@ -30,12 +31,11 @@ using ByteSink = std::function<bool(std::string_view)>;
 
 // SaveFileAtomically for a file made as it is written, with no whole copy in
 // memory: `produce` sends the bytes in order to the sink it is given and
-// returns an empty string, or why the file cannot be made (the save then
-// fails with that text and the target stays as it was). The file is read
+// says whether it could make the file (when not, the save fails with its
+// reason and the target stays as it was). The file is read
 // back as it was sent (compared by a digest of the bytes). `produce` is not
 // called when the temporary file cannot be made.
-std::string SaveFileStreamed(const std::filesystem::path& target,
-                             const std::function<std::string(const ByteSink&)>& produce);
+Status SaveFileStreamed(const std::filesystem::path& target, const std::function<Status(const ByteSink&)>& produce);
 
 struct FileToSave {
     std::filesystem::path path;
@@ -45,9 +45,8 @@ struct FileToSave {
 // Writes several files as one: all are written to temporaries first and put
 // in place only when every one of them was written. When putting one in
 // place fails, those already put in place get their previous contents back
-// (or are removed when they are new). Returns an empty string on success,
-// else what went wrong.
-std::string SaveFilesTogether(std::span<const FileToSave> files);
+// (or are removed when they are new).
+Status SaveFilesTogether(std::span<const FileToSave> files);
 
 // The folders a command creates for its output, removed again (when still
 // empty) unless the command keeps them: a failed command leaves no new
@@ -59,9 +58,9 @@ public:
     CreatedFolders(const CreatedFolders&) = delete;
     CreatedFolders& operator=(const CreatedFolders&) = delete;
 
-    // Creates the folder and any missing folder above it. Returns an empty
-    // string on success (also when it exists already), else why not.
-    std::string Create(const std::filesystem::path& folder);
+    // Creates the folder and any missing folder above it (it works too when
+    // the folder exists already).
+    Status Create(const std::filesystem::path& folder);
     // The command succeeded: the folders stay.
     void Keep() { created_.clear(); }
 

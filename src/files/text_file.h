@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
+    // The bytes written, taken out: the writer is empty after.
+    std::string TakeBytes() { return std::exchange(bytes_, {}); }
     // Room for about this many bytes, so that a large file grows in one step.
     void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     int LineCount() const { return lines_; }

@@ -7,7 +7,7 @@
 namespace tundrix {
 namespace {
 
-PrinterFault Fault(const QString& reason) { return reason.toStdString(); }
+Status Fault(const QString& reason) { return Failure{reason.toStdString()}; }
 
 }  // namespace
 
@@ -37,10 +37,10 @@ QString QtPrinter::Name() const {
     return printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : printer_->printerName();
 }
 
-PrinterFault QtPrinter::Available() {
+Status QtPrinter::Available() {
     if (!present_) return Fault(QStringLiteral("プリンタがありません。既定のプリンタを設定してください。"));
     if (!printer_->isValid()) return Fault(QStringLiteral("プリンタ「%1」を使えません。").arg(Name()));
-    return std::nullopt;
+    return {};
 }
 
 int QtPrinter::Orientation() const {
@@ -48,22 +48,22 @@ int QtPrinter::Orientation() const {
                                                                           : kOrientationPortrait;
 }
 
-PrinterFault QtPrinter::SetOrientation(int orientation) {
+Status QtPrinter::SetOrientation(int orientation) {
     const auto wanted = orientation == kOrientationLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (!printer_->setPageOrientation(wanted) || printer_->pageLayout().orientation() != wanted) {
         return Fault(QStringLiteral("プリンタ「%1」が用紙の向きの設定を受け付けません。").arg(Name()));
     }
-    return std::nullopt;
+    return {};
 }
 
-PrinterFault QtPrinter::SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) {
+Status QtPrinter::SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) {
     // The painter draws with a solid pen that covers what lies under it: the
     // copy pen. Other modes and styles are not drawn by this program.
     if (drawMode != kDrawModeCopyPen || drawStyle != kDrawStyleSolid || drawWidth < 1) {
         return Fault(QStringLiteral("プリンタ「%1」がこの描画の設定を受け付けません。").arg(Name()));
     }
     surface_->SetLineWidth(drawWidth);
-    return std::nullopt;
+    return {};
 }
 
 PageExtent QtPrinter::Page() const {
@@ -72,35 +72,35 @@ PageExtent QtPrinter::Page() const {
     return {static_cast<double>(printer_->width()), static_cast<double>(printer_->height())};
 }
 
-PrinterFault QtPrinter::BeginDocument() {
+Status QtPrinter::BeginDocument() {
     if (!surface_->Begin() || printer_->printerState() == QPrinter::Error) {
         return Fault(QStringLiteral("プリンタ「%1」で印刷を始められません。").arg(Name()));
     }
     open_ = true;
-    return std::nullopt;
+    return {};
 }
 
-PrinterFault QtPrinter::SetFont(const std::string& family, double points, bool bold) {
+Status QtPrinter::SetFont(const std::string& family, double points, bool bold) {
     QFont font(QString::fromStdString(family));
     font.setPointSizeF(points);
     font.setBold(bold);
     surface_->SetFont(font);
-    return std::nullopt;
+    return {};
 }
 
-PrinterFault QtPrinter::DrawingFault() {
+Status QtPrinter::DrawingFault() {
     if (printer_->printerState() == QPrinter::Error) {
         return Fault(QStringLiteral("プリンタ「%1」で印刷中にエラーが起きました。").arg(Name()));
     }
-    return std::nullopt;
+    return {};
 }
 
-PrinterFault QtPrinter::EndDocument() {
+Status QtPrinter::EndDocument() {
     open_ = false;
     if (!surface_->End() || printer_->printerState() == QPrinter::Error) {
         return Fault(QStringLiteral("プリンタ「%1」にページを送れませんでした。").arg(Name()));
     }
-    return std::nullopt;
+    return {};
 }
 
 void QtPrinter::AbandonDocument() {

@@ -26,15 +26,15 @@ public:
     PainterSurface& Surface() { return *surface_; }
     QPrinter& Device() { return *printer_; }
 
-    PrinterFault Available() override;
+    Status Available() override;
     int Orientation() const override;
-    PrinterFault SetOrientation(int orientation) override;
-    PrinterFault SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) override;
+    Status SetOrientation(int orientation) override;
+    Status SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) override;
     PageExtent Page() const override;
-    PrinterFault BeginDocument() override;
-    PrinterFault SetFont(const std::string& family, double points, bool bold) override;
-    PrinterFault DrawingFault() override;
-    PrinterFault EndDocument() override;
+    Status BeginDocument() override;
+    Status SetFont(const std::string& family, double points, bool bold) override;
+    Status DrawingFault() override;
+    Status EndDocument() override;
     void AbandonDocument() override;
 
 private:

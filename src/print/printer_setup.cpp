@@ -27,32 +27,32 @@ PrintLayout ComputePrintLayout(const ViewRange& view, std::int16_t side, PageExt
     return layout;
 }
 
-PrinterFault SetUpPrinter(const ViewRange& view, const MapCanvas& canvas, PrinterDevice& printer,
+Status SetUpPrinter(const ViewRange& view, const MapCanvas& canvas, PrinterDevice& printer,
                           DrawingSurface& surface, const std::string& pictureFont) {
-    if (PrinterFault fault = printer.Available()) return fault;
+    if (Status fault = printer.Available(); !fault.Ok()) return fault;
     // The orientation found is read but not put back: the printer stays landscape.
     (void)printer.Orientation();
-    if (PrinterFault fault = printer.SetOrientation(kOrientationLandscape)) return fault;
-    if (PrinterFault fault = printer.SetDrawAttributes(kDrawModeCopyPen, 1, kDrawStyleSolid)) return fault;
+    if (Status fault = printer.SetOrientation(kOrientationLandscape); !fault.Ok()) return fault;
+    if (Status fault = printer.SetDrawAttributes(kDrawModeCopyPen, 1, kDrawStyleSolid); !fault.Ok()) return fault;
     const PageExtent page = printer.Page();
-    if (!(page.width > 0) || !(page.height > 0)) return std::string("プリンタの用紙の大きさが分かりません。");
+    if (!(page.width > 0) || !(page.height > 0)) return Failure{"プリンタの用紙の大きさが分かりません。"};
 
     const PrintLayout layout = ComputePrintLayout(view, canvas.side, page);
     surface.SetScale(layout.scaleLeft, 0, layout.userWidth, layout.scaleHeight);
 
     const double x = surface.CurrentX();
     const double y = surface.CurrentY();
-    if (PrinterFault fault = printer.BeginDocument()) {
+    if (Status fault = printer.BeginDocument(); !fault.Ok()) {
         printer.AbandonDocument();
         return fault;
     }
     surface.SetCurrent(x, y);
 
-    if (PrinterFault fault = printer.SetFont(pictureFont, kPrinterFontPoints, false)) {
+    if (Status fault = printer.SetFont(pictureFont, kPrinterFontPoints, false); !fault.Ok()) {
         printer.AbandonDocument();
         return fault;
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tundrix

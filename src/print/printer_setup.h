@@ -8,8 +8,9 @@
 // which the gui layer implements over QPrinter and the tests record.
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "base/status.h"
 
 #include "view/view_range.h"
 
@@ -19,10 +20,6 @@ class DrawingSurface;
 
 // The title of the message box that reports a printer failure.
 inline constexpr const char* kPrinterMessageTitle = "プリンタ設定";
-
-// What a printer step reports: nothing when it went well, else the reason in
-// words for the message box.
-using PrinterFault = std::optional<std::string>;
 
 // Printer property values, as the printer object numbers them.
 inline constexpr int kOrientationPortrait = 1;
@@ -43,19 +40,19 @@ class PrinterDevice {
 public:
     virtual ~PrinterDevice() = default;
     // Whether there is a printer to print on at all.
-    virtual PrinterFault Available() = 0;
+    virtual Status Available() = 0;
     virtual int Orientation() const = 0;
-    virtual PrinterFault SetOrientation(int orientation) = 0;
-    virtual PrinterFault SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) = 0;
+    virtual Status SetOrientation(int orientation) = 0;
+    virtual Status SetDrawAttributes(int drawMode, int drawWidth, int drawStyle) = 0;
     // The page as it is oriented now.
     virtual PageExtent Page() const = 0;
     // Opens the document; drawing on the printer's surface goes onto its page.
-    virtual PrinterFault BeginDocument() = 0;
-    virtual PrinterFault SetFont(const std::string& family, double points, bool bold) = 0;
+    virtual Status BeginDocument() = 0;
+    virtual Status SetFont(const std::string& family, double points, bool bold) = 0;
     // A failure the printer met while the page was being drawn.
-    virtual PrinterFault DrawingFault() = 0;
+    virtual Status DrawingFault() = 0;
     // Ends the document, which sends the page to the printer.
-    virtual PrinterFault EndDocument() = 0;
+    virtual Status EndDocument() = 0;
     // Drops an open document without sending anything; nothing when none is open.
     virtual void AbandonDocument() = 0;
 };
@@ -78,9 +75,9 @@ PrintLayout ComputePrintLayout(const ViewRange& view, std::int16_t side, PageExt
 // The printer set-up: orientation landscape (the one before is not restored),
 // copy pen, width 1, solid; the user scale of ComputePrintLayout on `surface`;
 // the document opened with the current point kept; the font `pictureFont` of
-// the map picture at 8 points, not bold. Nothing when the printer is ready,
-// else the reason; a document opened before the failure is abandoned.
-PrinterFault SetUpPrinter(const ViewRange& view, const MapCanvas& canvas, PrinterDevice& printer,
+// the map picture at 8 points, not bold. When a step fails (its reason in
+// words for the message box), a document opened before is abandoned.
+Status SetUpPrinter(const ViewRange& view, const MapCanvas& canvas, PrinterDevice& printer,
                           DrawingSurface& surface, const std::string& pictureFont);
 
 }  // namespace tundrix

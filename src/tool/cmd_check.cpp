@@ -101,14 +101,14 @@ Checked Check(const std::string& name) {
         ItemLabels labels = DefaultItemLabels();
         Counts points;
         Checked c{ScanPointFile(name, labels, [&](const PointView& p) { points.Add(p); }), {}};
-        if (c.result.ok)
+        if (c.result.Ok())
             c.summary = std::string(DataFileKindName(DataFileKind::Point)) + " file: " +
                         points.Text("point", "points") + "; " + LabelsText(labels);
         return c;
     }
     LoadedDataFile f = LoadDataFile(name);
     Checked c;
-    if (f.result.ok) c.summary = Summary(f);
+    if (f.result.Ok()) c.summary = Summary(f);
     c.result = std::move(f.result);
     return c;
 }
@@ -134,12 +134,12 @@ int RunCheck(const std::vector<std::string>& given) {
     for (const auto& name : args) {
         const Checked c = Check(name);
         const FileResult& r = c.result;
-        if (r.ok) {
+        if (r.Ok()) {
             std::cout << name << ": " << c.summary << "\n";
         } else {
             std::cout << FailureText(name, r) << "\n";
             anyFailed = true;
-            if (!r.error.empty()) continue;
+            if (!r.whole.Ok()) continue;
         }
         for (const auto& note : r.fault.notes) std::cout << name << ": note: " << note << "\n";
         if (r.fault.notesLeftOut > 0)

@@ -173,7 +173,7 @@ int RunContourCommand(const std::vector<std::string>& args) {
         PrintError("contour", o.file + ": expected a point file (.pdt, .csv) or a project file (.tdx)");
         return kExitUsage;
     }
-    if (!input.result.ok) {
+    if (!input.result.Ok()) {
         PrintError("contour", FailureText(o.file, input.result));
         return kExitUsage;
     }
@@ -216,8 +216,8 @@ int RunContourCommand(const std::vector<std::string>& args) {
         InitialiseSurvey(lines);
         lines.lines.Assign(created);
         const FileResult saved = SaveLineFile(o.out, lines);
-        if (!saved.ok) {
-            PrintError("contour", o.out + ": " + saved.error);
+        if (!saved.Ok()) {
+            PrintError("contour", o.out + ": " + saved.Reason());
             return kExitFailed;
         }
     }

@@ -6,10 +6,8 @@
 
 #include "files/data_file.h"
 #include "files/file_commands.h"
-#include "files/point_file.h"
-#include "files/read_fault.h"
+#include "files/point_convert.h"
 #include "files/safe_save.h"
-#include "files/text_file.h"
 #include "tool/tool_command.h"
 
 namespace tundrix::tool {
@@ -30,7 +28,7 @@ const char* kUsage =
 
 bool Load(const std::string& in, LoadedDataFile& f) {
     f = LoadDataFile(in);
-    if (!f.result.ok) {
+    if (!f.result.Ok()) {
         PrintError("convert", FailureText(in, f.result));
         return false;
     }
@@ -39,8 +37,8 @@ bool Load(const std::string& in, LoadedDataFile& f) {
 }
 
 bool Saved(const std::filesystem::path& path, const FileResult& r) {
-    if (!r.ok) {
-        PrintError("convert", path.string() + ": " + r.error);
+    if (!r.Ok()) {
+        PrintError("convert", path.string() + ": " + r.Reason());
         return false;
     }
     std::cout << path.string() << "\n";
@@ -62,18 +60,18 @@ int SplitProject(const std::filesystem::path& in, const std::filesystem::path& o
                                  FormTextFile(f.data)};
     std::vector<FileToSave> files;
     for (std::size_t i = 0; i < std::size(names); ++i) {
-        if (!formed[i].ok()) PrintError("convert", names[i].string() + ": " + formed[i].error);
-        else files.push_back({names[i], formed[i].bytes});
+        if (!formed[i].Ok()) PrintError("convert", names[i].string() + ": " + formed[i].Reason());
+        else files.push_back({names[i], formed[i].Value()});
     }
     if (files.size() != std::size(names)) {
         PrintError("convert", "nothing written");
         return kExitFailed;
     }
     CreatedFolders folders;  // a new OUTDIR goes again when the save fails
-    std::string error = folders.Create(out);
-    if (error.empty()) error = SaveFilesTogether(files);
-    if (!error.empty()) {
-        PrintError("convert", out.string() + ": " + error + "; nothing written");
+    Status saved = folders.Create(out);
+    if (saved.Ok()) saved = SaveFilesTogether(files);
+    if (!saved.Ok()) {
+        PrintError("convert", out.string() + ": " + saved.Reason() + "; nothing written");
         return kExitFailed;
     }
     folders.Keep();
@@ -81,105 +79,14 @@ int SplitProject(const std::filesystem::path& in, const std::filesystem::path& o
     return kExitOk;
 }
 
-// Fields are never quoted, so a comma in a label, a description or an item
-// other than the last of a line shifts the fields when the file is read
-// again. The new file is formed in memory and each of its lines read back
-// as the program reads the file, beside the point it was written from, as
-// the old file is read: none of the points is kept. The conversion is
-// refused when the new file would not give the same points.
 int ConvertPoints(const std::filesystem::path& in, const std::filesystem::path& out) {
-    const std::string ext = FileExtension(out.string());
-    TextLineWriter w;
-    // Room for the new file at once: about the old one, and more for the
-    // grid form the full layout adds.
-    std::error_code sizeError;
-    const auto inBytes = std::filesystem::file_size(in, sizeError);
-    if (!sizeError) w.Reserve(static_cast<std::size_t>(inBytes) + static_cast<std::size_t>(inBytes) / 2 + 4096);
-
-    ItemLabels labels = DefaultItemLabels();  // as a survey starts
-    std::size_t headerBytes = 0;
-    bool headerWritten = false, written = true, readBack = true, differs = false, anyPlaced = false;
-    PointView back;
-    std::string text, lineText;  // their room kept from point to point
-    // The labels are final when the first point comes: the header goes first.
-    const auto writeHeader = [&] {
-        headerWritten = true;
-        written = writePointHeader(w, labels, ext);
-        headerBytes = w.Bytes().size();
-    };
-    const auto convert = [&](const PointView& p) {
-        if (!headerWritten) writeHeader();
-        if (!isPlaced(p.position)) return;  // records without a position are not written
-        anyPlaced = true;
-        if (!written || !readBack || differs) return;  // refused already; the old file is still read to its end
-        const std::size_t from = w.Bytes().size();
-        lineText.clear();
-        AppendPointLine(lineText, p, ext);
-        if (!w.WriteLine(lineText)) {
-            written = false;
-            return;
-        }
-        const std::string_view line(w.Bytes().data() + from, w.Bytes().size() - from - 2);  // without its CR LF
-        const std::string* asWritten = w.LastLineReadsBackAsItself() ? &lineText : nullptr;
-        switch (readPointLine(line, ext, back, text, asWritten)) {
-            case PointLineRead::Failed: readBack = false; break;
-            case PointLineRead::Empty: differs = true; break;  // no point where one was written
-            case PointLineRead::Record: {
-                // A point read back without a position falls out of the placed
-                // ones, and they no longer pair up.
-                const bool alike = p.items == back.items && p.description == back.description &&
-                                   p.colorIndex == back.colorIndex && p.position.Geo() == back.position.Geo();
-                if (!isPlaced(back.position) || !alike) differs = true;
-                break;
-            }
-        }
-    };
-    const FileResult loaded = ScanPointFile(in, labels, convert);
-    if (!loaded.ok) {
-        PrintError("convert", FailureText(in.string(), loaded));
+    const ConvertedPointFile c = FormConvertedPointFile(in, out);
+    if (!c.read.Ok()) {
+        PrintError("convert", FailureText(in.string(), c.read));
         return kExitFailed;
     }
-    for (const auto& note : loaded.fault.notes) std::cerr << in.string() << ": note: " << note << "\n";
-    if (!headerWritten) writeHeader();
-
-    // The header read back alone, as the reader meets it (in the full layout
-    // the record lines follow: an empty line stands for them). A placed point
-    // read from it has no point to pair with.
-    ItemLabels backLabels = DefaultItemLabels();
-    bool same = written;
-    if (same) {
-        const bool isShort = IsShortPointLayout(ext);
-        auto header = TextLineReader::FromBytes(w.Bytes().substr(0, headerBytes) + (isShort ? "" : "\r\n"));
-        bool headerPoint = false;
-        const auto look = [&](const PointView& p) { headerPoint = headerPoint || isPlaced(p.position); };
-        const bool headerRead = scanPointSection(header, backLabels, ext, -1, look);
-        // A file of no placed point holds its header only, which does not
-        // read back as points; nothing else may fail.
-        if (anyPlaced) same = headerRead && readBack && !differs && !headerPoint;
-        else same = !headerPoint;
-    }
-    for (int i = 0; same && i < kItemCount; ++i) {
-        // The short layout leaves a label whose field is empty as it was.
-        const auto& label = labels[static_cast<std::size_t>(i)];
-        if (!label.empty() || !IsShortPointLayout(ext)) same = backLabels[static_cast<std::size_t>(i)] == label;
-    }
-    if (!same) {
-        PrintError("convert", out.string() + ": the points would not read back as they are (a comma in a "
-                                             "label, description or item?); nothing written");
-        return kExitFailed;
-    }
-    // The file formed and read back above is the one to save; one with no
-    // placed point goes the usual way, which refuses a header alone.
-    if (!anyPlaced) {
-        SurveyData none;
-        InitialiseSurvey(none);
-        none.itemLabels = labels;
-        return Saved(out, SavePointFile(out, none)) ? kExitOk : kExitFailed;
-    }
-    FileResult saved;
-    saved.error = SaveFileAtomically(out, w.Bytes());
-    saved.ok = saved.error.empty();
-    return Saved(out, saved) ? kExitOk : kExitFailed;
+    for (const auto& note : c.read.fault.notes) std::cerr << in.string() << ": note: " << note << "\n";
+    return Saved(out, SaveFormedFile(out, c.formed)) ? kExitOk : kExitFailed;
 }
 
 int RunConvert(const std::vector<std::string>& args) {

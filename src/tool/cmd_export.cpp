@@ -82,14 +82,14 @@ bool WriteFeatures(const std::vector<std::string>& files, GeoJsonWriter* w, cons
                 if (!names) names = ItemPropertyNames(labels);
                 w->Point(p.position, p.colorIndex, p.description, p.items, *names, source);
             });
-            if (!r.ok) {
+            if (!r.Ok()) {
                 PrintError("export", FailureText(name, r));
                 failed = true;
             }
             continue;
         }
         const LoadedDataFile f = LoadDataFile(name);
-        if (!f.result.ok) {
+        if (!f.result.Ok()) {
             PrintError("export", FailureText(name, f.result));
             failed = true;
         } else if (f.kind == DataFileKind::Area) {
@@ -114,21 +114,21 @@ int ExportGeoJsonFile(const std::vector<std::string>& files, const std::string& 
         return kExitOk;
     }
     bool produced = false, readFailed = false;
-    const std::string error = SaveFileStreamed(out, [&](const ByteSink& sink) {
+    const Status saved = SaveFileStreamed(out, [&](const ByteSink& sink) -> Status {
         produced = true;
         std::string piece;
         GeoJsonWriter w(piece, &sink);
         w.Begin();
         readFailed = !WriteFeatures(files, &w, options);
-        if (readFailed) return std::string("a file could not be read");
+        if (readFailed) return Failure{"a file could not be read"};
         w.End();
-        return std::string();
+        return {};
     });
     // No file to write into: the files' faults still come first.
     if (!produced) readFailed = !WriteFeatures(files, nullptr, options);
     if (readFailed) return kExitFailed;
-    if (!error.empty()) {
-        PrintError("export", out + ": " + error);
+    if (!saved.Ok()) {
+        PrintError("export", out + ": " + saved.Reason());
         return kExitFailed;
     }
     return kExitOk;
@@ -227,7 +227,7 @@ int RunExport(const std::vector<std::string>& args) {
     for (const auto& name : files) {
         loaded.push_back(LoadDataFile(name));
         const LoadedDataFile& f = loaded.back();
-        if (!f.result.ok) {
+        if (!f.result.Ok()) {
             PrintError("export", FailureText(name, f.result));
             failed = true;
         } else if (f.kind == DataFileKind::Area) {
@@ -240,8 +240,8 @@ int RunExport(const std::vector<std::string>& args) {
     exportOptions.curves = curves;
     const ExchangeResult r = ExportSurveys(sources, out, exportOptions);
     for (const auto& note : r.notes) std::cerr << "export: note: " << note << "\n";
-    if (!r.ok) {
-        PrintError("export", outName + ": " + r.error);
+    if (!r.Ok()) {
+        PrintError("export", outName + ": " + r.Reason());
         return kExitFailed;
     }
     return kExitOk;

@@ -89,8 +89,8 @@ int RunImport(const std::vector<std::string>& args) {
         }
         ReadRecords r = ReadExchangeFile(f, options);
         for (const auto& note : r.result.notes) std::cerr << "import: note: " << note << "\n";
-        if (!r.result.ok) {
-            PrintError("import", database ? shown + ": " + r.result.error : r.result.error);
+        if (!r.result.Ok()) {
+            PrintError("import", database ? shown + ": " + r.result.Reason() : r.result.Reason());
             return kExitFailed;
         }
         for (auto& rec : r.records) records.push_back(std::move(rec));
@@ -99,15 +99,15 @@ int RunImport(const std::vector<std::string>& args) {
     InitialiseSurvey(data);
     const FitResult fit = FitRecords(data, records, takeWhatFits);
     for (const auto& note : fit.notes) std::cerr << "import: note: " << note << "\n";
-    if (!fit.ok) {
-        PrintError("import", fit.error);
+    if (!fit.Ok()) {
+        PrintError("import", fit.Reason());
         for (const auto& l : fit.leftOut) std::cerr << "  does not fit: " << l << "\n";
         return kExitFailed;
     }
     for (const auto& l : fit.leftOut) std::cerr << "import: left out: " << l << "\n";
     const ViewRange view = ViewAround(data);
     const FileResult saved = SaveProjectFile(out, data, view);
-    if (!saved.ok) {
+    if (!saved.Ok()) {
         PrintError("import", out + ": " + saved.Reason());
         return kExitFailed;
     }

@@ -74,7 +74,7 @@ int RunPrint(const std::vector<std::string>& args) {
     bool viewRead = false;
     if (!project.empty()) {
         const FileResult r = OpenProjectFile(project, state.survey, state.view);
-        if (!r.ok) {
+        if (!r.Ok()) {
             PrintError("print", FailureText(project, r));
             return kExitUsage;
         }
@@ -98,19 +98,19 @@ int RunPrint(const std::vector<std::string>& args) {
     const std::filesystem::path target(o.out);
     std::filesystem::path part = target;
     part += ".part";
-    PrinterFault fault;
+    Status fault;
     {
         const std::unique_ptr<QtPrinter> printer = QtPrinter::PdfFile(QString::fromStdString(part.string()));
         fault = PrintMap(state, *printer, printer->Surface(), MapFont().family().toStdString());
     }
     std::error_code ec;
-    if (!fault) {
+    if (fault.Ok()) {
         std::filesystem::rename(part, target, ec);
-        if (ec) fault = "cannot write " + o.out + ": " + ec.message();
+        if (ec) fault = Failure{"cannot write " + o.out + ": " + ec.message()};
     }
-    if (fault) {
+    if (!fault.Ok()) {
         if (std::filesystem::is_regular_file(part, ec)) std::filesystem::remove(part, ec);
-        PrintError("print", std::string(kPrinterMessageTitle) + ": " + *fault);
+        PrintError("print", std::string(kPrinterMessageTitle) + ": " + fault.Reason());
         return kExitFailed;
     }
     std::cout << "wrote " << o.out << " (1 landscape A4 page, " << state.terrain.MeshCount() << " meshes): "

@@ -95,8 +95,8 @@ int RunRender(const std::vector<std::string>& args) {
     DrawMeshLines(view, canvas, surface, meshText[0] - '0');
 
     const QImage& image = surface.Image();
-    if (const std::string error = SavePng(image, o.out); !error.empty()) {
-        PrintError("render", "cannot write " + o.out + ": " + error);
+    if (const Status saved = SavePng(image, o.out); !saved.Ok()) {
+        PrintError("render", "cannot write " + o.out + ": " + saved.Reason());
         return kExitFailed;
     }
     std::cout << "wrote " << o.out << " (" << image.width() << " x " << image.height() << " pixels, "

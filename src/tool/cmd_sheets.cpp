@@ -117,10 +117,10 @@ int RunBuild(const std::vector<std::string>& args) {
         written << sheet.file << "  " << meshes.size() << " records, " << bytes.size() << " bytes\n";
     }
     CreatedFolders folders;
-    std::string error = folders.Create(outDir);
-    if (error.empty()) error = SaveFilesTogether(files);
-    if (!error.empty()) {
-        PrintError("sheets", "cannot write the sheets in " + outDir + ": " + error + "; nothing written");
+    Status saved = folders.Create(outDir);
+    if (saved.Ok()) saved = SaveFilesTogether(files);
+    if (!saved.Ok()) {
+        PrintError("sheets", "cannot write the sheets in " + outDir + ": " + saved.Reason() + "; nothing written");
         return kExitFailed;
     }
     folders.Keep();
@@ -325,8 +325,8 @@ int RunPicture(const std::vector<std::string>& args) {
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x)
             if (qGray(canvas.pixel(x, y)) < 128) mono.setPixel(x, y, 1);
-    if (const std::string error = SavePng(mono, outFile); !error.empty()) {
-        PrintError("sheets", "cannot write " + outFile + ": " + error);
+    if (const Status saved = SavePng(mono, outFile); !saved.Ok()) {
+        PrintError("sheets", "cannot write " + outFile + ": " + saved.Reason());
         return kExitFailed;
     }
     std::cout << "wrote " << outFile << " (" << kPictureWidth << " x " << kPictureHeight << ")\n";

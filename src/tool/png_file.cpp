@@ -30,16 +30,16 @@ bool SamePixels(const QImage& back, const QImage& drawn) {
 
 }  // namespace
 
-std::string SavePng(const QImage& image, const std::string& path) {
+Status SavePng(const QImage& image, const std::string& path) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) return "the picture could not be encoded as PNG";
+        if (!image.save(&buffer, "PNG")) return Failure{"the picture could not be encoded as PNG"};
     }
     QImage back;
     if (!back.loadFromData(bytes, "PNG") || !SamePixels(back, image))
-        return "the encoded picture does not read back as drawn";
+        return Failure{"the encoded picture does not read back as drawn"};
     return SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 

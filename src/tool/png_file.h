@@ -6,10 +6,11 @@
 #include <QImage>
 #include <string>
 
+#include "base/status.h"
+
 namespace tundrix::tool {
 
-// Returns an empty string on success, else what went wrong; on failure the
-// file at `path` is as it was.
-std::string SavePng(const QImage& image, const std::string& path);
+// On failure the file at `path` is as it was.
+Status SavePng(const QImage& image, const std::string& path);
 
 }  // namespace tundrix::tool

@@ -19,7 +19,7 @@ void PrintError(const std::string& command, const std::string& message) {
 }
 
 std::string FailureText(const std::string& name, const FileResult& result) {
-    if (!result.error.empty()) return name + ": " + result.error;
+    if (!result.whole.Ok()) return name + ": " + result.whole.Reason();
     return name + ":" + std::to_string(result.fault.line) + ": " + result.Reason();
 }
 
@@ -61,7 +61,7 @@ bool ParseSheetSelection(const std::string& text, std::array<bool, kSheetCount>&
 
 bool ReadAreaOption(const std::string& command, const std::string& path, ViewRange& view) {
     const FileResult r = OpenAreaFile(path, view);
-    if (!r.ok) {
+    if (!r.Ok()) {
         PrintError(command, FailureText(path, r));
         return false;
     }

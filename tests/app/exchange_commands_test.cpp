@@ -30,7 +30,7 @@ TEST_F(ImportCommand, AddsEveryKindAsOneUndoStep) {
         Record(RecordKind::Line, {{141.35, 43.07}, {141.36, 43.08}, {141.37, 43.07}}, "林道"), point,
         Record(RecordKind::Text, {{141.36, 43.075}}, "観測所")};
     const ImportOutcome r = ImportRecords(state, records, false);
-    ASSERT_TRUE(r.fit.ok) << r.fit.error;
+    ASSERT_TRUE(r.fit.Ok()) << r.fit.Reason();
     EXPECT_TRUE(r.outcome.redraw);
     EXPECT_EQ(state.survey.points.At(1).description, "沢");
     EXPECT_EQ(state.survey.lines.At(1).relayCount(), 1);
@@ -51,7 +51,7 @@ TEST_F(ImportCommand, AddsEveryKindAsOneUndoStep) {
     EXPECT_EQ(state.survey.itemLabels, after.itemLabels);
 
     // A second import appends; one undo takes back only it.
-    ASSERT_TRUE(ImportRecords(state, {Record(RecordKind::Point, {{141.4, 43.1}}, "二")}, false).fit.ok);
+    ASSERT_TRUE(ImportRecords(state, {Record(RecordKind::Point, {{141.4, 43.1}}, "二")}, false).fit.Ok());
     EXPECT_EQ(state.survey.pointCount(), 2);
     Undo(state);
     EXPECT_EQ(state.survey.points.Raw(), after.points.Raw());
@@ -62,7 +62,7 @@ TEST_F(ImportCommand, ARefusedImportChangesNothing) {
     const ImportOutcome r = ImportRecords(
         state, {Record(RecordKind::Point, {{141.35, 43.07}}, "ok"), Record(RecordKind::Point, {{10.0, 43.0}}, "far")},
         false);
-    EXPECT_FALSE(r.fit.ok);
+    EXPECT_FALSE(r.fit.Ok());
     EXPECT_TRUE(r.outcome.beep);
     EXPECT_NE(r.message.find("何も取り込みませんでした"), std::string::npos);
     EXPECT_EQ(state.survey.points.Raw(), before.points.Raw());

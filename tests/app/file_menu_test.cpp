@@ -166,7 +166,7 @@ TEST_F(FileMenu, SaveWithNoProjectPathIsSaveAsThenWritesThereWithoutAsking) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(Path("ab.tdx"), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(Path("ab.tdx"), read, view).Ok());
     EXPECT_EQ(read.points.At(2).description, "沢");
     EXPECT_EQ(read.itemLabels[0], "水深");
 }
@@ -271,7 +271,7 @@ TEST_F(FileMenu, NewStartsABlankDataSetInAreaModeWithDefaultLabels) {
 TEST_F(FileMenu, AProjectReadInPartKeepsWhatWasReadAndGetsNoProjectPath) {
     // The header, the area and the line section read; the file ends after
     // the point section's header line.
-    ASSERT_TRUE(SaveProjectFile(Path("good.tdx"), state.survey, state.view).ok);
+    ASSERT_TRUE(SaveProjectFile(Path("good.tdx"), state.survey, state.view).Ok());
     std::ifstream in(Path("good.tdx"), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t end = 0;
@@ -334,9 +334,9 @@ TEST_F(FileMenu, AFailedSaveBeepsAndNamesTheFileAndTheReason) {
 }
 
 TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
-    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), SurveyData{}, state.view).ok);
+    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), SurveyData{}, state.view).Ok());
     // A point file holds a placed point: its header alone would not read back.
-    ASSERT_TRUE(SavePointFile(Path("other.pdt"), state.survey).ok);
+    ASSERT_TRUE(SavePointFile(Path("other.pdt"), state.survey).Ok());
     SurveyData blank;
     InitialiseSurvey(blank);
     const SurveyData placed = Snapshot(state.survey);
@@ -357,7 +357,7 @@ TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
         SurveyData read;
         InitialiseSurvey(read);
         ViewRange view;
-        ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).ok);
+        ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).Ok());
         EXPECT_EQ(read.points.At(1), placed.points.At(1));
         EXPECT_EQ(read.points.At(2), placed.points.At(2));
         EXPECT_EQ(read.itemLabels[0], "水深");
@@ -386,10 +386,10 @@ TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
     text.position = PositionFromGrid("644142", 30, 30);
     text.text = "別の文字";
     other.texts.Assign({text});
-    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), other, state.view).ok);
-    ASSERT_TRUE(SaveLineFile(Path("other.ldt"), other).ok);
-    ASSERT_TRUE(SavePointFile(Path("other.pdt"), other).ok);
-    ASSERT_TRUE(SaveTextFile(Path("other.tdt"), other).ok);
+    ASSERT_TRUE(SaveProjectFile(Path("other.tdx"), other, state.view).Ok());
+    ASSERT_TRUE(SaveLineFile(Path("other.ldt"), other).Ok());
+    ASSERT_TRUE(SavePointFile(Path("other.pdt"), other).Ok());
+    ASSERT_TRUE(SaveTextFile(Path("other.tdt"), other).Ok());
     struct Command {
         FileCommand command;
         const char* file;  // what its dialog answers; none for New
@@ -456,7 +456,7 @@ TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
                 SurveyData read;
                 InitialiseSurvey(read);
                 ViewRange view;
-                ASSERT_TRUE(OpenProjectFile(Path(a.savedTo), read, view).ok);
+                ASSERT_TRUE(OpenProjectFile(Path(a.savedTo), read, view).Ok());
                 EXPECT_EQ(read.points.At(1), placed.points.At(1));
             }
             if (a.then == Then::Stops) {
@@ -483,7 +483,7 @@ TEST_F(FileMenu, NothingIsAskedWithoutUnsavedChangesNorBeforeCommandsThatDropNot
 }
 
 TEST_F(FileMenu, ARecoveryFileOpensAsAProjectWithNoPath) {
-    ASSERT_TRUE(SaveProjectFile(Path("kept.tdx"), state.survey, state.view).ok);
+    ASSERT_TRUE(SaveProjectFile(Path("kept.tdx"), state.survey, state.view).Ok());
     state.projectPath = Path("old.tdx");
     InitialiseSurvey(state.survey);
     const FileCommandOutcome out = OpenRecoveryFile(state, Path("kept.tdx"));

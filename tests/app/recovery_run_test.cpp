@@ -86,7 +86,9 @@ TEST_F(RecoveryRunTest, ASessionEndingWithUnsavedChangesIsOfferedAtTheNextStart)
         run.End(state);
         const std::optional<std::filesystem::path> offer = Make().Start(state.survey);
         ASSERT_EQ(offer.has_value(), c.offered);
-        if (offer) EXPECT_EQ(*offer, run.Files().Files().back());
+        if (offer) {
+            EXPECT_EQ(*offer, run.Files().Files().back());
+        }
         for (const auto& f : run.Files().Files()) std::filesystem::remove(f);
     }
 }

@@ -68,7 +68,7 @@ TEST_F(RecoveryTest, KeepsChangesAtMostEveryThirtySecondsAndAlwaysBeforeADiscard
 
     PlaceAnother();
     const RecoveryWrite first = r.Keep(state);
-    ASSERT_TRUE(first.written) << first.error;
+    ASSERT_TRUE(first.written) << first.Reason();
     EXPECT_EQ(first.file.parent_path(), dir.Path());
     now += seconds(5);
     EXPECT_FALSE(r.Keep(state).written);  // the same data: already kept
@@ -90,7 +90,7 @@ TEST_F(RecoveryTest, KeepsChangesAtMostEveryThirtySecondsAndAlwaysBeforeADiscard
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(r.Files().back(), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(r.Files().back(), read, view).Ok());
     ASSERT_EQ(read.pointCount(), 3);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(read.points.At(i), state.survey.points.At(i));
 
@@ -110,12 +110,12 @@ TEST_F(RecoveryTest, DataWithNoDisplayRangeYetIsKeptWithTheRangeAroundIt) {
     state.view = ViewRange{};
     PlaceAnother();
     const RecoveryWrite w = r.KeepBeforeDiscard(state);
-    ASSERT_TRUE(w.written) << w.error;
+    ASSERT_TRUE(w.written) << w.Reason();
     ASSERT_TRUE(fs::is_regular_file(w.file));
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(w.file, read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(w.file, read, view).Ok());
     ASSERT_EQ(read.pointCount(), 1);
     EXPECT_EQ(read.points.At(1), state.survey.points.At(1));
     EXPECT_EQ(view.lowerLeftCode, "644142");
@@ -227,10 +227,10 @@ TEST_F(RecoveryTest, AFolderThatCannotBeMadeIsReportedAndTriedAgainLater) {
     PlaceAnother();
     const RecoveryWrite w = r.Keep(state);
     EXPECT_FALSE(w.written);
-    EXPECT_FALSE(w.error.empty());
+    EXPECT_FALSE(w.Reason().empty());
     EXPECT_FALSE(r.Keep(state).written);  // not tried again at once
     now += seconds(30);
-    EXPECT_FALSE(r.Keep(state).error.empty());
+    EXPECT_FALSE(r.Keep(state).Reason().empty());
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ protected:
     // The hill as a point file in the program's folder, and in the program.
     std::filesystem::path LoadHill() {
         const std::filesystem::path file = state.programFolder / "hill.pdt";
-        EXPECT_TRUE(SavePointFile(file, HillPoints()).ok);
-        EXPECT_TRUE(OpenPointFile(file, state.survey).ok);
+        EXPECT_TRUE(SavePointFile(file, HillPoints()).Ok());
+        EXPECT_TRUE(OpenPointFile(file, state.survey).Ok());
         ResetContourUse(state.survey);
         main->RedrawMap();
         return file;
@@ -205,7 +205,7 @@ TEST_F(ContourWindow, OpensCentredReopensWhereItWasClosedAndClosesWithTheProgram
 TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile) {
     const std::filesystem::path points = LoadHill();
     const std::filesystem::path area = state.programFolder / "view.map";
-    ASSERT_TRUE(SaveAreaFile(area, state.view).ok);
+    ASSERT_TRUE(SaveAreaFile(area, state.view).Ok());
     const int linesBefore = state.survey.lineCount();
 
     main->mnuMakeLine->trigger();
@@ -246,7 +246,7 @@ TEST_F(ContourWindow, ARunFromTheWindowMakesTheLinesTheToolMakesFromTheSameFile)
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), log);
     const LoadedDataFile written = LoadDataFile(out);
-    ASSERT_TRUE(written.result.ok);
+    ASSERT_TRUE(written.result.Ok());
     std::vector<SurveyLine> fromTool;
     for (const SurveyLine& l : written.data.lines.Raw())
         if (isPlaced(l)) fromTool.push_back(l);

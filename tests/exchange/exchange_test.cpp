@@ -66,13 +66,13 @@ SurveyData ImportFiles(const std::vector<std::filesystem::path>& files, const Im
     std::vector<ImportedRecord> all;
     for (const auto& f : files) {
         ReadRecords r = ReadExchangeFile(f.string(), options);
-        EXPECT_TRUE(r.result.ok) << r.result.error;
+        EXPECT_TRUE(r.result.Ok()) << r.result.Reason();
         for (auto& rec : r.records) all.push_back(std::move(rec));
     }
     SurveyData d;
     InitialiseSurvey(d);
     const FitResult fit = FitRecords(d, all, false);
-    EXPECT_TRUE(fit.ok) << fit.error;
+    EXPECT_TRUE(fit.Ok()) << fit.Reason();
     return d;
 }
 
@@ -120,7 +120,7 @@ TEST(Exchange, EveryFormatReadsBackTheSameRecords) {
         options.format = c.format;
         options.zone = c.zone;
         const ExchangeResult written = ExportSurveys({{&source, "sample.tdx"}}, (dir / c.file).string(), options);
-        ASSERT_TRUE(written.ok) << written.error;
+        ASSERT_TRUE(written.Ok()) << written.Reason();
         std::vector<std::filesystem::path> files;
         for (const char* f : c.readBack) files.push_back(dir / f);
         ImportOptions in;
@@ -172,17 +172,17 @@ TEST(Exchange, AFailedExportLeavesNoOutputAndKeepsWhatWasThere) {
         std::ofstream(dir / "out_points.shp") << "old";
     }
     const ExchangeResult r = ExportSurveys({{&source, "s"}}, (dir / "out.shp").string(), options);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "out_lines.shp"));
     std::ifstream old(dir / "out_points.shp");
     std::string text((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "old");
     // sima needs a zone; kml cannot take one.
     options.format = ExchangeFormat::Sima;
-    EXPECT_FALSE(ExportSurveys({{&source, "s"}}, (dir / "x.sim").string(), options).ok);
+    EXPECT_FALSE(ExportSurveys({{&source, "s"}}, (dir / "x.sim").string(), options).Ok());
     options.format = ExchangeFormat::Kml;
     options.zone = 12;
-    EXPECT_FALSE(ExportSurveys({{&source, "s"}}, (dir / "x.kml").string(), options).ok);
+    EXPECT_FALSE(ExportSurveys({{&source, "s"}}, (dir / "x.kml").string(), options).Ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "x.sim"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.kml"));
 }
@@ -226,9 +226,9 @@ TEST(Exchange, BadInputIsRefusedWithTheFileAndPlace) {
         ImportOptions options;
         options.zone = c.zone;
         const ReadRecords r = ReadExchangeFile((dir / c.file).string(), options);
-        EXPECT_FALSE(r.result.ok);
+        EXPECT_FALSE(r.result.Ok());
         EXPECT_TRUE(r.records.empty());
-        EXPECT_NE(r.result.error.find(c.says), std::string::npos) << r.result.error;
+        EXPECT_NE(r.result.Reason().find(c.says), std::string::npos) << r.result.Reason();
     }
 }
 
@@ -268,13 +268,13 @@ TEST(Exchange, CsvReaderTakesQuotesEncodingsAndNamedColumns) {
     ImportOptions options;
     options.columns = "2,3,1";
     const ReadRecords r = ReadExchangeFile((dir / "sjis.csv").string(), options);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.Ok()) << r.result.Reason();
     ASSERT_EQ(r.records.size(), 1u);
     EXPECT_EQ(r.records[0].description, "a,b");
     ASSERT_EQ(r.records[0].fields.size(), 1u);
     EXPECT_EQ(r.records[0].fields[0], (std::pair<std::string, std::string>("備考", "一\r\n二")));
     // Without --columns the header names no place.
-    EXPECT_FALSE(ReadExchangeFile((dir / "sjis.csv").string(), {}).result.ok);
+    EXPECT_FALSE(ReadExchangeFile((dir / "sjis.csv").string(), {}).result.Ok());
 }
 
 TEST(Exchange, ThinningKeepsTheEndsAndTheCorners) {
@@ -304,13 +304,13 @@ TEST(Exchange, ImportFitsTheLimitsAllOrNothing) {
     SurveyData d;
     InitialiseSurvey(d);
     FitResult r = FitRecords(d, {point, emoji, offMap}, false);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.leftOut.size(), 2u);
-    EXPECT_NE(r.error.find("f.csv:3"), std::string::npos) << r.error;
+    EXPECT_NE(r.Reason().find("f.csv:3"), std::string::npos) << r.Reason();
     EXPECT_FALSE(isPlaced(d.points.At(1)));  // nothing half-imported
 
     r = FitRecords(d, {point, emoji, offMap, track}, true);
-    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.Ok());
     EXPECT_EQ(r.pointsAdded, 1);
     EXPECT_EQ(r.linesAdded, 1);
     EXPECT_EQ(d.pointCount(), 1);
@@ -321,11 +321,11 @@ TEST(Exchange, ImportFitsTheLimitsAllOrNothing) {
     SurveyData full;
     InitialiseSurvey(full);
     std::vector<ImportedRecord> many(kMaxRecords, point);
-    ASSERT_TRUE(FitRecords(full, many, false).ok);
+    ASSERT_TRUE(FitRecords(full, many, false).Ok());
     EXPECT_EQ(full.pointCount(), kMaxRecords);
     r = FitRecords(full, {point}, false);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("32767"), std::string::npos) << r.error;
+    EXPECT_FALSE(r.Ok());
+    EXPECT_NE(r.Reason().find("32767"), std::string::npos) << r.Reason();
 }
 
 TEST(Exchange, FieldsGoToTheirLabelElseAFreeItem) {
@@ -335,7 +335,7 @@ TEST(Exchange, FieldsGoToTheirLabelElseAFreeItem) {
     ImportedRecord p;
     p.vertices = {{141.35, 43.07}};
     p.fields = {{"標高", "10"}, {"樹種", "トドマツ"}, {"空", ""}};
-    ASSERT_TRUE(FitRecords(d, {p}, false).ok);
+    ASSERT_TRUE(FitRecords(d, {p}, false).Ok());
     EXPECT_EQ(d.itemLabels[1], "樹種");
     EXPECT_EQ(d.itemLabels[2], "項目3");  // a field with no value takes no item
     EXPECT_EQ(d.points.At(1).items[0], "10");

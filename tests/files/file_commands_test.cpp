@@ -51,8 +51,8 @@ void ExpectFailedSavesKeepOldFiles(const std::filesystem::path& dir, const Surve
         if (provoke) provoke();
         const FileResult r = k.save(target, data, view);
         if (restore) restore();
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.empty());
+        EXPECT_FALSE(r.Ok());
+        EXPECT_FALSE(r.Reason().empty());
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(EntriesIn(dir), entries);
     }
@@ -77,7 +77,7 @@ TEST(SafeSave, LongNamesStillSave) {
     ScratchDir dir;
     const auto target = dir / (std::string(250, 'n') + ".tdx");
     WriteBytes(target, "old\r\n");
-    EXPECT_TRUE(SaveProjectFile(target, ExampleData(), ExampleView()).ok);
+    EXPECT_TRUE(SaveProjectFile(target, ExampleData(), ExampleView()).Ok());
     EXPECT_NE(ReadBytes(target), "old\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
@@ -88,7 +88,7 @@ TEST(SafeSave, NoFolderBesideTheTargetFailsCleanly) {
     ScratchDir dir;
     WriteBytes(dir / "plain", "old\r\n");
     const FileResult r = SaveProjectFile(dir / "plain" / "x.tdx", ExampleData(), ExampleView());
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(ReadBytes(dir / "plain"), "old\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
@@ -97,7 +97,7 @@ TEST(SafeSave, SavingThroughALinkUpdatesTheFileItNames) {
     ScratchDir dir;
     WriteBytes(dir / "real.tdt", "old\r\n");
     std::filesystem::create_symlink("real.tdt", dir / "link.tdt");
-    ASSERT_TRUE(SaveTextFile(dir / "link.tdt", ExampleData()).ok);
+    ASSERT_TRUE(SaveTextFile(dir / "link.tdt", ExampleData()).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tdt"));
     EXPECT_NE(ReadBytes(dir / "real.tdt"), "old\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
@@ -109,7 +109,7 @@ TEST(SafeSave, AReadOnlyFileIsNotReplaced) {
     const auto target = dir / "locked.pdt";
     WriteBytes(target, "old\r\n");
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
-    EXPECT_FALSE(SavePointFile(target, ExampleData()).ok);
+    EXPECT_FALSE(SavePointFile(target, ExampleData()).Ok());
     EXPECT_EQ(ReadBytes(target), "old\r\n");
 }
 
@@ -120,7 +120,7 @@ TEST(SafeSave, ALineWithMoreRelayPointsThanTheCountHoldsIsNotSaved) {
     WriteBytes(target, "old\r\n");
     SurveyData d = ExampleData();
     d.lines.At(1).relayPoints.assign(40000, GeoPoint{5089000, 1550900});
-    EXPECT_FALSE(SaveLineFile(target, d).ok);
+    EXPECT_FALSE(SaveLineFile(target, d).Ok());
     EXPECT_EQ(ReadBytes(target), "old\r\n");
 }
 
@@ -155,7 +155,7 @@ TEST(SafeSave, SuccessfulSaveReplacesTheFileAndKeepsItsPermissions) {
     const auto target = dir / "a.tdt";
     WriteBytes(target, "old\r\n");
     std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_TRUE(SaveTextFile(target, ExampleData()).ok);
+    ASSERT_TRUE(SaveTextFile(target, ExampleData()).Ok());
     EXPECT_EQ(ReadBytes(target), ReadBytes(DataPath("example.tdt")));
     EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -170,18 +170,18 @@ TEST(ProjectFile, CsvNameStillHoldsTheFullPointLayoutAndReadsBack) {
     const SurveyData src = ExampleData();
     for (const char* name : {"project.csv", "project.CSV"}) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(SaveProjectFile(dir / name, src, ExampleView()).ok);
+        ASSERT_TRUE(SaveProjectFile(dir / name, src, ExampleView()).Ok());
         EXPECT_EQ(ReadBytes(dir / name), ReadBytes(DataPath("example.tdx")));
         SurveyData back;
         InitialiseSurvey(back);
         ViewRange v;
         const FileResult r = OpenProjectFile(dir / name, back, v);
-        ASSERT_TRUE(r.ok) << r.fault.line << ": " << r.Reason();
+        ASSERT_TRUE(r.Ok()) << r.fault.line << ": " << r.Reason();
         EXPECT_EQ(back.points.Raw(), PlacedOnly(src.points));
         EXPECT_EQ(back.texts.Raw(), PlacedOnly(src.texts));
     }
     // The single-kind point commands still choose the layout by extension.
-    ASSERT_TRUE(SavePointFile(dir / "points.csv", src).ok);
+    ASSERT_TRUE(SavePointFile(dir / "points.csv", src).Ok());
     EXPECT_EQ(ReadBytes(dir / "points.csv"), ReadBytes(DataPath("example.csv")));
 }
 
@@ -199,7 +199,7 @@ TEST(ProjectFile, OpenStopsAtTheFirstFailingSectionAndKeepsWhatWasRead) {
     d.itemLabels[0] = "old";
     ViewRange v;
     const FileResult r = OpenProjectFile(dir / "broken.tdx", d, v);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.fault.line, 16);
     EXPECT_TRUE(SameView(v, ExampleView()));
     EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
@@ -213,7 +213,7 @@ TEST(ProjectFile, OpenStopsAtTheFirstFailingSectionAndKeepsWhatWasRead) {
     d = RandomSurvey(8).Make(3, 3, 3);
     ViewRange v2 = ExampleView();
     v2.span = 777;
-    EXPECT_FALSE(OpenProjectFile(dir / "header.tdx", d, v2).ok);
+    EXPECT_FALSE(OpenProjectFile(dir / "header.tdx", d, v2).Ok());
     EXPECT_EQ(v2.span, 777);
     EXPECT_EQ(d.lineCount() + d.pointCount() + d.textCount(), 3);
     EXPECT_FALSE(isPlaced(d.lines.At(1)));
@@ -225,16 +225,16 @@ TEST(ProjectFile, FileThatCannotBeOpenedChangesNothing) {
     SurveyData d = before;
     ViewRange v = ExampleView();
     const auto missing = dir / "missing.tdx";
-    EXPECT_FALSE(OpenProjectFile(missing, d, v).ok);
-    EXPECT_FALSE(OpenLineFile(dir / "missing.ldt", d).ok);
-    EXPECT_FALSE(OpenPointFile(dir / "missing.pdt", d).ok);
-    EXPECT_FALSE(OpenTextFile(dir / "missing.tdt", d).ok);
-    EXPECT_FALSE(OpenAreaFile(dir / "missing.map", v).ok);
+    EXPECT_FALSE(OpenProjectFile(missing, d, v).Ok());
+    EXPECT_FALSE(OpenLineFile(dir / "missing.ldt", d).Ok());
+    EXPECT_FALSE(OpenPointFile(dir / "missing.pdt", d).Ok());
+    EXPECT_FALSE(OpenTextFile(dir / "missing.tdt", d).Ok());
+    EXPECT_FALSE(OpenAreaFile(dir / "missing.map", v).Ok());
     // A folder chosen as a file once threw out of the reader.
     std::filesystem::create_directory(dir / "folder.ldt");
     const FileResult folder = OpenLineFile(dir / "folder.ldt", d);
-    EXPECT_FALSE(folder.ok);
-    EXPECT_FALSE(folder.error.empty());
+    EXPECT_FALSE(folder.Ok());
+    EXPECT_FALSE(folder.whole.Ok());
     EXPECT_EQ(d.lines.Raw(), before.lines.Raw());
     EXPECT_EQ(d.points.Raw(), before.points.Raw());
     EXPECT_EQ(d.texts.Raw(), before.texts.Raw());
@@ -281,9 +281,9 @@ TEST(AreaFile, OpenTakesOnlyARangeTheMapCanShow) {
         WriteBytes(dir / "a.map", bytes);
         ViewRange v = before;
         const FileResult r = OpenAreaFile(dir / "a.map", v);
-        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.Ok(), c.ok);
         EXPECT_EQ(r.fault.line, c.faultLine) << r.fault.reason;
-        EXPECT_TRUE(r.error.empty());
+        EXPECT_TRUE(r.whole.Ok());
         switch (c.after) {
             case After::Taken:
                 EXPECT_EQ(v.span, 12000);
@@ -296,14 +296,14 @@ TEST(AreaFile, OpenTakesOnlyARangeTheMapCanShow) {
                 break;
         }
         // The range was taken unless the read failed or met no magic.
-        EXPECT_EQ(r.ok && AreaRangeTaken(r.fault), c.after == After::Taken);
+        EXPECT_EQ(r.Ok() && AreaRangeTaken(r.fault), c.after == After::Taken);
     }
 }
 
 TEST(ProjectFile, UnplacedRecordsAreNeitherWrittenNorCounted) {
     ScratchDir dir;
     SurveyData d = ExampleData();  // each collection: one placed, one unplaced
-    ASSERT_TRUE(SaveProjectFile(dir / "a.tdx", d, ExampleView()).ok);
+    ASSERT_TRUE(SaveProjectFile(dir / "a.tdx", d, ExampleView()).Ok());
     auto in = TextLineReader(dir / "a.tdx");
     std::string header;
     ASSERT_TRUE(in.ReadLine(header));

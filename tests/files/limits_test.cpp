@@ -31,15 +31,15 @@ TEST(Limits, ThirtyTwoThousandSevenHundredSixtySevenRecords) {
     SurveyData d;
     InitialiseSurvey(d);
     FileResult r = OpenPointFile(dir / "full.pdt", d);
-    ASSERT_TRUE(r.ok) << r.Reason();
+    ASSERT_TRUE(r.Ok()) << r.Reason();
     EXPECT_EQ(d.pointCount(), kMaxRecords);
     // The collection at its limit saves and reads back.
-    ASSERT_TRUE(SavePointFile(dir / "again.pdt", d).ok);
+    ASSERT_TRUE(SavePointFile(dir / "again.pdt", d).Ok());
     EXPECT_EQ(ReadBytes(dir / "again.pdt"), ReadBytes(dir / "full.pdt"));
 
     WriteBytes(dir / "over.pdt", PointFileOf(kMaxRecords + 1));
     r = OpenPointFile(dir / "over.pdt", d);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.fault.line, kMaxRecords + 2);
     EXPECT_EQ(r.fault.reason, "more than 32767 points");
 }
@@ -48,17 +48,17 @@ TEST(Limits, ThirtyTwoThousandSevenHundredSixtySevenRelayPoints) {
     ScratchDir dir;
     SurveyData d = ExampleData();
     d.lines.At(1).relayPoints.assign(kMaxRecords, GeoPoint{5089000, 1550900});
-    ASSERT_TRUE(SaveLineFile(dir / "relay.ldt", d).ok);
+    ASSERT_TRUE(SaveLineFile(dir / "relay.ldt", d).Ok());
     SurveyData back;
     InitialiseSurvey(back);
-    ASSERT_TRUE(OpenLineFile(dir / "relay.ldt", back).ok);
+    ASSERT_TRUE(OpenLineFile(dir / "relay.ldt", back).Ok());
     EXPECT_EQ(back.lines.At(1).relayPoints, d.lines.At(1).relayPoints);
 
     // One more would wrap the 16-bit count: refused, with the reason.
     d.lines.At(1).relayPoints.push_back(GeoPoint{5089000, 1550900});
     const FileResult r = SaveLineFile(dir / "relay.ldt", d);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "a line holds 32768 relay points, more than 32767");
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Reason(), "a line holds 32768 relay points, more than 32767");
 }
 
 TEST(Limits, ALineOfSeveralMegabytesIsRefusedWithAMessage) {
@@ -69,7 +69,7 @@ TEST(Limits, ALineOfSeveralMegabytesIsRefusedWithAMessage) {
     SurveyData d;
     InitialiseSurvey(d);
     const FileResult r = OpenPointFile(dir / "long.pdt", d);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.fault.line, 3);
     EXPECT_EQ(r.fault.reason, "a line longer than 1048576 bytes");
 }

@@ -50,9 +50,9 @@ private:
 TEST(SaveFileAtomically, ReplacesOnSuccessAndLeavesTheOldFileOnFailure) {
     ScratchDir dir;
     const auto target = dir / "data.pdt";
-    ASSERT_EQ(SaveFileAtomically(target, "old\r\n"), "");
+    ASSERT_TRUE(SaveFileAtomically(target, "old\r\n").Ok());
     EXPECT_EQ(ReadBytes(target), "old\r\n");
-    ASSERT_EQ(SaveFileAtomically(target, "new\r\n"), "");
+    ASSERT_TRUE(SaveFileAtomically(target, "new\r\n").Ok());
     EXPECT_EQ(ReadBytes(target), "new\r\n");
     // Only the target is left in the folder: no temporary file stays behind.
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
@@ -60,10 +60,10 @@ TEST(SaveFileAtomically, ReplacesOnSuccessAndLeavesTheOldFileOnFailure) {
     // A target that is a folder cannot be replaced: the save fails and the
     // folder is untouched.
     std::filesystem::create_directory(dir / "folder.pdt");
-    EXPECT_NE(SaveFileAtomically(dir / "folder.pdt", "x"), "");
+    EXPECT_FALSE(SaveFileAtomically(dir / "folder.pdt", "x").Ok());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.pdt"));
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
-    EXPECT_NE(SaveFileAtomically(dir / "missing" / "x.pdt", "x"), "");
+    EXPECT_FALSE(SaveFileAtomically(dir / "missing" / "x.pdt", "x").Ok());
 }
 
 // Saving over a pipe or a device node once replaced the node with a regular
@@ -84,7 +84,7 @@ TEST(SaveFileAtomically, SpecialFilesAreRefusedAndKept) {
     if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        const std::string error = SaveFileAtomically(dir / name, "bytes\r\n");
+        const std::string error = SaveFileAtomically(dir / name, "bytes\r\n").Reason();
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::is_regular_file(dir / name));
     }
@@ -100,18 +100,18 @@ TEST(SaveFileAtomically, ALinkStaysALinkAndADanglingOneGetsItsFile) {
     std::filesystem::create_directory(dir / "real");
     std::filesystem::create_symlink("real/data.tdt", dir / "link.tdt");
     std::filesystem::create_symlink("link.tdt", dir / "second.tdt");  // a link to a link
-    ASSERT_EQ(SaveFileAtomically(dir / "second.tdt", "first\r\n"), "");
+    ASSERT_TRUE(SaveFileAtomically(dir / "second.tdt", "first\r\n").Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tdt"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "second.tdt"));
     EXPECT_EQ(ReadBytes(dir / "real" / "data.tdt"), "first\r\n");
-    ASSERT_EQ(SaveFileAtomically(dir / "link.tdt", "again\r\n"), "");
+    ASSERT_TRUE(SaveFileAtomically(dir / "link.tdt", "again\r\n").Ok());
     EXPECT_EQ(ReadBytes(dir / "real" / "data.tdt"), "again\r\n");
     EXPECT_EQ(EntriesIn(dir / "real"), 1u);
 
     // A loop of links fails and leaves the links as they are.
     std::filesystem::create_symlink("loop-b", dir / "loop-a");
     std::filesystem::create_symlink("loop-a", dir / "loop-b");
-    EXPECT_NE(SaveFileAtomically(dir / "loop-a", "x"), "");
+    EXPECT_FALSE(SaveFileAtomically(dir / "loop-a", "x").Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop-a"));
     EXPECT_EQ(EntriesIn(dir.Path()), 5u);
 }
@@ -123,7 +123,7 @@ TEST(SaveFileAtomically, KeepsOwnerAndGroupOrRefuses) {
     WriteBytes(target, "old\r\n");
     if (::chown(target.c_str(), 4242, 4343) != 0) GTEST_SKIP() << "only root may give a file away";
     ::chmod(target.c_str(), 0664);
-    ASSERT_EQ(SaveFileAtomically(target, "new\r\n"), "");
+    ASSERT_TRUE(SaveFileAtomically(target, "new\r\n").Ok());
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4242u);
@@ -135,7 +135,7 @@ TEST(SaveFileAtomically, KeepsOwnerAndGroupOrRefuses) {
     calls.fails = [](const char* call) { return std::string(call) == "ChangeOwner"; };
     calls.error = EPERM;
     ScopedSaveCalls use(calls);
-    const std::string error = SaveFileAtomically(target, "newer\r\n");
+    const std::string error = SaveFileAtomically(target, "newer\r\n").Reason();
     EXPECT_NE(error.find("cannot keep the owner and group"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(target), "new\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
@@ -154,14 +154,14 @@ TEST(SaveFilesTogether, AFailedRenamePutsBackWhatWasAlreadyInPlace) {
         calls.fails = [&](const char* call) { return std::string(call) == "Rename" && ++renames == failing; };
         {
             ScopedSaveCalls use(calls);
-            EXPECT_NE(SaveFilesTogether(files), "");
+            EXPECT_FALSE(SaveFilesTogether(files).Ok());
         }
         EXPECT_EQ(ReadBytes(dir / "a.map"), "old a\r\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "b.ldt"));
         EXPECT_EQ(ReadBytes(dir / "c.pdt"), "old c\r\n");
         EXPECT_EQ(EntriesIn(dir.Path()), 2u);
     }
-    ASSERT_EQ(SaveFilesTogether(files), "");
+    ASSERT_TRUE(SaveFilesTogether(files).Ok());
     for (const auto& f : files) EXPECT_EQ(ReadBytes(f.path), f.bytes);
     EXPECT_EQ(EntriesIn(dir.Path()), 3u);
 }
@@ -170,19 +170,19 @@ TEST(CreatedFolders, GoAgainUnlessKept) {
     ScratchDir dir;
     {
         CreatedFolders folders;
-        ASSERT_EQ(folders.Create(dir / "new" / "deeper"), "");
+        ASSERT_TRUE(folders.Create(dir / "new" / "deeper").Ok());
         EXPECT_TRUE(std::filesystem::is_directory(dir / "new" / "deeper"));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "new"));
     {
         CreatedFolders folders;
-        ASSERT_EQ(folders.Create(dir / "kept/"), "");
+        ASSERT_TRUE(folders.Create(dir / "kept/").Ok());
         folders.Keep();
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "kept"));
     WriteBytes(dir / "plain", "x");
     CreatedFolders folders;
-    EXPECT_NE(folders.Create(dir / "plain" / "sub"), "");
+    EXPECT_FALSE(folders.Create(dir / "plain" / "sub").Ok());
 }
 
 }  // namespace
@@ -200,16 +200,16 @@ TEST(SaveFileStreamed, WritesThePiecesInOrderOrNothing) {
     for (int i = 0; whole.size() < (1u << 20) + 12345; ++i) whole += "feature " + std::to_string(i) + " 地点\n";
     const auto send = [&](const ByteSink& sink) {
         for (std::size_t at = 0, n = 1; at < whole.size(); at += n, n = n * 7 % 100003 + 1)
-            if (!sink(std::string_view(whole).substr(at, n))) return std::string("refused");
-        return std::string();
+            if (!sink(std::string_view(whole).substr(at, n))) return Status(Failure{"refused"});
+        return Status();
     };
-    ASSERT_EQ(SaveFileStreamed(target, send), "");
+    ASSERT_TRUE(SaveFileStreamed(target, send).Ok());
     EXPECT_EQ(ReadBytes(target), whole);
 
     EXPECT_EQ(SaveFileStreamed(target, [](const ByteSink& sink) {
                   sink("half a file");
-                  return std::string("the data could not be read");
-              }),
+                  return Status(Failure{"the data could not be read"});
+              }).Reason(),
               "the data could not be read");
     EXPECT_EQ(ReadBytes(target), whole);
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
@@ -219,8 +219,8 @@ TEST(SaveFileStreamed, WritesThePiecesInOrderOrNothing) {
     EXPECT_NE(SaveFileStreamed(dir / "missing" / "x.geojson",
                                [&](const ByteSink&) {
                                    asked = true;
-                                   return std::string();
-                               }),
+                                   return Status();
+                               }).Reason(),
               "");
     EXPECT_FALSE(asked);
 }

@@ -99,12 +99,12 @@ TEST(SaveFaults, EachCallOfASaveFailingInTurnLeavesTheOldFile) {
                 r = k.save(target);
             }
             if (calls.calls < failAt) {  // every call made succeeded
-                ASSERT_TRUE(r.ok) << r.error;
+                ASSERT_TRUE(r.Ok()) << r.Reason();
                 EXPECT_NE(ReadBytes(target), old);
                 break;
             }
-            EXPECT_FALSE(r.ok);
-            EXPECT_FALSE(r.error.empty());
+            EXPECT_FALSE(r.Ok());
+            EXPECT_FALSE(r.Reason().empty());
             EXPECT_EQ(ReadBytes(target), old);
             EXPECT_EQ(EntriesIn(dir.Path()), entries);
         }
@@ -123,7 +123,7 @@ TEST(SaveFaults, AStreamedSaveFailingAnywhereLeavesTheOldFile) {
     const auto send = [&](const ByteSink& sink) {
         for (int i = 0; i < 6; ++i)
             if (!sink(piece)) break;
-        return std::string();
+        return Status();
     };
     int failAt = 1;
     for (;; ++failAt) {
@@ -133,7 +133,7 @@ TEST(SaveFaults, AStreamedSaveFailingAnywhereLeavesTheOldFile) {
         std::string error;
         {
             ScopedSaveCalls use(calls);
-            error = SaveFileStreamed(target, send);
+            error = SaveFileStreamed(target, send).Reason();
         }
         if (calls.calls < failAt) {
             ASSERT_EQ(error, "");
@@ -155,7 +155,7 @@ TEST(SaveFaults, AStreamedSaveFailingAnywhereLeavesTheOldFile) {
     } garbling;
     WriteBytes(target, old);
     ScopedSaveCalls use(garbling);
-    EXPECT_EQ(SaveFileStreamed(target, send), "the file written does not read back as it was written");
+    EXPECT_EQ(SaveFileStreamed(target, send).Reason(), "the file written does not read back as it was written");
     EXPECT_EQ(ReadBytes(target), old);
 }
 
@@ -172,8 +172,8 @@ TEST(SaveFaults, SeveralFilesStayAllOldOrBecomeAllNew) {
         {
             ScopedSaveCalls use(calls);
             CreatedFolders folders;
-            error = folders.Create(dir / "sub");
-            if (error.empty()) error = SaveFilesTogether(files);
+            error = folders.Create(dir / "sub").Reason();
+            if (error.empty()) error = SaveFilesTogether(files).Reason();
             if (error.empty()) folders.Keep();
         }
         if (error.empty()) {
@@ -212,8 +212,8 @@ int SaveOntoAFullDisk(const std::filesystem::path& mountPoint) {
         }
         const FileResult r = k.save(target);
         const bool kept = ReadBytes(target) == old && EntriesIn(mountPoint) == 2;
-        if (r.ok || r.error.empty() || !kept) {
-            std::cerr << k.file << ": saved " << r.ok << " (" << r.error << "), old file kept " << kept << "\n";
+        if (r.Ok() || r.Reason().empty() || !kept) {
+            std::cerr << k.file << ": saved " << r.Ok() << " (" << r.Reason() << "), old file kept " << kept << "\n";
             ++failures;
         }
         std::filesystem::remove(mountPoint / "filler");

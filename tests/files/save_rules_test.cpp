@@ -34,9 +34,9 @@ TEST(SaveRules, NegativePositionsReadBack) {
         if (kind == DataFileKind::Line) saved = SaveLineFile(path, d);
         if (kind == DataFileKind::Point) saved = SavePointFile(path, d);
         if (kind == DataFileKind::Text) saved = SaveTextFile(path, d);
-        ASSERT_TRUE(saved.ok) << saved.error;
+        ASSERT_TRUE(saved.Ok()) << saved.Reason();
         const LoadedDataFile back = LoadDataFile(path);
-        ASSERT_TRUE(back.result.ok) << back.result.fault.line << ": " << back.result.Reason();
+        ASSERT_TRUE(back.result.Ok()) << back.result.fault.line << ": " << back.result.Reason();
         const bool project = kind == DataFileKind::Project;
         if (project || kind == DataFileKind::Line) {
             EXPECT_EQ(back.data.lines.Raw(), PlacedOnly(d.lines));
@@ -78,14 +78,14 @@ TEST(SaveRules, AFileThatWouldNotReadBackIsNotWritten) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / c.file, "previous\r\n");
         const FileResult r = c.save(dir / c.file);
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        EXPECT_FALSE(r.Ok());
+        EXPECT_NE(r.Reason().find(c.reason), std::string::npos) << r.Reason();
         EXPECT_EQ(ReadBytes(dir / c.file), "previous\r\n");
     }
     // What does read back still saves: a project of nothing placed, and the
     // short point layout's header alone (its labels).
-    EXPECT_TRUE(SaveProjectFile(dir / "empty.tdx", empty, ExampleView()).ok);
-    EXPECT_TRUE(SavePointFile(dir / "labels.csv", empty).ok);
+    EXPECT_TRUE(SaveProjectFile(dir / "empty.tdx", empty, ExampleView()).Ok());
+    EXPECT_TRUE(SavePointFile(dir / "labels.csv", empty).Ok());
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ TEST(ExampleFiles, ReadersTakeBackTheExampleRecords) {
     SurveyData d;
     InitialiseSurvey(d);
     ViewRange v;
-    ASSERT_TRUE(OpenAreaFile(DataPath("example.map"), v).ok);
+    ASSERT_TRUE(OpenAreaFile(DataPath("example.map"), v).Ok());
     EXPECT_TRUE(SameView(v, ExampleView()));
 
-    ASSERT_TRUE(OpenLineFile(DataPath("example.ldt"), d).ok);
+    ASSERT_TRUE(OpenLineFile(DataPath("example.ldt"), d).Ok());
     EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
     EXPECT_EQ(d.editLine, ExampleLine());
 
@@ -57,20 +57,20 @@ TEST(ExampleFiles, ReadersTakeBackTheExampleRecords) {
         SCOPED_TRACE(name);
         InitialiseSurvey(d);
         d.itemLabels[0] = "something else";
-        ASSERT_TRUE(OpenPointFile(DataPath(name), d).ok);
+        ASSERT_TRUE(OpenPointFile(DataPath(name), d).Ok());
         // The short layout derives the grid form from the position: the same values.
         EXPECT_EQ(d.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
         EXPECT_EQ(d.editPoint, ExamplePoint());
         EXPECT_EQ(d.itemLabels, DefaultItemLabels());
     }
 
-    ASSERT_TRUE(OpenTextFile(DataPath("example.tdt"), d).ok);
+    ASSERT_TRUE(OpenTextFile(DataPath("example.tdt"), d).Ok());
     EXPECT_EQ(d.texts.Raw(), std::vector<SurveyText>{ExampleText()});
 
     SurveyData p;
     InitialiseSurvey(p);
     ViewRange pv;
-    ASSERT_TRUE(OpenProjectFile(DataPath("example.tdx"), p, pv).ok);
+    ASSERT_TRUE(OpenProjectFile(DataPath("example.tdx"), p, pv).Ok());
     EXPECT_TRUE(SameView(pv, ExampleView()));
     EXPECT_EQ(p.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
     EXPECT_EQ(p.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
@@ -86,8 +86,8 @@ TEST(RoundTrip, RandomCollectionsSurviveEveryFileKind) {
 
         SurveyData d;
         InitialiseSurvey(d);
-        ASSERT_TRUE(SaveLineFile(dir / "a.ldt", src).ok);
-        ASSERT_TRUE(OpenLineFile(dir / "a.ldt", d).ok);
+        ASSERT_TRUE(SaveLineFile(dir / "a.ldt", src).Ok());
+        ASSERT_TRUE(OpenLineFile(dir / "a.ldt", d).Ok());
         EXPECT_EQ(d.lines.Raw(), PlacedOnly(src.lines));
         EXPECT_EQ(d.currentLine, 1);
         EXPECT_EQ(d.editLine, d.lines.At(1));
@@ -95,31 +95,31 @@ TEST(RoundTrip, RandomCollectionsSurviveEveryFileKind) {
         for (const char* name : {"a.pdt", "a.CSV"}) {
             SCOPED_TRACE(name);
             InitialiseSurvey(d);
-            ASSERT_TRUE(SavePointFile(dir / name, src).ok);
-            ASSERT_TRUE(OpenPointFile(dir / name, d).ok);
+            ASSERT_TRUE(SavePointFile(dir / name, src).Ok());
+            ASSERT_TRUE(OpenPointFile(dir / name, d).Ok());
             EXPECT_EQ(d.points.Raw(), PlacedOnly(src.points));
             EXPECT_EQ(d.itemLabels, src.itemLabels);
             EXPECT_EQ(d.editPoint, d.points.At(1));
         }
 
         InitialiseSurvey(d);
-        ASSERT_TRUE(SaveTextFile(dir / "a.tdt", src).ok);
-        ASSERT_TRUE(OpenTextFile(dir / "a.tdt", d).ok);
+        ASSERT_TRUE(SaveTextFile(dir / "a.tdt", src).Ok());
+        ASSERT_TRUE(OpenTextFile(dir / "a.tdt", d).Ok());
         EXPECT_EQ(d.texts.Raw(), PlacedOnly(src.texts));
 
         ViewRange view = ExampleView();
         view.span = random.Int(100, 2000000);
         view.lowerLeftX = static_cast<std::int16_t>(random.Int(0, 9999));
-        ASSERT_TRUE(SaveAreaFile(dir / "a.map", view).ok);
+        ASSERT_TRUE(SaveAreaFile(dir / "a.map", view).Ok());
         ViewRange v2;
-        ASSERT_TRUE(OpenAreaFile(dir / "a.map", v2).ok);
+        ASSERT_TRUE(OpenAreaFile(dir / "a.map", v2).Ok());
         EXPECT_TRUE(SameView(v2, view));
 
         SurveyData p;
         InitialiseSurvey(p);
         ViewRange pv;
-        ASSERT_TRUE(SaveProjectFile(dir / "a.tdx", src, view).ok);
-        ASSERT_TRUE(OpenProjectFile(dir / "a.tdx", p, pv).ok);
+        ASSERT_TRUE(SaveProjectFile(dir / "a.tdx", src, view).Ok());
+        ASSERT_TRUE(OpenProjectFile(dir / "a.tdx", p, pv).Ok());
         EXPECT_TRUE(SameView(pv, view));
         EXPECT_EQ(p.lines.Raw(), PlacedOnly(src.lines));
         EXPECT_EQ(p.points.Raw(), PlacedOnly(src.points));

@@ -95,32 +95,32 @@ public:
         return ~std::size_t{0};
     }
 
-    PrinterFault Available() override { return Step("Available"); }
+    Status Available() override { return Step("Available"); }
     int Orientation() const override { return orientation; }
-    PrinterFault SetOrientation(int o) override {
-        PrinterFault f = Step("SetOrientation " + std::to_string(o));
-        if (!f) orientation = o;
+    Status SetOrientation(int o) override {
+        Status f = Step("SetOrientation " + std::to_string(o));
+        if (f.Ok()) orientation = o;
         return f;
     }
-    PrinterFault SetDrawAttributes(int mode, int width, int style) override {
+    Status SetDrawAttributes(int mode, int width, int style) override {
         return Step("SetDrawAttributes " + std::to_string(mode) + " " + std::to_string(width) + " " +
                     std::to_string(style));
     }
     PageExtent Page() const override { return page; }
-    PrinterFault BeginDocument() override { return Step("BeginDocument"); }
-    PrinterFault SetFont(const std::string& family, double points, bool bold) override {
+    Status BeginDocument() override { return Step("BeginDocument"); }
+    Status SetFont(const std::string& family, double points, bool bold) override {
         return Step("SetFont " + family + " " + std::to_string(static_cast<int>(points * 10)) + (bold ? " bold" : ""));
     }
-    PrinterFault DrawingFault() override { return Step("DrawingFault"); }
-    PrinterFault EndDocument() override { return Step("EndDocument"); }
-    void AbandonDocument() override { Step("AbandonDocument"); }
+    Status DrawingFault() override { return Step("DrawingFault"); }
+    Status EndDocument() override { return Step("EndDocument"); }
+    void AbandonDocument() override { static_cast<void>(Step("AbandonDocument")); }
 
 private:
-    PrinterFault Step(const std::string& call) {
+    Status Step(const std::string& call) {
         calls.push_back(call);
         opsAt.push_back(paper_.ops.size());
-        if (!refuse.empty() && call.rfind(refuse, 0) == 0) return "refused: " + refuse;
-        return std::nullopt;
+        if (!refuse.empty() && call.rfind(refuse, 0) == 0) return Failure{"refused: " + refuse};
+        return {};
     }
     const RecordingSurface& paper_;
 };
@@ -202,8 +202,8 @@ TEST_F(PrintCommand, DrawsTheFramedTerrainTheOverlaysAndTheArrowAgainOnALandscap
     CentredHalfSquare(state.canvas, state.view);
     const MapCanvas onScreen = state.canvas;
     ASSERT_NE(onScreen.selSide, MapCanvas{}.selSide);
-    const PrinterFault fault = PrintMap(state, printer, paper, "IPAPGothic");
-    EXPECT_FALSE(fault);
+    const Status fault = PrintMap(state, printer, paper, "IPAPGothic");
+    EXPECT_TRUE(fault.Ok()) << fault.Reason();
     EXPECT_EQ(state.canvas.selX1, onScreen.selX1);
     EXPECT_EQ(state.canvas.selSide, onScreen.selSide);
 
@@ -264,9 +264,9 @@ TEST_F(PrintCommand, AFailingPrinterIsReportedAndThePictureDrawsOn) {
         RecordingSurface paper(true);
         FakePrinter printer(paper);
         printer.refuse = c.refuse;
-        const PrinterFault fault = PrintMap(state, printer, paper, "IPAPGothic");
-        ASSERT_TRUE(fault);
-        EXPECT_EQ(*fault, std::string("refused: ") + c.refuse);
+        const Status fault = PrintMap(state, printer, paper, "IPAPGothic");
+        ASSERT_FALSE(fault.Ok());
+        EXPECT_EQ(fault.Reason(), std::string("refused: ") + c.refuse);
         EXPECT_EQ(paper.Count(DrawOp::Line) > 0, c.drawn);
         EXPECT_EQ(printer.Called("AbandonDocument"), c.abandoned);
         // A page is sent only by the one EndDocument that failed here.
@@ -285,8 +285,8 @@ TEST_F(PrintCommand, APageWithoutASizeIsRefusedBeforeAnythingIsDrawn) {
     RecordingSurface paper(true);
     FakePrinter printer(paper);
     printer.page = {14142, 0};
-    const PrinterFault fault = PrintMap(state, printer, paper, "IPAPGothic");
-    ASSERT_TRUE(fault);
+    const Status fault = PrintMap(state, printer, paper, "IPAPGothic");
+    ASSERT_FALSE(fault.Ok());
     EXPECT_FALSE(printer.Called("BeginDocument"));
     EXPECT_TRUE(paper.ops.empty());
 }

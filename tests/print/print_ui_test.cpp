@@ -175,7 +175,7 @@ protected:
         view.upperRightX = 9999;
         view.upperRightY = 9999;
         view.span = 10000;
-        ASSERT_TRUE(SaveProjectFile(Path("survey.tdx"), data, view).ok);
+        ASSERT_TRUE(SaveProjectFile(Path("survey.tdx"), data, view).Ok());
         UpdateViewDerived(view, TerrainModel{});
     }
 
@@ -213,7 +213,7 @@ TEST_F(ToolPage, OneLandscapePageTrueToTheGroundWithItsTexts) {
     // Where the set-up puts the square: the page's drawing area of an A4
     // landscape PDF printer, the user width S of the layout.
     const std::unique_ptr<QtPrinter> a4 = QtPrinter::PdfFile(QString::fromStdString(Path("unused.pdf").string()));
-    ASSERT_FALSE(a4->SetOrientation(kOrientationLandscape));
+    ASSERT_TRUE(a4->SetOrientation(kOrientationLandscape).Ok());
     const QRectF area = a4->Device().pageLayout().paintRectPoints().toRectF();
     const PrintLayout layout = ComputePrintLayout(view, 10000, a4->Page());
     const double pixelsPerPoint = kDpi / 72.0;
@@ -273,7 +273,7 @@ TEST_F(ToolPage, NothingRunsPastTheFrameIntoTheMargins) {
     middle.lowerLeftX = middle.lowerLeftY = 3000;
     middle.upperRightX = middle.upperRightY = 6999;
     middle.span = 4000;
-    ASSERT_TRUE(SaveProjectFile(Path("middle.tdx"), data, middle).ok);
+    ASSERT_TRUE(SaveProjectFile(Path("middle.tdx"), data, middle).Ok());
 
     const QString pdf = QString::fromStdString(Path("middle.pdf").string());
     QString errors;

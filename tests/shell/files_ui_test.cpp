@@ -38,7 +38,9 @@ using Script = std::function<int(QDialog&)>;
 Script Choose(const QString& path, const char* title = nullptr) {
     return [path, title](QDialog& d) {
         auto& dialog = dynamic_cast<QFileDialog&>(d);
-        if (title) EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(title));
+        if (title) {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(title));
+        }
         dialog.selectFile(path);
         return int(QDialog::Accepted);
     };
@@ -104,7 +106,7 @@ TEST_F(Files, ThePointListFollowsTheEditingFromTheMenu) {
     EXPECT_EQ(list->model->index(2, 1).data().toString(), QString());
 
     // A click on point 1 shows it in the data entry window (Point mode).
-    QTest::qWaitForWindowExposed(list);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
     const QRect cell = list->grdData->visualRect(list->model->index(0, 0));
     QTest::mouseClick(list->grdData->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(cmd->lblPage->text(), QStringLiteral("1/2"));
@@ -174,7 +176,7 @@ TEST_F(Files, SaveAsNewAndOpenThroughTheFileDialogAndThePictures) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(Path("survey.tdx").toStdString(), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(Path("survey.tdx").toStdString(), read, view).Ok());
     EXPECT_EQ(read.points.At(1).description, "沢2");
 }
 
@@ -279,7 +281,7 @@ TEST_F(Files, TheDataSetIsKeptBeforeTheProgramEndsOrNewTerrainDiscardsIt) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(files.back(), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(files.back(), read, view).Ok());
     EXPECT_EQ(read.points.At(1).description, "終了前の点");
     EXPECT_FALSE(look.LastRunLeft().uncleanEnd);
 }
@@ -329,7 +331,7 @@ TEST_F(Files, EndingOrNewTerrainAsksWhileChangesAreUnsaved) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(Path("終了前.tdx").toStdString(), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(Path("終了前.tdx").toStdString(), read, view).Ok());
     EXPECT_EQ(read.points.At(1).description, "残す点");
     main.reset();
     EXPECT_FALSE(Recovery(DefaultRecoveryFolder()).LastRunLeft().uncleanEnd);
@@ -354,7 +356,7 @@ TEST_F(Files, TheEndOfTheSessionKeepsTheDataForTheNextStart) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(*last.file, read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(*last.file, read, view).Ok());
     EXPECT_EQ(read.points.At(1).description, "ログアウト前の点");
 }
 

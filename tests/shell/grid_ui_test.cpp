@@ -140,7 +140,7 @@ namespace {
 // file gives the defaults.
 TEST_F(GridWindows, TheNextStartRemembersAndABrokenFileGivesTheDefaults) {
     const std::string project = (work.path() + QStringLiteral("/survey.tdx")).toStdString();
-    ASSERT_TRUE(SaveProjectFile(project, state.survey, state.view).ok);
+    ASSERT_TRUE(SaveProjectFile(project, state.survey, state.view).Ok());
     main->OpenProjectAt(project);
     main->SetMapSize(MapSize::Small);
     main->FillRecentMenu();

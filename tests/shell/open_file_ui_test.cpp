@@ -46,7 +46,7 @@ void WriteProject(const fs::path& path, const std::string& description) {
     p.position = PositionFromGrid("644142", 2500, 2500);
     p.description = description;
     s.survey.points.Assign({p});
-    ASSERT_TRUE(SaveProjectFile(path, s.survey, s.view).ok);
+    ASSERT_TRUE(SaveProjectFile(path, s.survey, s.view).Ok());
 }
 
 class OpenFile : public testing::ProgramFixture {
@@ -170,7 +170,7 @@ TEST_F(OpenFile, AHandedFileWaitsForAnOpenDialogAndKeepsUnsavedChangesFirst) {
     SurveyData read;
     InitialiseSurvey(read);
     ViewRange view;
-    ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).ok);
+    ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).Ok());
     EXPECT_EQ(read.points.At(1).description, "未保存");
 
     // Minimised, the program comes back with its tool windows for a handed file.

@@ -220,11 +220,11 @@ void frmExport::StartExport() {
         [this, target, database](const ExchangeResult& r) {
             SetBusy(false);
             const QString where = database ? QStringLiteral("チームデータベース") : QString::fromStdString(target);
-            if (!r.ok) {
-                lblStatus->setText(QStringLiteral("出力できませんでした: %1").arg(QString::fromStdString(r.error)));
+            if (!r.Ok()) {
+                lblStatus->setText(QStringLiteral("出力できませんでした: %1").arg(QString::fromStdString(r.Reason())));
                 platform_.ShowMessage(QStringLiteral("エクスポート"),
                                       QStringLiteral("%1 に出力できませんでした。\n%2")
-                                          .arg(where, QString::fromStdString(r.error)),
+                                          .arg(where, QString::fromStdString(r.Reason())),
                                       this);
                 return;
             }
@@ -327,11 +327,11 @@ void frmImport::StartImport() {
         [this, takeWhatFits, database, path](const ReadRecords& r) {
             SetBusy(false);
             const QString where = database ? QStringLiteral("チームデータベース") : QString::fromStdString(path);
-            if (!r.result.ok) {
+            if (!r.result.Ok()) {
                 lblStatus->setText(QStringLiteral("読み込めませんでした。"));
                 platform_.ShowMessage(QStringLiteral("インポート"),
                                       QStringLiteral("%1 を読み込めませんでした。\n%2")
-                                          .arg(where, QString::fromStdString(r.result.error)),
+                                          .arg(where, QString::fromStdString(r.result.Reason())),
                                       this);
                 return;
             }
@@ -343,7 +343,7 @@ void frmImport::StartImport() {
             for (std::size_t i = 0; i < notes.size() && i < 8; ++i) text += QStringLiteral("\n") + QString::fromStdString(notes[i]);
             if (notes.size() > 8) text += QStringLiteral("\n(ほか %1 件)").arg(notes.size() - 8);
             lblStatus->setText(text);
-            if (!done.fit.ok) platform_.ShowMessage(QStringLiteral("インポート"), QString::fromStdString(done.message), this);
+            if (!done.fit.Ok()) platform_.ShowMessage(QStringLiteral("インポート"), QString::fromStdString(done.message), this);
         });
 }
 

@@ -11,10 +11,10 @@ namespace tundrix {
 bool PrintOnPrinter(QtPrinter& printer, AppState& state, Platform& platform, QWidget* parent,
                     const QFont& pictureFont) {
     platform.SetBusy(true);
-    const PrinterFault fault = PrintMap(state, printer, printer.Surface(), pictureFont.family().toStdString());
+    const Status fault = PrintMap(state, printer, printer.Surface(), pictureFont.family().toStdString());
     platform.SetBusy(false);
-    if (fault) {
-        platform.ShowMessage(QString::fromUtf8(kPrinterMessageTitle), QString::fromStdString(*fault), parent);
+    if (!fault.Ok()) {
+        platform.ShowMessage(QString::fromUtf8(kPrinterMessageTitle), QString::fromStdString(fault.Reason()), parent);
         return false;
     }
     return true;
