@@ -138,9 +138,12 @@ private:
     };
     void Append(std::size_t cell, const GridEdge& edge) {
         if (blocks_.empty()) {
-            // About five blocks to two cells in a network of evenly spread points.
+            // About five blocks to two cells in a network of evenly spread
+            // points, a little more at random: room for three, so that the
+            // array is never copied as it grows (room not written to costs
+            // no memory).
             const std::size_t cells = start_.size() - 1;
-            blocks_.reserve(cells * 5 / 2 + 16);
+            blocks_.reserve(cells * 3 + 16);
             blocks_.resize(cells);
             tail_.resize(cells);
             for (std::size_t c = 0; c < cells; ++c) tail_[c] = static_cast<std::int32_t>(c);
