@@ -99,14 +99,12 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
     const double slack = 1e-6 * (1 + std::max({std::fabs(px), std::fabs(py), std::fabs(qx), std::fabs(qy)}));
     const double x1 = std::min(px, qx) - slack, x2 = std::max(px, qx) + slack;
     const double y1 = std::min(py, qy) - slack, y2 = std::max(py, qy) + slack;
+    // Whole places: below x1 is below its ceiling, above x2 above its floor.
+    const auto ix1 = static_cast<std::int64_t>(std::ceil(x1)), ix2 = static_cast<std::int64_t>(std::floor(x2));
+    const auto iy1 = static_cast<std::int64_t>(std::ceil(y1)), iy2 = static_cast<std::int64_t>(std::floor(y2));
     return grid.AnyCellAlong(px, py, qx, qy, [&](std::size_t cell) {
-        return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+        return grid.AnyEdgeInBox(cell, ix1, iy1, ix2, iy2, [&](const GridEdge& edge) {
             if (edge.e == ownF || edge.e == ownT) return false;
-            if (double(std::max(edge.a.longitude, edge.b.longitude)) < x1 ||
-                double(std::min(edge.a.longitude, edge.b.longitude)) > x2 ||
-                double(std::max(edge.a.latitude, edge.b.latitude)) < y1 ||
-                double(std::min(edge.a.latitude, edge.b.latitude)) > y2)
-                return false;
             return SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b));
         });
     });

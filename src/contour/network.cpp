@@ -149,13 +149,10 @@ private:
             return v > 0 ? 1 : (v < 0 ? -1 : 0);
         };
         return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
-            return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+            // Boxes apart: no common point. Most edges end there; then both
+            // ends strictly on one side; the rest take the full test.
+            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, [&](const GridEdge& edge) {
                 if (edge.a == a || edge.b == a) return false;
-                // Boxes apart, or both ends strictly on one side: no common
-                // point. Most edges end here; the rest take the full test.
-                if (std::max(edge.a.longitude, edge.b.longitude) < minX || std::min(edge.a.longitude, edge.b.longitude) > maxX ||
-                    std::max(edge.a.latitude, edge.b.latitude) < minY || std::min(edge.a.latitude, edge.b.latitude) > maxY)
-                    return false;
                 if (narrow_) {
                     // An edge at b meets the pair at an end of both unless
                     // it runs along the pair's line.
