@@ -169,7 +169,7 @@ private:
     // and at most `target` long.
     void Fetch(std::int32_t j, Stream& s, std::int64_t target) {
         const Grid& grid = net_.grid;
-        std::vector<unsigned __int128>& found = scratch_;
+        std::vector<std::uint64_t>& found = scratch_;
         found.clear();
         // A pair already taken, or one that j's fan shows crossing the
         // network, stays so for good: it is left out here rather than
@@ -192,16 +192,17 @@ private:
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
                 if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
-                // Length, then rank, in one number.
-                found.push_back((static_cast<unsigned __int128>(d) << 32) | std::uint32_t(rank_[static_cast<std::size_t>(k)]));
+                // Length, then rank, in one number: a length of 32-bit places
+                // is below 2^34, and a rank below 2^30.
+                found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
             }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
         s.buffer.resize(found.size());
         constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
         for (std::size_t i = 0; i < found.size(); ++i) {
-            const auto d = static_cast<std::int64_t>(found[i] >> 32);
-            s.buffer[i] = {byRank_[static_cast<std::size_t>(std::uint32_t(found[i]))],
+            const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
+            s.buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
                            static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
         }
         s.pos = 0;
@@ -326,7 +327,8 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<Gap> open_;  // room for EnclosureRadius
-    std::vector<unsigned __int128> scratch_;  // room for Fetch
+    static constexpr int kRankBits = 30;
+    std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
     bool narrow_ = false;             // every difference of places below 2^31
 };
