@@ -366,14 +366,17 @@ Network BuildNetwork(const std::vector<GeoPoint>& places) {
             number.push_back(static_cast<std::int32_t>(i + 1));
         }
     // The places in cell order, each with its rank by number.
-    const std::vector<std::int32_t> cellOrder = Grid(distinct).CellOrder();
+    Grid grid(distinct);
+    const std::vector<std::int32_t>& cellOrder = grid.CellOrder();
     std::vector<GeoPoint> placed(distinct.size());
     std::vector<std::int32_t> rank(distinct.size());
     for (std::size_t i = 0; i < cellOrder.size(); ++i) {
         placed[i] = distinct[static_cast<std::size_t>(cellOrder[i])];
         rank[i] = cellOrder[i];
     }
-    Network network(placed);
+    // The same cells hold the places in their new numbers.
+    grid.NumberInCellOrder();
+    Network network(std::move(grid));
     const auto ends = NetworkBuilder(placed, rank, network.grid).Build();
     network.edges.reserve(ends.size());
     for (const auto& [a, b] : ends) {

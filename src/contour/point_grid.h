@@ -60,6 +60,11 @@ public:
     // Every point, cell by cell (row by row from the south, west to east in a
     // row): neighbours in the plane lie close together in this order.
     const std::vector<std::int32_t>& CellOrder() const { return ids_; }
+    // The grid of the same places numbered in CellOrder (place i is the
+    // i-th of that order): what a grid built over them so would be.
+    void NumberInCellOrder() {
+        for (std::size_t i = 0; i < ids_.size(); ++i) ids_[i] = static_cast<std::int32_t>(i);
+    }
     // Calls f(edge) for the edges listed in `cell`, in the order they were
     // added, until f returns true; true when it did.
     template <typename F>
