@@ -38,31 +38,19 @@ private:
     std::vector<std::int32_t> items_;
 };
 
-// The whole places of a network edge's ends.
-struct EdgeEnds {
-    ExactPlace a, b;
-};
-
-std::vector<EdgeEnds> EndsOf(const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
-    std::vector<EdgeEnds> ends;
-    ends.reserve(edges.size());
-    for (const auto& e : edges)
-        ends.push_back({ExactPlace::Whole(points[static_cast<std::size_t>(e.first - 1)].Place()),
-                        ExactPlace::Whole(points[static_cast<std::size_t>(e.second - 1)].Place())});
-    return ends;
-}
-
 // Whether an edge at the point, other than the two crossings' own edges,
 // lies between crossings k and l.
 bool Separated(std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint, const Crossings& found,
-               const std::vector<EdgeEnds>& ends) {
+               const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
     const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
     const ExactPlace& p = found.exact[static_cast<std::size_t>(k)];
     const ExactPlace& q = found.exact[static_cast<std::size_t>(l)];
     for (const std::int32_t e : edgesAtPoint) {
         if (e == ek || e == el) continue;
-        const EdgeEnds& edge = ends[static_cast<std::size_t>(e)];
-        if (SegmentsCrossExact(p, q, edge.a, edge.b)) return true;
+        const PointPair& edge = edges[static_cast<std::size_t>(e)];
+        if (SegmentsCrossExact(p, q, ExactPlace::Whole(points[static_cast<std::size_t>(edge.first - 1)].Place()),
+                               ExactPlace::Whole(points[static_cast<std::size_t>(edge.second - 1)].Place())))
+            return true;
     }
     return false;
 }
@@ -122,7 +110,6 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
     const ByPoint crossingsAt(points.size(), crossings.size(), [&](std::size_t i) {
         return std::pair(crossings[i].pointA - 1, crossings[i].pointB - 1);
     });
-    const std::vector<EdgeEnds> ends = EndsOf(points, edges);
     std::vector<ContourSegment> segments;
     for (std::size_t j = 0; j < points.size(); ++j) {
         const auto list = crossingsAt.Of(j);
@@ -136,7 +123,7 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                if (!Separated(k, l, edgesAt.Of(j), found, ends)) segments.push_back({k + 1, l + 1, vertex});
+                if (!Separated(k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});
             }
         }
     }

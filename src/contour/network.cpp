@@ -46,6 +46,10 @@ public:
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
+        // No two edges cross, so there are fewer than three to a place: the
+        // lists of edges never move as they grow.
+        net_.ends.reserve(3 * pts.size());
+        net_.visits.Reserve(3 * pts.size());
     }
 
     // Edges between places (the lower rank first), in the order taken.

@@ -208,6 +208,7 @@ private:
 class SegmentVisits {
 public:
     void Add() { stamp_.push_back(0); }                // one more edge
+    void Reserve(std::size_t count) { stamp_.reserve(count); }
     void Resize(std::size_t count) { stamp_.assign(count, 0); }
     void NewWalk() { ++now_; }
     bool FirstVisit(std::int32_t g) {
