@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <unordered_map>
 
@@ -88,8 +89,17 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
     const double x1 = std::min(px, qx) - slack, x2 = std::max(px, qx) + slack;
     const double y1 = std::min(py, qy) - slack, y2 = std::max(py, qy) + slack;
     // Whole places: below x1 is below its ceiling, above x2 above its floor.
-    const auto ix1 = static_cast<std::int64_t>(std::ceil(x1)), ix2 = static_cast<std::int64_t>(std::floor(x2));
-    const auto iy1 = static_cast<std::int64_t>(std::ceil(y1)), iy2 = static_cast<std::int64_t>(std::floor(y2));
+    // A bound out of range keeps its sense, and one that is not a number
+    // passes every edge, as the comparisons in doubles would.
+    constexpr double kRange = 9e18;
+    constexpr auto kLeast = std::numeric_limits<std::int64_t>::min(), kMost = std::numeric_limits<std::int64_t>::max();
+    const auto low = [&](double v) {
+        return v >= -kRange && v <= kRange ? static_cast<std::int64_t>(std::ceil(v)) : (v > 0 ? kMost : kLeast);
+    };
+    const auto high = [&](double v) {
+        return v >= -kRange && v <= kRange ? static_cast<std::int64_t>(std::floor(v)) : (v < 0 ? kLeast : kMost);
+    };
+    const std::int64_t ix1 = low(x1), ix2 = high(x2), iy1 = low(y1), iy2 = high(y2);
     return grid.AnyCellAlong(px, py, qx, qy, [&](std::size_t cell) {
         return grid.AnyEdgeInBox(cell, ix1, iy1, ix2, iy2, [&](const GridEdge& edge) {
             if (edge.e == ownF || edge.e == ownT) return false;
