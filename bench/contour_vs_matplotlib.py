@@ -4,6 +4,7 @@
 How to run (from the repository root, after building contour_bench):
 
     /usr/bin/python3 bench/contour_vs_matplotlib.py [build/bin/contour_bench] [--rounds N] [--sets random|grid|repeated]
+                                                   [--tool build/bin/tundrix-tool]
 
 (Debian's own python3, which has python3-matplotlib; a python3 from elsewhere
 first on PATH may lack it.)
@@ -20,10 +21,17 @@ rounds. Below it: the growth of each side with
 the number of points (the slope of log time over log points, from 256 to
 20,000), and the sets of repeated places against the same places without
 their copies.
+
+With --tool, the whole command instead: the random sets of 1,000 to 20,000
+points written as point files (.csv), and the CPU time (user + system, of the
+whole process) of `tundrix-tool contour` on each less that of `tundrix-tool
+check` on the same file, which reads it alone: what contouring adds to
+reading, against the same bare generator.
 """
 
 import math
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -67,6 +75,61 @@ def time_engine(bench, path, repeats):
     return float(out.split()[0])
 
 
+TOOL_SETS = ["random_1000", "random_5000", "random_20000"]
+VIEW_MAP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "contour", "view.map")
+
+
+def dms(tenths):
+    seconds = tenths % 600
+    return f"{tenths // 36000}°{tenths % 36000 // 600}′{seconds // 10}.{seconds % 10}″"
+
+
+def write_point_file(points, path):
+    """The points as a point file (.csv, Shift-JIS), the value in item 1."""
+    x, y, z, _ = points
+    rows = ["項目" + ",項目".join(str(i) for i in range(1, 11))]
+    for xi, yi, zi in zip(x, y, z):
+        place = "北緯" + dms(43 * 36000 + int(yi)) + "東経" + dms(141 * 36000 + int(xi))
+        rows.append(f"{place},{zi!r}" + "," * 9 + ",,0")
+    with open(path, "w", encoding="shift_jis", newline="") as f:
+        f.write("\r\n".join(rows) + "\r\n")
+
+
+def child_seconds(command):
+    """CPU seconds (user + system) of one run of `command`."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def time_tool(tool, bench, rounds):
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([bench, "--dump-points", tmp], check=True)
+        points = {name: load(os.path.join(tmp, name + ".txt")) for name in TOOL_SETS}
+        files = {}
+        for name in TOOL_SETS:
+            files[name] = os.path.join(tmp, name + ".csv")
+            write_point_file(points[name], files[name])
+        mpl_repeats = {name: repeats_for(time_matplotlib(points[name], 1)) for name in TOOL_SETS}
+        added = {name: [] for name in TOOL_SETS}
+        mpl = {name: [] for name in TOOL_SETS}
+        for _ in range(rounds):
+            for name in TOOL_SETS:
+                level = repr(points[name][3])
+                contour = child_seconds([tool, "contour", files[name], "--item", "1", "--value", level, "--area", VIEW_MAP])
+                check = child_seconds([tool, "check", files[name]])
+                added[name].append(max(contour - check, 1e-6))
+                mpl[name].append(time_matplotlib(points[name], mpl_repeats[name]))
+    print(f"CPU-time medians of {rounds} interleaved rounds: tundrix-tool contour less tundrix-tool check,"
+          " against matplotlib's Delaunay + contour generator")
+    print(f"{'set':<24} {'added ms':>10} {'matplotlib ms':>14} {'ratio':>7} {'rounds':>12}")
+    for name in TOOL_SETS:
+        per_round = [a / b for a, b in zip(added[name], mpl[name])]
+        a, m = median(added[name]), median(mpl[name])
+        print(f"{name:<24} {a * 1e3:>10.2f} {m * 1e3:>14.2f} {a / m:>7.2f} {min(per_round):.2f}-{max(per_round):.2f}")
+
+
 def repeats_for(seconds_once):
     return max(1, math.ceil(ROUND_SECONDS / max(seconds_once, 1e-6)))
 
@@ -97,7 +160,15 @@ def main():
         i = args.index("--sets")
         sets = {"random": RANDOM, "grid": GRID, "repeated": REPEATED}[args[i + 1]]
         del args[i:i + 2]
+    tool = None
+    if "--tool" in args:
+        i = args.index("--tool")
+        tool = args[i + 1]
+        del args[i:i + 2]
     bench = args[0] if args else os.path.join("build", "bin", "contour_bench")
+    if tool:
+        time_tool(tool, bench, rounds)
+        return
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([bench, "--dump-points", tmp], check=True)
         paths = {name: os.path.join(tmp, name + ".txt") for name in sets}

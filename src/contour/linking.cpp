@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <unordered_map>
 
@@ -38,31 +39,19 @@ private:
     std::vector<std::int32_t> items_;
 };
 
-// The whole places of a network edge's ends.
-struct EdgeEnds {
-    ExactPlace a, b;
-};
-
-std::vector<EdgeEnds> EndsOf(const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
-    std::vector<EdgeEnds> ends;
-    ends.reserve(edges.size());
-    for (const auto& e : edges)
-        ends.push_back({ExactPlace::Whole(points[static_cast<std::size_t>(e.first - 1)].Place()),
-                        ExactPlace::Whole(points[static_cast<std::size_t>(e.second - 1)].Place())});
-    return ends;
-}
-
 // Whether an edge at the point, other than the two crossings' own edges,
 // lies between crossings k and l.
 bool Separated(std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint, const Crossings& found,
-               const std::vector<EdgeEnds>& ends) {
+               const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
     const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
     const ExactPlace& p = found.exact[static_cast<std::size_t>(k)];
     const ExactPlace& q = found.exact[static_cast<std::size_t>(l)];
     for (const std::int32_t e : edgesAtPoint) {
         if (e == ek || e == el) continue;
-        const EdgeEnds& edge = ends[static_cast<std::size_t>(e)];
-        if (SegmentsCrossExact(p, q, edge.a, edge.b)) return true;
+        const PointPair& edge = edges[static_cast<std::size_t>(e)];
+        if (SegmentsCrossExact(p, q, ExactPlace::Whole(points[static_cast<std::size_t>(edge.first - 1)].Place()),
+                               ExactPlace::Whole(points[static_cast<std::size_t>(edge.second - 1)].Place())))
+            return true;
     }
     return false;
 }
@@ -99,14 +88,21 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
     const double slack = 1e-6 * (1 + std::max({std::fabs(px), std::fabs(py), std::fabs(qx), std::fabs(qy)}));
     const double x1 = std::min(px, qx) - slack, x2 = std::max(px, qx) + slack;
     const double y1 = std::min(py, qy) - slack, y2 = std::max(py, qy) + slack;
+    // Whole places: below x1 is below its ceiling, above x2 above its floor.
+    // A bound out of range keeps its sense, and one that is not a number
+    // passes every edge, as the comparisons in doubles would.
+    constexpr double kRange = 9e18;
+    constexpr auto kLeast = std::numeric_limits<std::int64_t>::min(), kMost = std::numeric_limits<std::int64_t>::max();
+    const auto low = [&](double v) {
+        return v >= -kRange && v <= kRange ? static_cast<std::int64_t>(std::ceil(v)) : (v > 0 ? kMost : kLeast);
+    };
+    const auto high = [&](double v) {
+        return v >= -kRange && v <= kRange ? static_cast<std::int64_t>(std::floor(v)) : (v < 0 ? kLeast : kMost);
+    };
+    const std::int64_t ix1 = low(x1), ix2 = high(x2), iy1 = low(y1), iy2 = high(y2);
     return grid.AnyCellAlong(px, py, qx, qy, [&](std::size_t cell) {
-        return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+        return grid.AnyEdgeInBox(cell, ix1, iy1, ix2, iy2, [&](const GridEdge& edge) {
             if (edge.e == ownF || edge.e == ownT) return false;
-            if (double(std::max(edge.a.longitude, edge.b.longitude)) < x1 ||
-                double(std::min(edge.a.longitude, edge.b.longitude)) > x2 ||
-                double(std::max(edge.a.latitude, edge.b.latitude)) < y1 ||
-                double(std::min(edge.a.latitude, edge.b.latitude)) > y2)
-                return false;
             return SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b));
         });
     });
@@ -124,7 +120,6 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
     const ByPoint crossingsAt(points.size(), crossings.size(), [&](std::size_t i) {
         return std::pair(crossings[i].pointA - 1, crossings[i].pointB - 1);
     });
-    const std::vector<EdgeEnds> ends = EndsOf(points, edges);
     std::vector<ContourSegment> segments;
     for (std::size_t j = 0; j < points.size(); ++j) {
         const auto list = crossingsAt.Of(j);
@@ -138,7 +133,7 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                if (!Separated(k, l, edgesAt.Of(j), found, ends)) segments.push_back({k + 1, l + 1, vertex});
+                if (!Separated(k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});
             }
         }
     }

@@ -46,6 +46,10 @@ public:
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
+        // No two edges cross, so there are fewer than three to a place: the
+        // lists of edges never move as they grow.
+        net_.ends.reserve(3 * pts.size());
+        net_.visits.Reserve(3 * pts.size());
     }
 
     // Edges between places (the lower rank first), in the order taken.
@@ -149,13 +153,10 @@ private:
             return v > 0 ? 1 : (v < 0 ? -1 : 0);
         };
         return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
-            return grid.AnyEdgeIn(cell, [&](const GridEdge& edge) {
+            // Boxes apart: no common point. Most edges end there; then both
+            // ends strictly on one side; the rest take the full test.
+            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, [&](const GridEdge& edge) {
                 if (edge.a == a || edge.b == a) return false;
-                // Boxes apart, or both ends strictly on one side: no common
-                // point. Most edges end here; the rest take the full test.
-                if (std::max(edge.a.longitude, edge.b.longitude) < minX || std::min(edge.a.longitude, edge.b.longitude) > maxX ||
-                    std::max(edge.a.latitude, edge.b.latitude) < minY || std::min(edge.a.latitude, edge.b.latitude) > maxY)
-                    return false;
                 if (narrow_) {
                     // An edge at b meets the pair at an end of both unless
                     // it runs along the pair's line.
@@ -172,7 +173,7 @@ private:
     // and at most `target` long.
     void Fetch(std::int32_t j, Stream& s, std::int64_t target) {
         const Grid& grid = net_.grid;
-        std::vector<unsigned __int128>& found = scratch_;
+        std::vector<std::uint64_t>& found = scratch_;
         found.clear();
         // A pair already taken, or one that j's fan shows crossing the
         // network, stays so for good: it is left out here rather than
@@ -195,16 +196,17 @@ private:
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
                 if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
-                // Length, then rank, in one number.
-                found.push_back((static_cast<unsigned __int128>(d) << 32) | std::uint32_t(rank_[static_cast<std::size_t>(k)]));
+                // Length, then rank, in one number: a length of 32-bit places
+                // is below 2^34, and a rank below 2^30.
+                found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
             }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
         s.buffer.resize(found.size());
         constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
         for (std::size_t i = 0; i < found.size(); ++i) {
-            const auto d = static_cast<std::int64_t>(found[i] >> 32);
-            s.buffer[i] = {byRank_[static_cast<std::size_t>(std::uint32_t(found[i]))],
+            const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
+            s.buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
                            static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
         }
         s.pos = 0;
@@ -329,7 +331,8 @@ private:
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<Gap> open_;  // room for EnclosureRadius
-    std::vector<unsigned __int128> scratch_;  // room for Fetch
+    static constexpr int kRankBits = 30;
+    std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
     bool narrow_ = false;             // every difference of places below 2^31
 };
@@ -367,14 +370,17 @@ Network BuildNetwork(const std::vector<GeoPoint>& places) {
             number.push_back(static_cast<std::int32_t>(i + 1));
         }
     // The places in cell order, each with its rank by number.
-    const std::vector<std::int32_t> cellOrder = Grid(distinct).CellOrder();
+    Grid grid(distinct);
+    const std::vector<std::int32_t>& cellOrder = grid.CellOrder();
     std::vector<GeoPoint> placed(distinct.size());
     std::vector<std::int32_t> rank(distinct.size());
     for (std::size_t i = 0; i < cellOrder.size(); ++i) {
         placed[i] = distinct[static_cast<std::size_t>(cellOrder[i])];
         rank[i] = cellOrder[i];
     }
-    Network network(placed);
+    // The same cells hold the places in their new numbers.
+    grid.NumberInCellOrder();
+    Network network(std::move(grid));
     const auto ends = NetworkBuilder(placed, rank, network.grid).Build();
     network.edges.reserve(ends.size());
     for (const auto& [a, b] : ends) {

@@ -9,6 +9,7 @@
 // neither change it nor make it grow.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "contour/contour_result.h"
@@ -18,7 +19,7 @@
 namespace tundrix::contour {
 
 struct Network {
-    explicit Network(const std::vector<GeoPoint>& distinctPlaces) : grid(distinctPlaces) {}
+    explicit Network(Grid g) : grid(std::move(g)) {}
 
     std::vector<PointPair> edges;  // in the order taken, by evaluation point number
     // A grid over the distinct places that lists every edge (by its index in

@@ -60,6 +60,11 @@ public:
     // Every point, cell by cell (row by row from the south, west to east in a
     // row): neighbours in the plane lie close together in this order.
     const std::vector<std::int32_t>& CellOrder() const { return ids_; }
+    // The grid of the same places numbered in CellOrder (place i is the
+    // i-th of that order): what a grid built over them so would be.
+    void NumberInCellOrder() {
+        for (std::size_t i = 0; i < ids_.size(); ++i) ids_[i] = static_cast<std::int32_t>(i);
+    }
     // Calls f(edge) for the edges listed in `cell`, in the order they were
     // added, until f returns true; true when it did.
     template <typename F>
@@ -68,7 +73,30 @@ public:
         for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
             const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
             for (std::int32_t i = 0; i < block.count; ++i)
-                if (f(block.at[i])) return true;
+                if (f(block.Edge(i))) return true;
+            b = block.next;
+        }
+        return false;
+    }
+    // The same, passing over the edges whose bounding box misses the box
+    // x1..x2, y1..y2 (bounds included). A block's edges are sifted by box
+    // all at once, without a branch each: most edges listed near a short
+    // segment miss its box, and a branch per test would mostly guess wrong.
+    template <typename F>
+    bool AnyEdgeInBox(std::size_t cell, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, F&& f) const {
+        if (blocks_.empty()) return false;
+        for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
+            const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
+            unsigned meets = 0;
+            for (int i = 0; i < kEdgesPerBlock; ++i) {
+                const std::int64_t ax = block.ax[i], bx = block.bx[i], ay = block.ay[i], by = block.by[i];
+                const bool apart = ((ax < x1) & (bx < x1)) | ((ax > x2) & (bx > x2)) | ((ay < y1) & (by < y1)) |
+                                   ((ay > y2) & (by > y2));
+                meets |= unsigned(!apart) << i;
+            }
+            meets &= (1u << block.count) - 1;
+            for (; meets != 0; meets &= meets - 1)
+                if (f(block.Edge(__builtin_ctz(meets)))) return true;
             b = block.next;
         }
         return false;
@@ -130,17 +158,25 @@ private:
     // a handful of allocations for the whole network, not several per cell.
     // Block c is the first of cell c, so that the blocks of neighbouring
     // cells lie together; the blocks a cell needs beyond it come after.
-    static constexpr std::int32_t kEdgesPerBlock = 6;
+    // Each field of a block's edges in an array of its own (two cache lines
+    // a block), so that the box test reads them side by side.
+    static constexpr int kEdgesPerBlock = 6;
     struct EdgeBlock {
-        GridEdge at[kEdgesPerBlock];
+        std::int32_t ax[kEdgesPerBlock] = {}, ay[kEdgesPerBlock] = {};
+        std::int32_t bx[kEdgesPerBlock] = {}, by[kEdgesPerBlock] = {};
+        std::int32_t e[kEdgesPerBlock] = {};
         std::int32_t count = 0;
         std::int32_t next = -1;
+        GridEdge Edge(int i) const { return {e[i], {ax[i], ay[i]}, {bx[i], by[i]}}; }
     };
     void Append(std::size_t cell, const GridEdge& edge) {
         if (blocks_.empty()) {
-            // About five blocks to two cells in a network of evenly spread points.
+            // About five blocks to two cells in a network of evenly spread
+            // points, a little more at random: room for three, so that the
+            // array is never copied as it grows (room not written to costs
+            // no memory).
             const std::size_t cells = start_.size() - 1;
-            blocks_.reserve(cells * 5 / 2 + 16);
+            blocks_.reserve(cells * 3 + 16);
             blocks_.resize(cells);
             tail_.resize(cells);
             for (std::size_t c = 0; c < cells; ++c) tail_[c] = static_cast<std::int32_t>(c);
@@ -153,7 +189,12 @@ private:
             tail_[cell] = t = fresh;
         }
         EdgeBlock& block = blocks_[static_cast<std::size_t>(t)];
-        block.at[block.count++] = edge;
+        const int i = block.count++;
+        block.e[i] = edge.e;
+        block.ax[i] = edge.a.longitude;
+        block.ay[i] = edge.a.latitude;
+        block.bx[i] = edge.b.longitude;
+        block.by[i] = edge.b.latitude;
     }
 
     std::vector<std::size_t> start_;  // per cell, where its points begin in ids_
@@ -167,6 +208,7 @@ private:
 class SegmentVisits {
 public:
     void Add() { stamp_.push_back(0); }                // one more edge
+    void Reserve(std::size_t count) { stamp_.reserve(count); }
     void Resize(std::size_t count) { stamp_.assign(count, 0); }
     void NewWalk() { ++now_; }
     bool FirstVisit(std::int32_t g) {

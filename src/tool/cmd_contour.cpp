@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
@@ -168,7 +169,7 @@ int RunContourCommand(const std::vector<std::string>& args) {
     if (!options) return kExitUsage;
     const Options& o = *options;
 
-    const LoadedDataFile input = LoadDataFile(o.file);
+    LoadedDataFile input = LoadDataFile(o.file);
     if (input.kind != DataFileKind::Point && input.kind != DataFileKind::Project) {
         PrintError("contour", o.file + ": expected a point file (.pdt, .csv) or a project file (.tdx)");
         return kExitUsage;
@@ -177,7 +178,7 @@ int RunContourCommand(const std::vector<std::string>& args) {
         PrintError("contour", FailureText(o.file, input.result));
         return kExitUsage;
     }
-    SurveyData data = input.data;
+    SurveyData data = std::move(input.data);  // the points go straight on to the run
     ResetContourUse(data);
     for (const int p : o.unused) {
         if (p < 1 || p > data.pointCount()) {
@@ -194,7 +195,8 @@ int RunContourCommand(const std::vector<std::string>& args) {
     std::optional<ContourResult> result = RunContourFromText(o.item - 1, o.value, data, append);
     const bool ok = result.has_value();
     std::vector<SurveyLine> created;
-    const ContourResult run = result.value_or(ContourResult{});  // as the run left it, before the output merges crossings
+    // For --json, the result as the run left it, before the output merges crossings.
+    const ContourResult run = o.json && ok ? *result : ContourResult{};
     if (ok) {
         std::vector<bool> placedBefore;
         for (int i = 1; i <= data.lineCount(); ++i) placedBefore.push_back(isPlaced(data.lines.At(i)));
