@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/regular_file.h"
+
 namespace tundrix {
 
 // nullopt on a byte sequence that is not valid CP932; *errorOffset (if given)
@@ -73,7 +75,8 @@ public:
 
 private:
     TextLineReader() = default;
-    std::string bytes_;
+    ByteBlock block_;         // the file's bytes, read whole
+    std::string_view bytes_;  // those of them that are the file
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
     bool ok_ = true;

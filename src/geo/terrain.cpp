@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/regular_file.h"
 #include "geo/coordinates.h"
 
 namespace tundrix {
@@ -37,7 +38,7 @@ int SheetIndexOfSquare(std::string_view firstLevel) {
 // What one load's meshes view: the sheet files' bytes as read (the nodes and
 // vertices are used where they lie) and the lines and layers built from them.
 struct TerrainModel::Arrays {
-    std::unique_ptr<std::byte[]> bytes;
+    ByteBlock bytes;
     std::vector<std::vector<TerrainLine>> lines;    // per mesh appended
     std::vector<std::vector<TerrainLayer>> layers;  // likewise
     // The lines and layers of a load, in blocks that never move.
@@ -88,8 +89,8 @@ void TerrainModel::Append(const TerrainMesh& mesh) {
         for (const auto& line : layer.lines) points += static_cast<std::size_t>(line.vertexCount);
         lineCount += layer.lines.size();
     }
-    arrays->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, points) * sizeof(NormXY));
-    auto* point = reinterpret_cast<NormXY*>(arrays->bytes.get());
+    arrays->bytes = ByteBlock(std::max<std::size_t>(1, points) * sizeof(NormXY));
+    auto* point = reinterpret_cast<NormXY*>(arrays->bytes.data());
     auto& lines = arrays->lines.emplace_back();
     auto& layers = arrays->layers.emplace_back();
     lines.reserve(lineCount);
@@ -323,7 +324,7 @@ struct TerrainModel::Builder {
     Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, bytes)) {}
     // Enters the meshes appended into the code index.
     void Finish() { model.Index(from); }
-    std::byte* Bytes() { return arrays->bytes.get(); }
+    std::byte* Bytes() { return reinterpret_cast<std::byte*>(arrays->bytes.data()); }
 
     // Appends the meshes of the file at `slice`; false, with the problem and
     // nothing appended, when it is damaged or would take the model past
@@ -352,7 +353,9 @@ struct TerrainModel::Builder {
 
     static Arrays* NewArrays(TerrainModel& m, std::size_t bytes) {
         auto a = std::make_shared<Arrays>();
-        a->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, bytes));
+        // On large pages where the system gives them: megabytes of sheets
+        // then fill a few pages rather than thousands.
+        a->bytes = ByteBlock(std::max<std::size_t>(1, bytes));
         m.arrays_.push_back(a);
         return a.get();
     }
