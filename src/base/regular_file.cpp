@@ -20,7 +20,7 @@ namespace {
 
 // From this size on a block is mapped on its own, on large pages where the
 // system gives them: below it, the heap serves well enough.
-constexpr std::size_t kLargeBlock = std::size_t(1) << 20;
+constexpr std::size_t kLargeBlock = std::size_t(256) << 10;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // One released mapping of at most this size is kept for the next block that
 // fits it, as the heap keeps what is freed: loading the terrain again (a new
@@ -123,6 +123,19 @@ void ByteBlock::Release() {
     data_ = nullptr;
     mapped_ = nullptr;
     size_ = mappedSize_ = 0;
+}
+
+void AdviseLargePages(void* at, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    if (size < kLargeBlock) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t from = (start + kLargePage - 1) / kLargePage * kLargePage;
+    const std::uintptr_t to = (start + size) / kLargePage * kLargePage;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)at;
+    (void)size;
+#endif
 }
 
 namespace {

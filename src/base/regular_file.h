@@ -14,7 +14,7 @@
 namespace tundrix {
 
 // A block of bytes that are written before they are read: its memory is not
-// cleared first, and a block of a megabyte or more lies on large pages where
+// cleared first, and a block of a quarter megabyte or more lies on large pages where
 // the system offers them (a few page faults for megabytes rather than one
 // for every four kilobytes, which is most of what reading a large file
 // into fresh memory costs). Moves; never copies.
@@ -40,6 +40,12 @@ private:
     void* mapped_ = nullptr;  // the mapping the block lies in, when not from the heap
     std::size_t mappedSize_ = 0;
 };
+
+// Asks that the whole large pages within `size` bytes at `at` (memory of the
+// heap, such as a string's room reserved for a file's bytes) be given as
+// large pages when first written; mere advice, which never changes what the
+// memory holds. Does nothing for less than a quarter megabyte.
+void AdviseLargePages(void* at, std::size_t size);
 
 struct RegularFileRead {
     bool ok = false;

@@ -234,6 +234,13 @@ bool TextLineReader::ReadLine(std::string& line) {
     return ReadRawLine(raw) && DecodeLine(raw, line);
 }
 
+void TextLineWriter::Reserve(std::size_t bytes) {
+    if (bytes <= bytes_.capacity()) return;
+    bytes_.reserve(bytes);
+    // Only the room beyond what is written yet: its pages are still to come.
+    AdviseLargePages(bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size());
+}
+
 bool TextLineWriter::Refuse(std::string reason) {
     ok_ = false;
     error_ = std::move(reason);

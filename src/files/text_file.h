@@ -93,8 +93,9 @@ public:
     bool Refuse(std::string reason);
     bool Ok() const { return ok_; }
     const std::string& Bytes() const { return bytes_; }
-    // Room for about this many bytes, so that a large file grows in one step.
-    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    // Room for about this many bytes, so that a large file grows in one step
+    // (and fills large pages where the system gives them).
+    void Reserve(std::size_t bytes);
     int LineCount() const { return lines_; }
     const std::string& Error() const { return error_; }
     // Whether the bytes of the line last written are known to decode to the
