@@ -178,6 +178,12 @@ public:
 
     // The size of new blocks, from what the file at hand is likely to need.
     void SetBlockItems(std::size_t n) { blockItems_ = std::max<std::size_t>(n, 1); }
+    // Room that is used first, before any block is taken: `items` items at
+    // `at`, in memory that lives as long as the blocks.
+    void GiveRoom(std::byte* at, std::size_t items) {
+        next_ = reinterpret_cast<T*>(at);
+        end_ = next_ + items;
+    }
     // Where the next `n` items go; each is then added with Add.
     T* Take(std::size_t n) {
         if (static_cast<std::size_t>(end_ - next_) < n) {
@@ -320,8 +326,16 @@ struct TerrainModel::Builder {
         std::size_t offset = 0, size = 0;
     };
 
-    // A block of `bytes` for the files, owned by `model` from the start.
-    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, bytes)) {}
+    // A block of `bytes` for the files, owned by `model` from the start,
+    // with room after them for about as many lines and layers as such files
+    // hold: all of a load in one block of large pages where the system gives
+    // them (the line blocks of the heap, given back and taken again from load
+    // to load, cost a page fault every four kilobytes).
+    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, Room(bytes).total)) {
+        const RoomLayout room = Room(bytes);
+        lines.GiveRoom(Bytes() + room.linesAt, room.lines);
+        layers.GiveRoom(Bytes() + room.layersAt, room.layers);
+    }
     // Enters the meshes appended into the code index.
     void Finish() { model.Index(from); }
     std::byte* Bytes() { return reinterpret_cast<std::byte*>(arrays->bytes.data()); }
@@ -349,6 +363,23 @@ struct TerrainModel::Builder {
             layers.BackTo(layersBefore);
         }
         return ok;
+    }
+
+    // A line takes 24 bytes here and seldom fewer than 160 of a file with
+    // its vertices; a layer 32, and a record some kilobytes. What does not
+    // fit goes to blocks of its own.
+    struct RoomLayout {
+        std::size_t linesAt, lines, layersAt, layers, total;
+    };
+    static RoomLayout Room(std::size_t bytes) {
+        static_assert(alignof(TerrainLine) <= 8 && alignof(TerrainLayer) <= 8 && sizeof(TerrainLine) % 8 == 0);
+        RoomLayout r{};
+        r.linesAt = Padded(bytes);
+        r.lines = bytes / 160;
+        r.layersAt = r.linesAt + r.lines * sizeof(TerrainLine);
+        r.layers = bytes / 2048;
+        r.total = r.layersAt + r.layers * sizeof(TerrainLayer);
+        return r;
     }
 
     static Arrays* NewArrays(TerrainModel& m, std::size_t bytes) {
