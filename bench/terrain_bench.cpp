@@ -12,8 +12,19 @@
 // holding all the bytes costs.
 // BM_FindTerrainMeshGrid looks up every cell of the full-extent grid, as
 // every view change does.
+// Last, a load as the program meets it, once in a new process (its memory
+// not yet used by an earlier load): this program started again to load the
+// large set once, to read its bytes once, or to do nothing, in interleaved
+// rounds; the CPU time of each child beyond starting is compared.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -111,9 +122,43 @@ void BM_FindTerrainMeshGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FindTerrainMeshGrid)->Unit(benchmark::kMicrosecond);
 
+// The CPU time of this program started again with `what` and `dir`.
+double ChildSeconds(const char* what, const fs::path& dir) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string(), folder = dir.string();
+    char* args[] = {const_cast<char*>(self.c_str()), const_cast<char*>(what), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args, environ) != 0) return 0;
+    int status = 0;
+    struct rusage use {};
+    if (wait4(pid, &status, 0, &use) != pid) return 0;
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+void PrintFirstLoad(const fs::path& dir, int rounds = 15) {
+    std::vector<double> load, read, start;
+    for (int r = 0; r < rounds; ++r) {
+        load.push_back(ChildSeconds("--load-once", dir));
+        read.push_back(ChildSeconds("--read-once", dir));
+        start.push_back(ChildSeconds("--start-only", dir));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double s = median(start), l = median(load) - s, b = median(read) - s;
+    std::printf("\nfirst terrain load in a new process, large sheets (CPU-time medians of %d interleaved rounds, less %.2f ms of starting)\n",
+                rounds, s * 1e3);
+    std::printf("  %-28s %12.4f ms  %6.2f x reading the bytes once\n", "LoadTerrainSheets once", l * 1e3, b > 0 ? l / b : 0.0);
+    std::printf("  %-28s %12.4f ms  %6.2f x reading the bytes once\n", "reading the bytes once", b * 1e3, 1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The children of PrintFirstLoad.
+    if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) return LoadAll(argv[2]) > 0 ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0) return ReadAll(argv[2]) > 0 ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--start-only") == 0) return 0;
     const bool sideBySide = !tundrix::bench::TakeFlag(argc, argv, "--no-side-by-side");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -126,5 +171,6 @@ int main(int argc, char** argv) {
                                                 {"reading into one kept block", [&] { benchmark::DoNotOptimize(ReadIntoOneBlock(dir)); }},
                                                 {"reading the bytes", [&] { benchmark::DoNotOptimize(ReadAll(dir)); }}});
     }
+    PrintFirstLoad(LargeFolder());
     return 0;
 }

@@ -13,21 +13,29 @@ namespace tundrix {
 
 template <int N>
 struct FieldViews {
-    std::array<std::string_view, N> fields{};  // [0] is field 1
-    int count = 0;                              // commas + 1, at most N
-    std::string_view operator[](int fieldNumber) const { return fields[static_cast<std::size_t>(fieldNumber - 1)]; }
+    std::string_view line;
+    int count = 0;  // commas + 1, at most N
+    // Where the commas that end fields 1 .. count - 1 are: a few numbers,
+    // cleared in a step or two, where the fields' views would take sixteen
+    // bytes each.
+    std::array<std::uint32_t, N - 1> commas{};
+    std::string_view operator[](int fieldNumber) const {
+        if (fieldNumber > count) return {};
+        const std::size_t from = fieldNumber == 1 ? 0 : commas[static_cast<std::size_t>(fieldNumber - 2)] + 1;
+        const std::size_t to = fieldNumber < count ? commas[static_cast<std::size_t>(fieldNumber - 1)] : line.size();
+        return std::string_view(line.data() + from, to - from);
+    }
 };
 
 // The fields of splitFields(line, N), with the same count.
 template <int N>
 FieldViews<N> SplitFieldViews(std::string_view line) {
     FieldViews<N> r;
+    r.line = line;
     int i = 1;
-    std::size_t start = 0;
     const auto cut = [&](std::size_t comma) {
-        r.fields[static_cast<std::size_t>(i - 1)] = std::string_view(line.data() + start, comma - start);
+        r.commas[static_cast<std::size_t>(i - 1)] = static_cast<std::uint32_t>(comma);
         ++i;
-        start = comma + 1;
     };
     std::size_t k = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -46,7 +54,6 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
     // The rest, byte by byte: fields are short.
     for (; k < line.size() && i <= N - 1; ++k)
         if (line[k] == ',') cut(k);
-    if (start < line.size()) r.fields[static_cast<std::size_t>(i - 1)] = std::string_view(line.data() + start, line.size() - start);
     r.count = i;
     return r;
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "base/regular_file.h"
 #include "files/save_calls.h"
 
 namespace tundrix {
@@ -136,7 +137,7 @@ std::string FillTemporary(int fd, const Placing& p, std::string_view bytes, Save
     if (error.empty()) error = SettleTemporary(fd, p, calls);
     if (!error.empty()) return error;
     // What the disk gives back must be what was meant to be written.
-    std::string back(bytes.size() + 1, '\0');
+    ByteBlock back(bytes.size() + 1);  // not cleared: every byte compared is one read
     const ssize_t got = ReadFully(fd, back.data(), back.size(), 0, calls);
     if (got < 0) return "cannot read back the file written: " + SystemError();
     if (static_cast<std::size_t>(got) != bytes.size() || std::string_view(back.data(), bytes.size()) != bytes)

@@ -152,13 +152,14 @@ SplitResult splitFields(std::string_view line, int n) {
 }
 
 TextLineReader::TextLineReader(const std::filesystem::path& path) {
-    RegularFileRead file = ReadRegularFile(path, kMaxDataFileBytes);
+    RegularFileBlock file = ReadRegularFileBlock(path, kMaxDataFileBytes);
     if (!file.ok) {
         ok_ = false;
         error_ = std::move(file.error);
         return;
     }
-    bytes_ = std::move(file.bytes);
+    block_ = std::move(file.block);
+    bytes_ = {block_.data(), file.size};
 }
 
 std::size_t TextLineReader::LinesLeftEstimate() const {
@@ -176,7 +177,9 @@ std::size_t TextLineReader::LinesLeftEstimate() const {
 
 TextLineReader TextLineReader::FromBytes(std::string bytes) {
     TextLineReader r;
-    r.bytes_ = std::move(bytes);
+    r.block_ = ByteBlock(bytes.size());
+    if (!bytes.empty()) std::memcpy(r.block_.data(), bytes.data(), bytes.size());
+    r.bytes_ = {r.block_.data(), bytes.size()};
     return r;
 }
 
@@ -229,6 +232,13 @@ bool TextLineReader::ReadLine(std::string& line) {
     line.clear();
     std::string_view raw;
     return ReadRawLine(raw) && DecodeLine(raw, line);
+}
+
+void TextLineWriter::Reserve(std::size_t bytes) {
+    if (bytes <= bytes_.capacity()) return;
+    bytes_.reserve(bytes);
+    // Only the room beyond what is written yet: its pages are still to come.
+    AdviseLargePages(bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size());
 }
 
 bool TextLineWriter::Refuse(std::string reason) {

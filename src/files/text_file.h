@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/regular_file.h"
+
 namespace tundrix {
 
 // nullopt on a byte sequence that is not valid CP932; *errorOffset (if given)
@@ -74,7 +76,8 @@ public:
 
 private:
     TextLineReader() = default;
-    std::string bytes_;
+    ByteBlock block_;         // the file's bytes, read whole
+    std::string_view bytes_;  // those of them that are the file
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
     bool ok_ = true;
@@ -93,8 +96,9 @@ public:
     const std::string& Bytes() const { return bytes_; }
     // The bytes written, taken out: the writer is empty after.
     std::string TakeBytes() { return std::exchange(bytes_, {}); }
-    // Room for about this many bytes, so that a large file grows in one step.
-    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    // Room for about this many bytes, so that a large file grows in one step
+    // (and fills large pages where the system gives them).
+    void Reserve(std::size_t bytes);
     int LineCount() const { return lines_; }
     const std::string& Error() const { return error_; }
     // Whether the bytes of the line last written are known to decode to the

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/regular_file.h"
 #include "geo/coordinates.h"
 
 namespace tundrix {
@@ -37,7 +38,7 @@ int SheetIndexOfSquare(std::string_view firstLevel) {
 // What one load's meshes view: the sheet files' bytes as read (the nodes and
 // vertices are used where they lie) and the lines and layers built from them.
 struct TerrainModel::Arrays {
-    std::unique_ptr<std::byte[]> bytes;
+    ByteBlock bytes;
     std::vector<std::vector<TerrainLine>> lines;    // per mesh appended
     std::vector<std::vector<TerrainLayer>> layers;  // likewise
     // The lines and layers of a load, in blocks that never move.
@@ -88,8 +89,8 @@ void TerrainModel::Append(const TerrainMesh& mesh) {
         for (const auto& line : layer.lines) points += static_cast<std::size_t>(line.vertexCount);
         lineCount += layer.lines.size();
     }
-    arrays->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, points) * sizeof(NormXY));
-    auto* point = reinterpret_cast<NormXY*>(arrays->bytes.get());
+    arrays->bytes = ByteBlock(std::max<std::size_t>(1, points) * sizeof(NormXY));
+    auto* point = reinterpret_cast<NormXY*>(arrays->bytes.data());
     auto& lines = arrays->lines.emplace_back();
     auto& layers = arrays->layers.emplace_back();
     lines.reserve(lineCount);
@@ -177,6 +178,12 @@ public:
 
     // The size of new blocks, from what the file at hand is likely to need.
     void SetBlockItems(std::size_t n) { blockItems_ = std::max<std::size_t>(n, 1); }
+    // Room that is used first, before any block is taken: `items` items at
+    // `at`, in memory that lives as long as the blocks.
+    void GiveRoom(std::byte* at, std::size_t items) {
+        next_ = reinterpret_cast<T*>(at);
+        end_ = next_ + items;
+    }
     // Where the next `n` items go; each is then added with Add.
     T* Take(std::size_t n) {
         if (static_cast<std::size_t>(end_ - next_) < n) {
@@ -319,11 +326,19 @@ struct TerrainModel::Builder {
         std::size_t offset = 0, size = 0;
     };
 
-    // A block of `bytes` for the files, owned by `model` from the start.
-    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, bytes)) {}
+    // A block of `bytes` for the files, owned by `model` from the start,
+    // with room after them for about as many lines and layers as such files
+    // hold: all of a load in one block of large pages where the system gives
+    // them (the line blocks of the heap, given back and taken again from load
+    // to load, cost a page fault every four kilobytes).
+    Builder(TerrainModel& m, std::size_t bytes) : model(m), from(m.meshes_.size()), arrays(NewArrays(m, Room(bytes).total)) {
+        const RoomLayout room = Room(bytes);
+        lines.GiveRoom(Bytes() + room.linesAt, room.lines);
+        layers.GiveRoom(Bytes() + room.layersAt, room.layers);
+    }
     // Enters the meshes appended into the code index.
     void Finish() { model.Index(from); }
-    std::byte* Bytes() { return arrays->bytes.get(); }
+    std::byte* Bytes() { return reinterpret_cast<std::byte*>(arrays->bytes.data()); }
 
     // Appends the meshes of the file at `slice`; false, with the problem and
     // nothing appended, when it is damaged or would take the model past
@@ -350,9 +365,28 @@ struct TerrainModel::Builder {
         return ok;
     }
 
+    // A line takes 24 bytes here and seldom fewer than 160 of a file with
+    // its vertices; a layer 32, and a record some kilobytes. What does not
+    // fit goes to blocks of its own.
+    struct RoomLayout {
+        std::size_t linesAt, lines, layersAt, layers, total;
+    };
+    static RoomLayout Room(std::size_t bytes) {
+        static_assert(alignof(TerrainLine) <= 8 && alignof(TerrainLayer) <= 8 && sizeof(TerrainLine) % 8 == 0);
+        RoomLayout r{};
+        r.linesAt = Padded(bytes);
+        r.lines = bytes / 160;
+        r.layersAt = r.linesAt + r.lines * sizeof(TerrainLine);
+        r.layers = bytes / 2048;
+        r.total = r.layersAt + r.layers * sizeof(TerrainLayer);
+        return r;
+    }
+
     static Arrays* NewArrays(TerrainModel& m, std::size_t bytes) {
         auto a = std::make_shared<Arrays>();
-        a->bytes = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(1, bytes));
+        // On large pages where the system gives them: megabytes of sheets
+        // then fill a few pages rather than thousands.
+        a->bytes = ByteBlock(std::max<std::size_t>(1, bytes));
         m.arrays_.push_back(a);
         return a.get();
     }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "files/field_views.h"
 #include "support/sheet_record_bytes.h"
@@ -191,6 +192,34 @@ TEST(TextLineReader, BoundsTheFileAndEachLine) {
     auto atLimit = TextLineReader::FromBytes(std::string(kMaxLineBytes, 'b'));
     ASSERT_TRUE(atLimit.ReadLine(line));
     EXPECT_EQ(line.size(), kMaxLineBytes);
+}
+
+
+// Files of megabytes are read into blocks of their own (not cleared first);
+// the block of one file read and let go may hold the next: each reader must
+// see its own file's lines, every one, and none of the other's.
+TEST(TextLineReader, LargeFilesOneAfterAnotherReadAsThemselves) {
+    testing::TempDir dir;
+    const auto write = [&](const char* name, char mark, int lines) {
+        std::ofstream out(dir / name, std::ios::binary);
+        for (int i = 0; i < lines; ++i) out << mark << i << ",\x96\x6B\x88\xDC," << std::string(60, mark) << "\r\n";
+        return dir / name;
+    };
+    const auto first = write("first.pdt", 'a', 40000);  // about 3 MB
+    const auto second = write("second.pdt", 'b', 30000);
+    for (const auto& [path, mark, lines] : {std::tuple{first, 'a', 40000}, std::tuple{second, 'b', 30000}}) {
+        SCOPED_TRACE(path.string());
+        TextLineReader r(path);
+        ASSERT_TRUE(r.Ok()) << r.Error();
+        std::string line;
+        int n = 0;
+        while (!r.AtEnd()) {
+            ASSERT_TRUE(r.ReadLine(line)) << r.Error();
+            ASSERT_EQ(line, std::string(1, mark) + std::to_string(n) + ",北緯," + std::string(60, mark));
+            ++n;
+        }
+        EXPECT_EQ(n, lines);
+    }
 }
 
 }  // namespace

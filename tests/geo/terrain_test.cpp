@@ -172,5 +172,34 @@ TEST(TerrainModel, CopiesAndAppendedMeshesOutliveTheLoadedModel) {
     }
 }
 
+
+// Lines are laid in room kept after the files' bytes as far as it goes, then
+// in blocks of their own: a sheet of thousands of lines without vertices
+// (more than that room holds), and a second one after it, load whole.
+TEST(LoadTerrainSheets, LinesBeyondTheKeptRoomLoadWhole) {
+    TempDir dir;
+    const auto sheet = [](const std::string& code, int lines) {
+        SheetRecordBytes b;
+        b.Record(code, 1).Layer({{1, 2}, {3, 4}}, lines);
+        for (int i = 0; i < lines; ++i) b.Line(i, 1 + i % 2, 2 - i % 2, {});
+        return b;
+    };
+    sheet("623900", 5000).WriteTo(dir / "6239.dat");
+    sheet("633900", 3000).WriteTo(dir / "6339.dat");
+    const auto r = LoadTerrainSheets(Select({1, 2}), dir.Path());
+    ASSERT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.model.MeshCount(), 2);
+    for (const auto& [mesh, lines] : {std::pair{1, 5000}, std::pair{2, 3000}}) {
+        const auto& layer = r.model.Mesh(mesh).layers[0];
+        ASSERT_EQ(layer.lines.size(), static_cast<std::size_t>(lines));
+        for (int i = 0; i < lines; ++i) {
+            const auto& line = layer.lines[static_cast<std::size_t>(i)];
+            ASSERT_EQ(line.kind, i) << "line " << i;
+            ASSERT_EQ(line.start, i % 2 ? (NormXY{3, 4}) : (NormXY{1, 2})) << "line " << i;
+            ASSERT_EQ(line.end, i % 2 ? (NormXY{1, 2}) : (NormXY{3, 4})) << "line " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tundrix
