@@ -235,28 +235,19 @@ bool ReadWhole(const std::filesystem::path& path, std::uint64_t maxBytes, Room r
 
 }  // namespace
 
-RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    RegularFileRead r;
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    std::string bytes, error;
     std::size_t used = 0;
-    r.ok = ReadWhole(path, maxBytes, StringRoom{r.bytes}, used, r.error);
-    if (!r.ok) {
-        r.bytes.clear();
-        return r;
-    }
-    r.bytes.resize(used);
-    return r;
+    if (!ReadWhole(path, maxBytes, StringRoom{bytes}, used, error)) return Failure{std::move(error)};
+    bytes.resize(used);
+    return bytes;
 }
 
-RegularFileBlock ReadRegularFileBlock(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    RegularFileBlock r;
-    std::size_t used = 0;
-    r.ok = ReadWhole(path, maxBytes, BlockRoom{r.block}, used, r.error);
-    if (!r.ok) {
-        r.block = ByteBlock();
-        return r;
-    }
-    r.size = used;
-    return r;
+Result<FileBlock> ReadRegularFileBlock(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    FileBlock f;
+    std::string error;
+    if (!ReadWhole(path, maxBytes, BlockRoom{f.block}, f.size, error)) return Failure{std::move(error)};
+    return f;
 }
 
 }  // namespace tundrix

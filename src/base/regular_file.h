@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace tundrix {
 
 // A block of bytes that are written before they are read: its memory is not
@@ -47,25 +49,17 @@ private:
 // memory holds. Does nothing for less than a quarter megabyte.
 void AdviseLargePages(void* at, std::size_t size);
 
-struct RegularFileRead {
-    bool ok = false;
-    std::string bytes;  // the whole file when ok
-    std::string error;  // why not, in a few words, when not ok
-};
-
 // Reads the whole file. Refuses what is not a regular file, and a file of
 // more than `maxBytes` bytes (also one that grows past it while being read).
-RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // The same into a block of its own (no byte of it cleared first): for the
 // readers that only look at the bytes.
-struct RegularFileBlock {
-    bool ok = false;
-    ByteBlock block;       // holds the file when ok, perhaps with room beyond it
+struct FileBlock {
+    ByteBlock block;       // holds the file, perhaps with room beyond it
     std::size_t size = 0;  // the file's size
-    std::string error;     // why not, in a few words, when not ok
     std::string_view Bytes() const { return {block.data(), size}; }
 };
-RegularFileBlock ReadRegularFileBlock(const std::filesystem::path& path, std::uint64_t maxBytes);
+Result<FileBlock> ReadRegularFileBlock(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 }  // namespace tundrix

@@ -152,14 +152,14 @@ SplitResult splitFields(std::string_view line, int n) {
 }
 
 TextLineReader::TextLineReader(const std::filesystem::path& path) {
-    RegularFileBlock file = ReadRegularFileBlock(path, kMaxDataFileBytes);
-    if (!file.ok) {
+    Result<FileBlock> file = ReadRegularFileBlock(path, kMaxDataFileBytes);
+    if (!file.Ok()) {
         ok_ = false;
-        error_ = std::move(file.error);
+        error_ = file.Reason();
         return;
     }
-    block_ = std::move(file.block);
-    bytes_ = {block_.data(), file.size};
+    block_ = std::move(file.Value().block);
+    bytes_ = {block_.data(), file.Value().size};
 }
 
 std::size_t TextLineReader::LinesLeftEstimate() const {

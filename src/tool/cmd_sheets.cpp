@@ -76,14 +76,14 @@ int RunBuild(const std::vector<std::string>& args) {
 
     std::vector<SourceLine> lines;
     for (const auto& [file, role] : inputs) {
-        const RegularFileRead text = ReadRegularFile(file, kMaxSourceTextBytes);
-        if (!text.ok) {
-            PrintError("sheets", "cannot read " + file + ": " + text.error);
+        const Result<std::string> text = ReadRegularFile(file, kMaxSourceTextBytes);
+        if (!text.Ok()) {
+            PrintError("sheets", "cannot read " + file + ": " + text.Reason());
             return kExitUsage;
         }
         SourceProblem problem;
         const std::size_t before = lines.size();
-        if (!ParseMultisegment(text.bytes, role, lines, problem)) {
+        if (!ParseMultisegment(text.Value(), role, lines, problem)) {
             PrintError("sheets", file + ":" + std::to_string(problem.line) + ": " + problem.what);
             return kExitUsage;
         }
@@ -151,13 +151,13 @@ FileReport InspectFile(const fs::path& path, const std::string& label, int sheet
     std::ostringstream out;
     out << label << "\n";
     FileReport report;
-    const RegularFileRead file = ReadRegularFile(path, kMaxSheetFileBytes);
-    if (!file.ok) {
-        out << "  missing or unreadable: " << path.string() << " (" << file.error << ")\n";
+    const Result<std::string> file = ReadRegularFile(path, kMaxSheetFileBytes);
+    if (!file.Ok()) {
+        out << "  missing or unreadable: " << path.string() << " (" << file.Reason() << ")\n";
         report.text = out.str();
         return report;
     }
-    const std::string* bytes = &file.bytes;
+    const std::string* bytes = &file.Value();
     TerrainModel model;
     SheetProblem problem;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
