@@ -79,7 +79,7 @@ protected:
         const std::filesystem::path file = state.programFolder / "hill.pdt";
         EXPECT_TRUE(SavePointFile(file, HillPoints()).ok);
         EXPECT_TRUE(OpenPointFile(file, state.survey).ok);
-        ResetContourUse(state.survey);
+        ResetContourUse(state.survey, state.session.cursor);
         main->RedrawMap();
         return file;
     }
