@@ -90,7 +90,6 @@ Outcome PointsChanged(AppState& state) {
 }
 
 std::int16_t& BufferColor(AppState& state) {
-    SurveyData& d = state.survey;
     RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Line: return cur.editLine.colorIndex;

@@ -181,7 +181,6 @@ Outcome ShowText(AppState& state, const SurveyText& text) {
 }
 
 Outcome ShowCurrentRecord(AppState& state) {
-    SurveyData& d = state.survey;
     RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Area: return ShowArea(state);

@@ -16,7 +16,6 @@ namespace {
 constexpr std::int32_t kNarrowestSpan = 100;
 
 const MapPosition* CurrentPosition(const AppState& state) {
-    const SurveyData& d = state.survey;
     const RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Area: return nullptr;

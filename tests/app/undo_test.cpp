@@ -60,6 +60,7 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndComesAgain) {
         const Outcome done = c.command(state);
         ASSERT_FALSE(done.beep);
         const SurveyData after = state.survey;
+        const std::int16_t currentAfter = state.session.cursor.currentPoint;
         ASSERT_EQ(UndoMenuText(state), std::string("元に戻す: ") + c.name);
 
         const Outcome undone = tundrix::Undo(state);
@@ -74,7 +75,7 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndComesAgain) {
         EXPECT_EQ(state.survey.points.Raw(), after.points.Raw());
         EXPECT_EQ(state.survey.itemLabels, after.itemLabels);
         EXPECT_EQ(state.survey.labelMask, after.labelMask);
-        EXPECT_EQ(state.session.cursor.currentPoint, after.currentPoint);
+        EXPECT_EQ(state.session.cursor.currentPoint, currentAfter);
     }
 }
 
