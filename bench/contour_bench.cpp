@@ -137,11 +137,11 @@ SurveyData SurveyOf(const std::vector<EvalPoint>& points) {
         records.push_back(r);
     }
     d.points.Assign(records);
-    ResetContourUse(d);
     return d;
 }
 
 void BM_Contour(benchmark::State& state, std::size_t index) {
+    RecordCursor cursor;
     const PointSet& set = Sets()[index];
     const SurveyData data = SurveyOf(set.points);
     char value[40];
@@ -154,9 +154,9 @@ void BM_Contour(benchmark::State& state, std::size_t index) {
         SurveyData out = data;
         const auto base = g_current.load();
         g_peak.store(base);
-        std::optional<ContourResult> result = RunContourFromText(0, value, out, [](const std::string&) {});
+        std::optional<ContourResult> result = RunContourFromText(0, value, out, {}, [](const std::string&) {});
         segments = result ? result->segmentCount() : 0;
-        lines = result ? OutputContourLines(*result, out, view) : 0;
+        lines = result ? OutputContourLines(*result, out, cursor, view) : 0;
         peak = std::max<std::int64_t>(peak, g_peak.load() - base);
         benchmark::DoNotOptimize(lines);
     }

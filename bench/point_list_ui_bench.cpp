@@ -42,7 +42,7 @@ AppState& FullState() {
                 p.items[static_cast<std::size_t>(k)] = std::to_string((i * (k + 3)) % 1000) + "." + std::to_string(k);
         }
         s.survey.points.Assign(std::move(points));
-        LoadCurrentPoint(s.survey);
+        LoadCurrentPoint(s.survey, s.session.cursor);
         return s;
     }();
     return state;
@@ -75,11 +75,12 @@ BENCHMARK(BM_OpenPointList)->Unit(benchmark::kMillisecond);
 // delete or an insert.
 void ChangeThePoints(AppState& state) {
     SurveyData& d = state.survey;
-    d.currentPoint = 1;
+    RecordCursor& cur = state.session.cursor;
+    cur.currentPoint = 1;
     if (d.pointCount() == kMaxRecords) {
-        DeleteRecord(d, EditMode::Point);
+        DeleteRecord(d, cur, EditMode::Point);
     } else {
-        InsertRecord(d, EditMode::Point);
+        InsertRecord(d, cur, EditMode::Point);
     }
 }
 

@@ -29,8 +29,8 @@ void FillPoints(AppState& state) {
 }
 
 void ConfirmAt(AppState& state, int index, int n) {
-    state.survey.currentPoint = static_cast<std::int16_t>(index);
-    LoadCurrentPoint(state.survey);
+    state.session.cursor.currentPoint = static_cast<std::int16_t>(index);
+    LoadCurrentPoint(state.survey, state.session.cursor);
     EntryTexts e;
     e.description = "変更" + std::to_string(n);
     ConfirmCommand(state, e);

@@ -73,15 +73,16 @@ std::string CheckContour(Bytes data) {
     SurveyData d;
     InitialiseSurvey(d);
     if (!points.empty()) d.points.Assign(points);
-    ResetContourUse(d);
+    RecordCursor cursor;
+    ResetContourUse(d, cursor);
     std::vector<std::string> log;
-    std::optional<ContourResult> run = RunContourFromText(0, setValue, d, [&](const std::string& s) { log.push_back(s); });
+    std::optional<ContourResult> run = RunContourFromText(0, setValue, d, cursor.contourUse, [&](const std::string& s) { log.push_back(s); });
     if (!run) return {};
     ContourResult& result = *run;
     for (const auto& s : result.segments)
         if (s.from < 1 || s.to < 1 || s.from > result.crossingCount() || s.to > result.crossingCount())
             return "a segment names a crossing that is not there";
-    const std::int32_t made = OutputContourLines(result, d, ViewAroundBase());
+    const std::int32_t made = OutputContourLines(result, d, cursor, ViewAroundBase());
     if (made > 0) {
         const FormedFile f = FormLineFile(d);
         if (!f.Ok()) return "the lines made cannot be saved: " + f.Reason();

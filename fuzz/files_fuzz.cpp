@@ -59,7 +59,7 @@ bool PointsShift(const SurveyData& d, bool shortLayout) {
     return false;
 }
 
-bool SameView(const ViewRange& a, const ViewRange& b) {
+bool SameView(const SavedRange& a, const SavedRange& b) {
     return a.lowerLeftCode == b.lowerLeftCode && a.upperRightCode == b.upperRightCode && a.lowerLeftX == b.lowerLeftX &&
            a.lowerLeftY == b.lowerLeftY && a.upperRightX == b.upperRightX && a.upperRightY == b.upperRightY &&
            a.span == b.span;
@@ -89,13 +89,13 @@ SurveyData Blank() {
 
 std::string CheckAreaFile(Bytes data) {
     auto in = ReaderOf(data);
-    ViewRange view;
+    SavedRange view;
     ReadFault fault;
     if (!readAreaFile(in, view, &fault) || !AreaRangeTaken(fault)) return {};
     const FormedFile f = FormAreaFile(view);
     if (!f.Ok()) return "a range that was read cannot be saved: " + f.Reason();
     auto again = TextLineReader::FromBytes(f.Value());
-    ViewRange back;
+    SavedRange back;
     if (!readAreaFile(again, back) || !SameView(view, back)) return "a saved range reads back otherwise";
     return {};
 }
@@ -161,7 +161,7 @@ std::string CheckTextFile(Bytes data) {
 std::string CheckProjectFile(Bytes data) {
     auto in = ReaderOf(data);
     SurveyData d = Blank();
-    ViewRange view;
+    SavedRange view;
     if (!readProjectFile(in, d, view)) return {};
     // An area section without its magic leaves the range the program had:
     // any range it can show.
@@ -175,7 +175,7 @@ std::string CheckProjectFile(Bytes data) {
     if (!f.Ok()) return FormedOrWhy(f, shifts || !AnyPlaced(d));
     auto again = TextLineReader::FromBytes(f.Value());
     SurveyData back = Blank();
-    ViewRange backView;
+    SavedRange backView;
     if (!readProjectFile(again, back, backView)) return "a saved project does not read back";
     if (!SameView(view, backView)) return "a saved project's range reads back otherwise";
     if (shifts) return {};

@@ -13,6 +13,7 @@ void InitialiseAppState(AppState& state, const std::filesystem::path& programFol
     InitialiseSurvey(state.survey);
     state.history.Clear();
     state.session = EditSession{};
+    InitialiseCursor(state.survey, state.session.cursor);
     state.mapSize = MapSize::Middle;
     state.remembered = {};
     state.projectPath.clear();

@@ -28,6 +28,8 @@ enum class ToolWindow { Cmd = 0, Arrow = 1, Data = 2, MakeLine = 3 };
 
 // How the surveyor is working on the document; none of it is saved.
 struct EditSession {
+    // The current records, their edit buffers and the points contours use.
+    RecordCursor cursor;
     EditMode editMode = EditMode::Area;
     std::int16_t areaStep = 0;
     std::int16_t lineStep = 0;

@@ -48,7 +48,8 @@ std::string EvaluationGrid::Cell(int row, int column) const {
     }
 }
 
-void FillContourPoints(const SurveyData& data, int itemPosition, EvaluationGrid& grid) {
+void FillContourPoints(const SurveyData& data, const std::vector<bool>& contourUse, int itemPosition,
+                       EvaluationGrid& grid) {
     grid = EvaluationGrid{};
     if (itemPosition < 0 || itemPosition >= kItemCount) return;
     const auto item = static_cast<std::size_t>(itemPosition);
@@ -59,7 +60,7 @@ void FillContourPoints(const SurveyData& data, int itemPosition, EvaluationGrid&
         const auto flag = static_cast<std::size_t>(i - 1);
         grid.values.push_back(data.points.At(i).items[item]);
         // A point beyond the flags counts as used, as the run takes it.
-        grid.used.push_back(flag >= data.contourUse.size() || data.contourUse[flag]);
+        grid.used.push_back(flag >= contourUse.size() || contourUse[flag]);
     }
 }
 
@@ -82,12 +83,12 @@ void ResetContourDialog(AppState& state, ContourDialog& dialog) {
     dialog.itemList = state.survey.itemLabels;
     dialog.chosenItem = -1;
     dialog.grid = EvaluationGrid{};
-    ResetContourUse(state.survey);
+    ResetContourUse(state.survey, state.session.cursor);
 }
 
 void RefreshContourUse(AppState& state, ContourDialog& dialog) {
-    ResetContourUse(state.survey);
-    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);
+    ResetContourUse(state.survey, state.session.cursor);
+    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, state.session.cursor.contourUse, dialog.chosenItem, dialog.grid);
 }
 
 Outcome ContourDialogAfterNewLabels(AppState& state) {
@@ -108,7 +109,7 @@ Outcome ContourDialogAfterNewPoints(AppState& state) {
 
 void ChooseContourItem(const AppState& state, ContourDialog& dialog, int itemPosition) {
     dialog.chosenItem = itemPosition >= 0 && itemPosition < kItemCount ? itemPosition : -1;
-    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, dialog.chosenItem, dialog.grid);
+    if (dialog.chosenItem >= 0) FillContourPoints(state.survey, state.session.cursor.contourUse, dialog.chosenItem, dialog.grid);
 }
 
 // ------------------------------------------------------------ picks
@@ -120,21 +121,22 @@ Outcome PickContourCell(AppState& state, ContourDialog& dialog, int row, int col
     if (grid.Cell(0, column).empty()) return {};
     const int p = column + 1;
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     if (p > d.pointCount()) return {};
     const auto c = static_cast<std::size_t>(column);
     if (row == 2) {
-        if (d.contourUse.size() < static_cast<std::size_t>(d.pointCount())) d.contourUse.resize(d.pointCount(), true);
-        const bool used = !d.contourUse[c];
-        d.contourUse[c] = used;
+        if (cur.contourUse.size() < static_cast<std::size_t>(d.pointCount())) cur.contourUse.resize(d.pointCount(), true);
+        const bool used = !cur.contourUse[c];
+        cur.contourUse[c] = used;
         grid.used[c] = used;
         return {};
     }
     if (row != 0 && row != 1) return {};
     Outcome o;
     if (state.session.editMode != EditMode::Point) o = SetMode(state, EditMode::Point);
-    d.currentPoint = static_cast<std::int16_t>(p);
-    LoadCurrentPoint(d);
-    o |= ShowPoint(state, d.editPoint);
+    cur.currentPoint = static_cast<std::int16_t>(p);
+    LoadCurrentPoint(d, cur);
+    o |= ShowPoint(state, cur.editPoint);
     return o;
 }
 
@@ -178,7 +180,7 @@ std::string LineDescription(const SurveyData& data, const ContourResult& result)
 }  // namespace
 
 std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
-                                                const AppendResultFn& log) {
+                                                const std::vector<bool>& contourUse, const AppendResultFn& log) {
     // Both checks run, so both messages can appear, in this order.
     const bool itemChosen = itemPosition >= 0 && itemPosition < kItemCount;
     if (!itemChosen) log("選択項目が指定されていません");
@@ -187,7 +189,7 @@ std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_vi
     if (!itemChosen || !setValue) return std::nullopt;
 
     log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(data.pointCount()));
-    std::vector<EvalPoint> points = EvaluationPoints(data, itemPosition, data.contourUse);
+    std::vector<EvalPoint> points = EvaluationPoints(data, itemPosition, contourUse);
     log("評価ﾎﾟｲﾝﾄ数 " + std::to_string(points.size()));
     ContourRun run = RunContour(std::move(points), *setValue);
     if (!run.result) {
@@ -202,7 +204,7 @@ std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_vi
     return std::move(run.result);
 }
 
-std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view) {
+std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, RecordCursor& cursor, const ViewRange& view) {
     const std::vector<ContourLinePlaces> chains = JoinContourLines(result);
     const std::string description = LineDescription(data, result);
     std::int32_t created = 0;
@@ -214,16 +216,16 @@ std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const V
             data.lines.Raw().emplace_back();
         }
         FillLine(data.lines.At(target), chain, description, view);
-        data.currentLine = static_cast<std::int16_t>(target);
+        cursor.currentLine = static_cast<std::int16_t>(target);
         ++created;
     }
-    copyLine(data.editLine, data.lines.At(data.currentLine));
+    copyLine(cursor.editLine, data.lines.At(cursor.currentLine));
     return created;
 }
 
 Outcome RunContourCommand(AppState& state, ContourDialog& dialog, std::string_view setValueText) {
     dialog.result.reset();
-    dialog.result = RunContourFromText(dialog.chosenItem, setValueText, state.survey,
+    dialog.result = RunContourFromText(dialog.chosenItem, setValueText, state.survey, state.session.cursor.contourUse,
                                        [&dialog](const std::string& message) { dialog.log.Append(message); });
     Outcome o;
     if (dialog.result) {
@@ -244,7 +246,7 @@ Outcome OutputContourCommand(AppState& state, ContourDialog& dialog) {
     int firstFree = 0;
     while (firstFree < static_cast<int>(lines.size()) && isPlaced(lines[static_cast<std::size_t>(firstFree)])) ++firstFree;
     EditCapture capture(state, EditMode::Line, firstFree, static_cast<int>(lines.size()));
-    const std::int32_t count = OutputContourLines(*dialog.result, state.survey, state.view);
+    const std::int32_t count = OutputContourLines(*dialog.result, state.survey, state.session.cursor, state.view);
     capture.Commit("ﾗｲﾝ出力");
     dialog.result.reset();
     dialog.log.Append("作成ライン数 " + std::to_string(count));
@@ -253,7 +255,7 @@ Outcome OutputContourCommand(AppState& state, ContourDialog& dialog) {
         // The edit buffer now holds the last created line: a line half
         // placed before would take its place, so the placing ends first.
         o |= ClearMarkers(state);
-        o |= ShowLine(state, state.survey.editLine);
+        o |= ShowLine(state, state.session.cursor.editLine);
     }
     o.redraw = true;
     return o;

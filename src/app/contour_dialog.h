@@ -27,19 +27,19 @@ inline constexpr const char* kTooManyPointsMessage = "評価ﾎﾟｲﾝﾄ数�
 // messages through `log` ("選択項目が指定されていません" and "設定値が正しくありません"
 // both when both apply, the numbers of point records and evaluation points,
 // why a run stops, the number of segments) and returns the result (its
-// itemNumber set), or nothing when the run stops early. Points use the
-// contourUse flags of `data`.
+// itemNumber set), or nothing when the run stops early. Points are used by
+// the flags of `contourUse` ([0] is point 1; a point past its end is used).
 std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
-                                                const AppendResultFn& log);
+                                                const std::vector<bool>& contourUse, const AppendResultFn& log);
 
 // "ライン出力": merges coincident crossings of the result (in place), joins the
 // segments into chains and stores each chain as a line of `data` (filling
 // lines whose start is not placed before appending; mesh codes are derived
 // against `view`; the description is the item's label, ":" and the set
-// value). Sets currentLine to the last line written and editLine to a copy
-// of it. Returns the number of chains. When the line collection is full, the
-// chains that no longer fit are not stored (and not counted).
-std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, const ViewRange& view);
+// value). Sets the cursor's currentLine to the last line written and editLine
+// to a copy of it. Returns the number of chains. When the line collection is
+// full, the chains that no longer fit are not stored (and not counted).
+std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, RecordCursor& cursor, const ViewRange& view);
 
 // "等値ﾗｲﾝ作成(&E)": the dialog is open from now on. A dialog that was closed
 // is loaded afresh: item list and grid rebuilt, log emptied, no result.
@@ -60,8 +60,10 @@ Outcome ContourDialogAfterNewLabels(AppState& state);
 // After points were added, changed or removed: an open dialog marks every
 // point "○" again and refills its grid (RefreshContourUse) and shows it.
 Outcome ContourDialogAfterNewPoints(AppState& state);
-// One column per point record for list position `itemPosition` (0..9).
-void FillContourPoints(const SurveyData& data, int itemPosition, EvaluationGrid& grid);
+// One column per point record for list position `itemPosition` (0..9), each
+// marked by its flag in `contourUse`.
+void FillContourPoints(const SurveyData& data, const std::vector<bool>& contourUse, int itemPosition,
+                       EvaluationGrid& grid);
 // A choice in the item list (−1: none); the grid follows a chosen item.
 void ChooseContourItem(const AppState& state, ContourDialog& dialog, int itemPosition);
 

@@ -90,14 +90,14 @@ Outcome PointsChanged(AppState& state) {
 }
 
 std::int16_t& BufferColor(AppState& state) {
-    SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
-        case EditMode::Line: return d.editLine.colorIndex;
-        case EditMode::Text: return d.editText.colorIndex;
+        case EditMode::Line: return cur.editLine.colorIndex;
+        case EditMode::Text: return cur.editText.colorIndex;
         case EditMode::Point:
         case EditMode::Area: break;
     }
-    return d.editPoint.colorIndex;
+    return cur.editPoint.colorIndex;
 }
 
 
@@ -131,7 +131,8 @@ Outcome ConfirmArea(AppState& state, const EntryTexts& entry) {
 
 Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
     SurveyData& d = state.survey;
-    SurveyLine& line = d.editLine;
+    RecordCursor& cur = state.session.cursor;
+    SurveyLine& line = cur.editLine;
     if (state.session.typedPosition) {
         const GeoPoint start = JoinGeoFromEntry(Row(entry, 0));
         const GeoPoint end = JoinGeoFromEntry(Row(entry, 6));
@@ -147,10 +148,10 @@ Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
         return o;
     }
     line.description = entry.description;
-    StoreLine(d);
+    StoreLine(d, cur);
     Outcome o;
-    if (d.currentLine == d.lineCount()) o |= AddRecordCommand(state);
-    o |= ShowLine(state, d.editLine);
+    if (cur.currentLine == d.lineCount()) o |= AddRecordCommand(state);
+    o |= ShowLine(state, cur.editLine);
     state.session.lineStep = 0;
     o.redraw = true;
     return o;
@@ -158,7 +159,8 @@ Outcome ConfirmLine(AppState& state, const EntryTexts& entry) {
 
 Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
     SurveyData& d = state.survey;
-    SurveyPoint& point = d.editPoint;
+    RecordCursor& cur = state.session.cursor;
+    SurveyPoint& point = cur.editPoint;
     if (state.session.typedPosition) {
         const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
         TakeTypedPosition(point.position, p, state.view, GeoInView(state.view, p));
@@ -166,10 +168,10 @@ Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
     if (!isPlaced(point)) return RefusedTypedPlace(state, point.position.Geo());
     point.description = entry.description;
     point.items = entry.items;
-    StorePoint(d);
+    StorePoint(d, cur);
     Outcome o;
-    if (d.currentPoint == d.pointCount()) o |= AddRecordCommand(state);
-    o |= ShowPoint(state, d.editPoint);
+    if (cur.currentPoint == d.pointCount()) o |= AddRecordCommand(state);
+    o |= ShowPoint(state, cur.editPoint);
     o |= PointsChanged(state);
     o.redraw = true;
     return o;
@@ -177,17 +179,18 @@ Outcome ConfirmPoint(AppState& state, const EntryTexts& entry) {
 
 Outcome ConfirmText(AppState& state, const EntryTexts& entry) {
     SurveyData& d = state.survey;
-    SurveyText& text = d.editText;
+    RecordCursor& cur = state.session.cursor;
+    SurveyText& text = cur.editText;
     if (state.session.typedPosition) {
         const GeoPoint p = JoinGeoFromEntry(Row(entry, 0));
         TakeTypedPosition(text.position, p, state.view, GeoInView(state.view, p));
     }
     if (!isPlaced(text)) return RefusedTypedPlace(state, text.position.Geo());
     text.text = entry.description;
-    StoreText(d);
+    StoreText(d, cur);
     Outcome o;
-    if (d.currentText == d.textCount()) o |= AddRecordCommand(state);
-    o |= ShowText(state, d.editText);
+    if (cur.currentText == d.textCount()) o |= AddRecordCommand(state);
+    o |= ShowText(state, cur.editText);
     o.redraw = true;
     return o;
 }
@@ -304,10 +307,11 @@ Outcome PageChanged(AppState& state, int value) {
     const EditMode mode = state.session.editMode;
     if (mode == EditMode::Area) return {};
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     const int count = RecordCount(d, mode);
     const int page = value < 1 ? 1 : (value > count ? count : value);
-    CurrentIndex(d, mode) = static_cast<std::int16_t>(page);
-    LoadCurrent(d, mode);
+    CurrentIndex(cur, mode) = static_cast<std::int16_t>(page);
+    LoadCurrent(d, cur, mode);
     return ShowCurrentRecord(state);
 }
 
@@ -329,7 +333,7 @@ Outcome AddRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
     const int count = mode == EditMode::Area ? 0 : RecordCount(state.survey, mode);
     EditCapture capture(state, mode, count, count);
-    if (!AddRecord(state.survey, mode)) return Refused();
+    if (!AddRecord(state.survey, state.session.cursor, mode)) return Refused();
     capture.Commit(KindName(mode) + "追加");
     if (mode == EditMode::Line) state.session.lineStep = 0;
     Outcome o = ShowCurrentRecord(state);
@@ -339,9 +343,9 @@ Outcome AddRecordCommand(AppState& state) {
 
 Outcome InsertRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
-    const int at = CurrentRecordWindow(state.survey, mode).first;
+    const int at = CurrentRecordWindow(state.session.cursor, mode).first;
     EditCapture capture(state, mode, at, at);
-    if (!InsertRecord(state.survey, mode)) return Refused();
+    if (!InsertRecord(state.survey, state.session.cursor, mode)) return Refused();
     capture.Commit(KindName(mode) + "挿入");
     Outcome o = ShowCurrentRecord(state);
     o |= PointsChanged(state);
@@ -350,9 +354,9 @@ Outcome InsertRecordCommand(AppState& state) {
 
 Outcome DeleteRecordCommand(AppState& state) {
     const EditMode mode = state.session.editMode;
-    const auto [lo, hi] = CurrentRecordWindow(state.survey, mode);
+    const auto [lo, hi] = CurrentRecordWindow(state.session.cursor, mode);
     EditCapture capture(state, mode, lo, hi);
-    const DeleteResult deleted = DeleteRecord(state.survey, mode);
+    const DeleteResult deleted = DeleteRecord(state.survey, state.session.cursor, mode);
     if (!deleted.done) return Refused();
     capture.Commit(KindName(mode) + "削除");
     Outcome o = ShowCurrentRecord(state);
@@ -364,7 +368,7 @@ Outcome DeleteRecordCommand(AppState& state) {
 Outcome ConfirmCommand(AppState& state, const EntryTexts& entry) {
     Outcome o;
     const EditMode mode = state.session.editMode;
-    const auto [lo, hi] = CurrentRecordWindow(state.survey, mode);
+    const auto [lo, hi] = CurrentRecordWindow(state.session.cursor, mode);
     EditCapture capture(state, mode, lo, hi);
     switch (mode) {
         case EditMode::Area: o = ConfirmArea(state, entry); break;

@@ -24,19 +24,20 @@ Outcome SetMode(AppState& state, EditMode mode) {
     if (!ControlsForMode(mode).descriptionEditable) o.entry.description = std::string();
     o |= ClearMarkers(state);
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     switch (mode) {
         case EditMode::Area: o |= ShowArea(state); break;
         case EditMode::Line:
-            LoadCurrentLine(d);
-            o |= ShowLine(state, d.editLine);
+            LoadCurrentLine(d, cur);
+            o |= ShowLine(state, cur.editLine);
             break;
         case EditMode::Point:
-            LoadCurrentPoint(d);
-            o |= ShowPoint(state, d.editPoint);
+            LoadCurrentPoint(d, cur);
+            o |= ShowPoint(state, cur.editPoint);
             break;
         case EditMode::Text:
-            LoadCurrentText(d);
-            o |= ShowText(state, d.editText);
+            LoadCurrentText(d, cur);
+            o |= ShowText(state, cur.editText);
             break;
     }
     return o;
@@ -139,7 +140,8 @@ Outcome ShowArea(const ViewRange& v) {
 
 Outcome ShowLine(AppState& state, const SurveyLine& line) {
     const SurveyData& d = state.survey;
-    Outcome o = ShowRecordParts(line.start.Geo(), line.colorIndex, line.description, d.currentLine, d.lineCount());
+    const RecordCursor& cur = state.session.cursor;
+    Outcome o = ShowRecordParts(line.start.Geo(), line.colorIndex, line.description, cur.currentLine, d.lineCount());
     o.entry.endRow = SplitGeoForEntry(line.end.Geo());
     state.session.markers.linLine.visible = false;
     if (isPlaced(line)) {
@@ -152,7 +154,8 @@ Outcome ShowLine(AppState& state, const SurveyLine& line) {
 
 Outcome ShowPoint(AppState& state, const SurveyPoint& point) {
     const SurveyData& d = state.survey;
-    Outcome o = ShowRecordParts(point.position.Geo(), point.colorIndex, point.description, d.currentPoint,
+    const RecordCursor& cur = state.session.cursor;
+    Outcome o = ShowRecordParts(point.position.Geo(), point.colorIndex, point.description, cur.currentPoint,
                                 d.pointCount());
     o.entry.items = point.items;
     state.session.markers.shpPoint.visible = false;
@@ -166,7 +169,8 @@ Outcome ShowPoint(AppState& state, const SurveyPoint& point) {
 
 Outcome ShowText(AppState& state, const SurveyText& text) {
     const SurveyData& d = state.survey;
-    Outcome o = ShowRecordParts(text.position.Geo(), text.colorIndex, text.text, d.currentText, d.textCount());
+    const RecordCursor& cur = state.session.cursor;
+    Outcome o = ShowRecordParts(text.position.Geo(), text.colorIndex, text.text, cur.currentText, d.textCount());
     state.session.markers.shpText.visible = false;
     if (isPlaced(text)) {
         MarkText(state, text);
@@ -177,22 +181,23 @@ Outcome ShowText(AppState& state, const SurveyText& text) {
 }
 
 Outcome ShowCurrentRecord(AppState& state) {
-    SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Area: return ShowArea(state);
-        case EditMode::Line: return ShowLine(state, d.editLine);
-        case EditMode::Point: return ShowPoint(state, d.editPoint);
-        case EditMode::Text: return ShowText(state, d.editText);
+        case EditMode::Line: return ShowLine(state, cur.editLine);
+        case EditMode::Point: return ShowPoint(state, cur.editPoint);
+        case EditMode::Text: return ShowText(state, cur.editText);
     }
     return {};
 }
 
 Outcome MarkCurrentRecord(AppState& state) {
     const SurveyData& d = state.survey;
+    const RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Area: return {};
         case EditMode::Point: {
-            const SurveyPoint& p = d.points.At(d.currentPoint);
+            const SurveyPoint& p = d.points.At(cur.currentPoint);
             if (isPlaced(p)) {
                 MarkPoint(state, p);
             } else {
@@ -202,7 +207,7 @@ Outcome MarkCurrentRecord(AppState& state) {
         }
         case EditMode::Line: {
             // The start alone decides here; an end that is not placed gets no cross.
-            const SurveyLine& l = d.lines.At(d.currentLine);
+            const SurveyLine& l = d.lines.At(cur.currentLine);
             if (isPlaced(l.start)) {
                 MarkLine(state, l);
             } else {
@@ -211,7 +216,7 @@ Outcome MarkCurrentRecord(AppState& state) {
             break;
         }
         case EditMode::Text: {
-            const SurveyText& t = d.texts.At(d.currentText);
+            const SurveyText& t = d.texts.At(cur.currentText);
             if (isPlaced(t)) {
                 MarkText(state, t);
             } else {

@@ -149,7 +149,7 @@ Outcome AreaRightClick(AppState& state) {
 
 Outcome LineClick(AppState& state, PointerButton button) {
     EditSession& s = state.session;
-    SurveyLine& line = state.survey.editLine;
+    SurveyLine& line = state.session.cursor.editLine;
     RubberLine& rubber = s.markers.linLine;
     Outcome o;
     if (button == PointerButton::Left) {
@@ -186,7 +186,7 @@ Outcome LineClick(AppState& state, PointerButton button) {
 
 Outcome PointClick(AppState& state) {
     PointShape& shape = state.session.markers.shpPoint;
-    SurveyPoint& point = state.survey.editPoint;
+    SurveyPoint& point = state.session.cursor.editPoint;
     shape.centre = CursorOnSurface(state.canvas);
     shape.color = ColorOf(point.colorIndex);
     shape.visible = true;
@@ -200,7 +200,7 @@ Outcome PointClick(AppState& state) {
 
 Outcome TextClick(AppState& state) {
     TextShape& shape = state.session.markers.shpText;
-    SurveyText& text = state.survey.editText;
+    SurveyText& text = state.session.cursor.editText;
     shape.topLeft = CursorOnSurface(state.canvas);
     shape.color = ColorOf(text.colorIndex);
     shape.visible = true;

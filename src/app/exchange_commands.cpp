@@ -51,12 +51,14 @@ SurveyData DataToExport(const AppState& state, bool viewOnly) {
 ImportOutcome ImportRecords(AppState& state, const std::vector<ImportedRecord>& records, bool takeWhatFits) {
     ImportOutcome r;
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     // What the history keeps: the end of each collection that grows.
     MultiCapture capture(state, {{EditMode::Line, AppendWindow(d.lines)},
                                  {EditMode::Point, AppendWindow(d.points)},
                                  {EditMode::Text, AppendWindow(d.texts)}});
     const ItemLabels labelsBefore = d.itemLabels;
     r.fit = FitRecords(d, records, takeWhatFits);
+    ContourUseAfterFit(r.fit, d, cur.contourUse);
     if (!r.fit.Ok()) {
         r.outcome = Refused();
         r.message = "取り込める範囲を超えているため、何も取り込みませんでした。\n" + r.fit.Reason();
@@ -80,7 +82,7 @@ ImportOutcome ImportRecords(AppState& state, const std::vector<ImportedRecord>& 
     // The current record of the mode is shown again (its collection may have
     // had its blank record replaced).
     if (state.session.editMode != EditMode::Area) {
-        LoadCurrent(d, state.session.editMode);
+        LoadCurrent(d, cur, state.session.editMode);
         o |= ShowCurrentRecord(state);
     }
     return r;

@@ -79,7 +79,8 @@ FileCommandOutcome NewCommand(AppState& state, Recovery* recovery) {
     FileCommandOutcome out;
     Outcome& o = out.outcome;
     SurveyData& d = state.survey;
-    ResetCollections(d);  // one blank record each, indexes 1, buffers copied, labelMask 1
+    ResetCollections(d);  // one blank record each, labelMask 1
+    ResetCursor(d, state.session.cursor);  // indexes 1, buffers copied
     state.history.Clear();
     d.itemLabels = DefaultItemLabels();
     state.projectPath.clear();
@@ -120,6 +121,7 @@ FileCommandOutcome OpenProject(AppState& state, const std::string& path, Recover
         Failed(out, OpenFailureText(path, r));
         return out;
     }
+    ResetCursor(state.survey, state.session.cursor);
     out.outcome.caption = FileBaseName(path);
     state.history.Clear();
     // A project read only in part is not the file on the disk: it gets no
@@ -163,6 +165,13 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
     FileCommandOutcome out;
     if (recovery) recovery->KeepBeforeDiscard(state);
     FileResult r;
+    const auto replacements = [&] {
+        const SurveyData& d = state.survey;
+        return kind == EditMode::Line    ? d.lines.Replacements()
+               : kind == EditMode::Point ? d.points.Replacements()
+                                         : d.texts.Replacements();
+    };
+    const std::uint32_t before = replacements();
     // The collection replaced is one step (with the labels a point file brings).
     EditCapture capture(state, kind, 0, kMaxRecords);
     switch (kind) {
@@ -175,6 +184,10 @@ FileCommandOutcome OpenKind(AppState& state, const std::string& path, EditMode k
         Failed(out, OpenFailureText(path, r));
         return out;
     }
+    // What was read starts at its first record; a file that left the
+    // collection as it was (no record in it, a header too short) leaves the
+    // current record and its buffer too.
+    if (replacements() != before) ResetCursor(state.survey, state.session.cursor, kind);
     out.outcome.caption = FileBaseName(path);
     if (!r.Ok()) Failed(out, OpenFailureText(path, r));
     capture.Commit(kind == EditMode::Line ? "ﾗｲﾝﾌｧｲﾙを開く" : kind == EditMode::Point ? "ﾎﾟｲﾝﾄﾌｧｲﾙを開く" : "ﾃｷｽﾄﾌｧｲﾙを開く");
@@ -339,6 +352,7 @@ FileCommandOutcome OpenRecoveryFile(AppState& state, const std::string& path) {
         Failed(out, OpenFailureText(path, r));
         return out;
     }
+    ResetCursor(state.survey, state.session.cursor);
     state.projectPath.clear();
     state.history.Clear();
     state.recoveredFrom = RecoveredProject(path);

@@ -68,19 +68,19 @@ bool AddTrackLine(AppState& state, const std::vector<GeoPoint>& places, Outcome&
     line.start = PositionOfGeo(places.front());
     line.end = PositionOfGeo(places.back());
     line.relayPoints.assign(places.begin() + 1, places.end() - 1);
-    line.colorIndex = state.survey.editLine.colorIndex;
+    line.colorIndex = state.session.cursor.editLine.colorIndex;
     line.description = "軌跡";
     if (reuseLast) {
         lines.back() = std::move(line);
     } else {
         lines.push_back(std::move(line));
     }
-    state.survey.currentLine = static_cast<std::int16_t>(lines.size());
-    LoadCurrentLine(state.survey);
+    state.session.cursor.currentLine = static_cast<std::int16_t>(lines.size());
+    LoadCurrentLine(state.survey, state.session.cursor);
     capture.Commit("軌跡記録");
     if (state.session.editMode == EditMode::Line) {
         o |= ClearMarkers(state);
-        o |= ShowLine(state, state.survey.editLine);
+        o |= ShowLine(state, state.session.cursor.editLine);
     }
     o.redraw = true;
     return true;

@@ -16,12 +16,12 @@ namespace {
 constexpr std::int32_t kNarrowestSpan = 100;
 
 const MapPosition* CurrentPosition(const AppState& state) {
-    const SurveyData& d = state.survey;
+    const RecordCursor& cur = state.session.cursor;
     switch (state.session.editMode) {
         case EditMode::Area: return nullptr;
-        case EditMode::Line: return &d.editLine.start;
-        case EditMode::Point: return &d.editPoint.position;
-        case EditMode::Text: return &d.editText.position;
+        case EditMode::Line: return &cur.editLine.start;
+        case EditMode::Point: return &cur.editPoint.position;
+        case EditMode::Text: return &cur.editText.position;
     }
     return nullptr;
 }

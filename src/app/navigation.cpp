@@ -287,9 +287,10 @@ ReselectOutcome ReselectTerrain(AppState& state, const std::array<bool, kSheetCo
     state.session.typedPosition = false;
     ClearMarkSteps(state.session);
     ResetCollections(state.survey);
+    ResetCursor(state.survey, state.session.cursor);
     state.history.Clear();
     state.survey.itemLabels = DefaultItemLabels();
-    ResetContourUse(state.survey);
+    ResetContourUse(state.survey, state.session.cursor);
     state.projectPath.clear();
     state.recoveredFrom.clear();
     out.outcome = ClearMarkers(state);

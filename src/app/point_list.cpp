@@ -82,11 +82,12 @@ void PointListClosed(AppState& state) { state.session.pointListOpen = false; }
 
 Outcome PointListClicked(AppState& state, int point) {
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     if (point < 1 || point > d.pointCount()) return {};
-    d.currentPoint = static_cast<std::int16_t>(point);
-    LoadCurrentPoint(d);
+    cur.currentPoint = static_cast<std::int16_t>(point);
+    LoadCurrentPoint(d, cur);
     if (state.session.editMode != EditMode::Point) return {};
-    return ShowPoint(state, d.editPoint);
+    return ShowPoint(state, cur.editPoint);
 }
 
 }  // namespace tundrix

@@ -61,6 +61,7 @@ void ApplySplice(SurveyData& d, const RecordSplice<Record>& s, bool forward) {
 
 Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
     SurveyData& d = state.survey;
+    RecordCursor& cur = state.session.cursor;
     if (!forward)
         for (auto it = step.joined.rbegin(); it != step.joined.rend(); ++it)
             std::visit(
@@ -80,9 +81,9 @@ Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
     if (!step.joined.empty()) {
         for (const auto& j : step.joined)
             if (j.kind != EditMode::Area)
-                CurrentIndex(d, j.kind) = static_cast<std::int16_t>(
+                CurrentIndex(cur, j.kind) = static_cast<std::int16_t>(
                     std::clamp<int>(forward ? j.currentAfter : j.currentBefore, 1, RecordCount(d, j.kind)));
-        if (d.contourUse.size() != static_cast<std::size_t>(d.pointCount())) ResetContourUse(d);
+        if (cur.contourUse.size() != static_cast<std::size_t>(d.pointCount())) ResetContourUse(d, cur);
     }
     std::visit(
         [&](const auto& splice) {
@@ -101,7 +102,7 @@ Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
         o.showLabels = true;
     }
     if (step.kind != EditMode::Area) {
-        std::int16_t& current = CurrentIndex(d, step.kind);
+        std::int16_t& current = CurrentIndex(cur, step.kind);
         current = static_cast<std::int16_t>(
             std::clamp<int>(forward ? step.currentAfter : step.currentBefore, 1, RecordCount(d, step.kind)));
         // The record it touched is current and shown, in its own mode.
@@ -109,7 +110,7 @@ Outcome Apply(AppState& state, const UndoStep& step, bool forward) {
             o |= SetMode(state, step.kind);
         } else {
             o |= ClearMarkers(state);
-            LoadCurrent(d, step.kind);
+            LoadCurrent(d, cur, step.kind);
             o |= ShowCurrentRecord(state);
         }
         if (step.kind == EditMode::Line) state.session.lineStep = 0;
@@ -210,10 +211,11 @@ EditCapture::EditCapture(AppState& state, EditMode kind, int lo, int hi) : state
     if (state_.history.depth++ > 0) return;  // an outer capture records it all
     active_ = true;
     SurveyData& d = state_.survey;
+    RecordCursor& cur = state_.session.cursor;
     lo_ = lo;
     hi_ = hi;
     countBefore_ = RecordCount(d, kind);
-    currentBefore_ = kind == EditMode::Area ? 1 : CurrentIndex(d, kind);
+    currentBefore_ = kind == EditMode::Area ? 1 : CurrentIndex(cur, kind);
     switch (kind) {
         case EditMode::Line: before_.records = RecordSplice<SurveyLine>{lo, Run<SurveyLine>(d, lo, hi), {}}; break;
         case EditMode::Point: before_.records = RecordSplice<SurveyPoint>{lo, Run<SurveyPoint>(d, lo, hi), {}}; break;
@@ -230,11 +232,12 @@ void EditCapture::Commit(std::string name, int typingLabel) {
     if (!active_) return;
     active_ = false;
     SurveyData& d = state_.survey;
+    RecordCursor& cur = state_.session.cursor;
     UndoStep step = std::move(before_);
     step.name = std::move(name);
     step.kind = kind_;
     step.currentBefore = currentBefore_;
-    step.currentAfter = kind_ == EditMode::Area ? 1 : CurrentIndex(d, kind_);
+    step.currentAfter = kind_ == EditMode::Area ? 1 : CurrentIndex(cur, kind_);
     const int hiAfter = hi_ + (RecordCount(d, kind_) - countBefore_);
     bool changed = false;
     std::visit(
@@ -271,9 +274,9 @@ void EditCapture::Commit(std::string name, int typingLabel) {
     state_.history.Push(std::move(step));
 }
 
-std::pair<int, int> CurrentRecordWindow(const SurveyData& data, EditMode kind) {
+std::pair<int, int> CurrentRecordWindow(const RecordCursor& cursor, EditMode kind) {
     if (kind == EditMode::Area) return {0, 0};
-    const int current = CurrentIndex(data, kind);
+    const int current = CurrentIndex(cursor, kind);
     return {current - 1, current};
 }
 

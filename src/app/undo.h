@@ -126,7 +126,7 @@ private:
 
 // The window of a collection that a command at the current record may
 // touch: the current record (and what is appended after it when it is the last).
-std::pair<int, int> CurrentRecordWindow(const SurveyData& data, EditMode kind);
+std::pair<int, int> CurrentRecordWindow(const RecordCursor& cursor, EditMode kind);
 
 // 元に戻す / やり直し: the step's records back or again, its record current
 // and shown in its mode, the map, the point list and the contour dialog

@@ -122,6 +122,7 @@ struct FitResult {
     std::vector<std::string> notes;    // thinned lines, changed texts, skipped records
     std::vector<std::string> leftOut;  // records that did not fit, with why
     int linesAdded = 0, pointsAdded = 0, textsAdded = 0;
+    bool pointsWereBlank = false;  // the points added replaced the one blank point
 
     bool Ok() const { return status.Ok(); }
     const std::string& Reason() const { return status.Reason(); }
@@ -133,6 +134,9 @@ struct FitResult {
 // what did not fit, unless `takeWhatFits`, which adds the records that fit
 // in order and lists the others. Item labels may be set for new labels.
 FitResult FitRecords(SurveyData& data, const std::vector<ImportedRecord>& records, bool takeWhatFits);
+// The contour flags after a fit (RecordCursor::contourUse): points added
+// are used; when they replaced the blank point, the flags start afresh.
+void ContourUseAfterFit(const FitResult& fit, const SurveyData& data, std::vector<bool>& contourUse);
 
 // The smallest square of whole meshes around every placed object (one mesh
 // when nothing is placed): the range a project file written by import keeps.

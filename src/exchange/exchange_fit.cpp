@@ -285,16 +285,18 @@ FitResult FitRecords(SurveyData& data, const std::vector<ImportedRecord>& record
     out.linesAdded = static_cast<int>(lines.size());
     out.pointsAdded = static_cast<int>(points.size());
     out.textsAdded = static_cast<int>(texts.size());
-    const bool pointsWereBlank = OnlyBlank(data.points);
+    out.pointsWereBlank = OnlyBlank(data.points);
     append(data.lines, std::move(lines));
     append(data.points, std::move(points));
     append(data.texts, std::move(texts));
-    if (out.pointsAdded > 0) {
-        if (pointsWereBlank) data.contourUse.clear();
-        data.contourUse.resize(static_cast<std::size_t>(data.pointCount()), true);
-    }
     data.itemLabels = labels;
     return out;
+}
+
+void ContourUseAfterFit(const FitResult& fit, const SurveyData& data, std::vector<bool>& contourUse) {
+    if (!fit.Ok() || fit.pointsAdded == 0) return;
+    if (fit.pointsWereBlank) contourUse.clear();
+    contourUse.resize(static_cast<std::size_t>(data.pointCount()), true);
 }
 
 }  // namespace tundrix

@@ -33,18 +33,18 @@ std::string SixCharacters(std::string_view text) {
 }
 
 struct Offset {
-    std::int16_t ViewRange::*field;
+    std::int16_t SavedRange::*field;
     const char* name;
 };
 // Lines 4 to 7, in order.
-constexpr std::array<Offset, 4> kOffsets = {{{&ViewRange::lowerLeftX, "lowerLeftX"},
-                                             {&ViewRange::lowerLeftY, "lowerLeftY"},
-                                             {&ViewRange::upperRightX, "upperRightX"},
-                                             {&ViewRange::upperRightY, "upperRightY"}}};
+constexpr std::array<Offset, 4> kOffsets = {{{&SavedRange::lowerLeftX, "lowerLeftX"},
+                                             {&SavedRange::lowerLeftY, "lowerLeftY"},
+                                             {&SavedRange::upperRightX, "upperRightX"},
+                                             {&SavedRange::upperRightY, "upperRightY"}}};
 
 // Takes the seven fields in order; a number that does not fit its width stops
 // the taking there.
-bool TakeRange(const AreaLines& lines, ViewRange& view, ReadFault* fault) {
+bool TakeRange(const AreaLines& lines, SavedRange& view, ReadFault* fault) {
     view.lowerLeftCode = SixCharacters(lines.text[1]);
     view.upperRightCode = SixCharacters(lines.text[2]);
     for (std::size_t i = 0; i < kOffsets.size(); ++i) {
@@ -80,7 +80,7 @@ bool IsMeshCode(const std::string& code) {
 
 // The range must name real meshes and points inside them: the grid and the
 // canvas are built from these fields.
-bool CheckRange(const AreaLines& lines, const ViewRange& view, ReadFault* fault) {
+bool CheckRange(const AreaLines& lines, const SavedRange& view, ReadFault* fault) {
     const std::array<std::pair<const std::string*, const char*>, 2> codes = {
         {{&view.lowerLeftCode, "lowerLeftCode"}, {&view.upperRightCode, "upperRightCode"}}};
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -107,14 +107,14 @@ void NoteNoMagic(const AreaLines& lines, ReadFault* fault) {
 
 }  // namespace
 
-bool writeAreaSection(TextLineWriter& out, const ViewRange& view) {
+bool writeAreaSection(TextLineWriter& out, const SavedRange& view) {
     return out.WriteLine(kAreaMagic) && out.WriteLine(view.lowerLeftCode) && out.WriteLine(view.upperRightCode) &&
            out.WriteLine(std::to_string(view.lowerLeftX)) && out.WriteLine(std::to_string(view.lowerLeftY)) &&
            out.WriteLine(std::to_string(view.upperRightX)) && out.WriteLine(std::to_string(view.upperRightY)) &&
            out.WriteLine(std::to_string(view.span));
 }
 
-bool readAreaSection(TextLineReader& in, ViewRange& view, ReadFault* fault) {
+bool readAreaSection(TextLineReader& in, SavedRange& view, ReadFault* fault) {
     AreaLines lines;
     if (!ReadAreaLines(in, lines, fault)) return false;
     if (lines.text[0] != kAreaMagic) {
@@ -124,14 +124,14 @@ bool readAreaSection(TextLineReader& in, ViewRange& view, ReadFault* fault) {
     return TakeRange(lines, view, fault);
 }
 
-bool readAreaFile(TextLineReader& in, ViewRange& view, ReadFault* fault) {
+bool readAreaFile(TextLineReader& in, SavedRange& view, ReadFault* fault) {
     AreaLines lines;
     if (!ReadAreaLines(in, lines, fault)) return false;
     if (lines.text[0] != kAreaMagic) {
         NoteNoMagic(lines, fault);
         return true;
     }
-    ViewRange taken = view;
+    SavedRange taken = view;
     if (!TakeRange(lines, taken, fault)) {
         view = taken;  // the fields before the one that failed keep their new values
         return false;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "files/file_result.h"
+#include "geo/saved_range.h"
 #include "survey/survey_data.h"
-#include "view/view_range.h"
 
 namespace tundrix {
 
@@ -24,7 +24,7 @@ struct LoadedDataFile {
     // name), else the line and reason of the first fault, and the remarks.
     FileResult result;
     SurveyData data;         // as the program would hold it after the read
-    ViewRange view;
+    SavedRange view;
     bool areaTaken = false;  // an area file or a project's area section gave the range
 };
 

@@ -64,40 +64,40 @@ FileResult SaveFormedFile(const std::filesystem::path& path, const FormedFile& f
     return r;
 }
 
-FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view) {
+FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, SavedRange& view) {
     return ReadWhole(path,
                      [&](TextLineReader& in, ReadFault* fault) { return readProjectFile(in, data, view, fault); });
 }
 
-FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view) {
+FormedFile FormProjectFile(const SurveyData& data, const SavedRange& view) {
     TextLineWriter out;
     const bool written = writeProjectFile(out, data, view);
     return CheckedForm(out, written, [](TextLineReader& in, ReadFault* fault) {
         SurveyData back;
         InitialiseSurvey(back);
-        ViewRange backView;
+        SavedRange backView;
         return readProjectFile(in, back, backView, fault);
     });
 }
 
-FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view) {
+FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const SavedRange& view) {
     return SaveFormedFile(path, FormProjectFile(data, view));
 }
 
-FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view) {
+FileResult OpenAreaFile(const std::filesystem::path& path, SavedRange& view) {
     return ReadWhole(path, [&](TextLineReader& in, ReadFault* fault) { return readAreaFile(in, view, fault); });
 }
 
-FormedFile FormAreaFile(const ViewRange& view) {
+FormedFile FormAreaFile(const SavedRange& view) {
     TextLineWriter out;
     const bool written = writeAreaSection(out, view);
     return CheckedForm(out, written, [](TextLineReader& in, ReadFault* fault) {
-        ViewRange back;
+        SavedRange back;
         return readAreaFile(in, back, fault);
     });
 }
 
-FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view) {
+FileResult SaveAreaFile(const std::filesystem::path& path, const SavedRange& view) {
     return SaveFormedFile(path, FormAreaFile(view));
 }
 

@@ -16,8 +16,8 @@
 
 #include "files/file_result.h"
 #include "files/point_file.h"
+#include "geo/saved_range.h"
 #include "survey/survey_data.h"
-#include "view/view_range.h"
 
 namespace tundrix {
 
@@ -26,8 +26,8 @@ namespace tundrix {
 // reader would not take the result (a single-kind file with no placed record
 // holds its header alone, which does not read back).
 using FormedFile = Result<std::string>;
-FormedFile FormProjectFile(const SurveyData& data, const ViewRange& view);
-FormedFile FormAreaFile(const ViewRange& view);
+FormedFile FormProjectFile(const SurveyData& data, const SavedRange& view);
+FormedFile FormAreaFile(const SavedRange& view);
 FormedFile FormLineFile(const SurveyData& data);
 // The layout follows the path's extension.
 FormedFile FormPointFile(const std::filesystem::path& path, const SurveyData& data);
@@ -40,15 +40,15 @@ FileResult SaveFormedFile(const std::filesystem::path& path, const FormedFile& f
 // four sections are read in order up to the first that fails (the ones read
 // keep what they read). A file that cannot be opened at all changes nothing.
 // The caller runs UpdateViewDerived and refreshes the windows either way.
-FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, ViewRange& view);
+FileResult OpenProjectFile(const std::filesystem::path& path, SurveyData& data, SavedRange& view);
 // Save and Save As. The point section is always in the full layout, whatever
 // the name ends in, so that the file reads back.
-FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const ViewRange& view);
+FileResult SaveProjectFile(const std::filesystem::path& path, const SurveyData& data, const SavedRange& view);
 
 // The caller runs UpdateViewDerived and redraws only when ok. A range the map
 // cannot be bound to is refused and leaves the view as it was (readAreaFile).
-FileResult OpenAreaFile(const std::filesystem::path& path, ViewRange& view);
-FileResult SaveAreaFile(const std::filesystem::path& path, const ViewRange& view);
+FileResult OpenAreaFile(const std::filesystem::path& path, SavedRange& view);
+FileResult SaveAreaFile(const std::filesystem::path& path, const SavedRange& view);
 FileResult OpenLineFile(const std::filesystem::path& path, SurveyData& data);
 FileResult SaveLineFile(const std::filesystem::path& path, const SurveyData& data);
 // The layout follows the extension: ".csv" (any case) short, else full.

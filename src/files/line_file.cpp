@@ -130,8 +130,6 @@ bool readLineSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
     std::string text;
     auto fail = [&] {
         data.lines.Assign({});
-        data.currentLine = 1;
-        LoadCurrentLine(data);
         return false;
     };
     if (!ReadSectionLine(in, text, fault)) return fail();
@@ -150,8 +148,6 @@ bool readLineSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
     if (!ok) return fail();
     if (!read.empty()) {
         data.lines.Assign(std::move(read));
-        data.currentLine = 1;
-        LoadCurrentLine(data);
     }
     return true;
 }

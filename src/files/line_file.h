@@ -20,8 +20,8 @@ bool writeLineSection(TextLineWriter& out, const SurveyData& data);
 // lines not), or -1 for up to the end of the file. A header of fewer than 10
 // fields fails with nothing changed; any error in a record line leaves one
 // blank line and fails. Relay-line errors only drop that line's relay points.
-// With at least one record read, the records replace `lines`, line 1 becomes
-// current and editLine its copy.
+// With at least one record read, the records replace `lines`. The current
+// line is the caller's (RecordCursor).
 bool readLineSection(TextLineReader& in, SurveyData& data, int linesToRead, ReadFault* fault = nullptr);
 
 }  // namespace tundrix

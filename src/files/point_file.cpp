@@ -268,18 +268,10 @@ bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view ext
     const auto outcome = ReadPoints(in, data.itemLabels, extension, linesToRead, sink, fault);
     if (outcome != ReadOutcome::Ok) {
         // A full-layout header that is too short changes nothing at all.
-        if (outcome == ReadOutcome::Failed) {
-            data.points.Assign({});
-            data.currentPoint = 1;
-            LoadCurrentPoint(data);
-        }
+        if (outcome == ReadOutcome::Failed) data.points.Assign({});
         return false;
     }
-    if (!read.empty()) {
-        data.points.Assign(std::move(read));
-        data.currentPoint = 1;
-        LoadCurrentPoint(data);
-    }
+    if (!read.empty()) data.points.Assign(std::move(read));
     return true;
 }
 

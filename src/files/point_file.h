@@ -58,8 +58,8 @@ PointLineRead readPointLine(std::string_view bytes, std::string_view extension, 
 // linesToRead says; a first line holding a position is a record and keeps the
 // labels, otherwise its non-empty fields replace the labels. Any other error
 // leaves one blank point (labels already taken stay) and fails. With at least
-// one record read, the records replace `points`, point 1 becomes current and
-// editPoint its copy.
+// one record read, the records replace `points`. The current point is the
+// caller's (RecordCursor).
 bool readPointSection(TextLineReader& in, SurveyData& data, std::string_view extension, int linesToRead,
                       ReadFault* fault = nullptr);
 

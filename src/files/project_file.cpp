@@ -69,7 +69,7 @@ ProjectHeader readProjectHeader(TextLineReader& in, ReadFault* fault) {
     return h;
 }
 
-bool readProjectFile(TextLineReader& in, SurveyData& data, ViewRange& view, ReadFault* fault) {
+bool readProjectFile(TextLineReader& in, SurveyData& data, SavedRange& view, ReadFault* fault) {
     const std::uint32_t labelMask = data.labelMask;
     ResetCollections(data);
     data.labelMask = labelMask;  // only "新規作成" resets the label check boxes
@@ -80,7 +80,7 @@ bool readProjectFile(TextLineReader& in, SurveyData& data, ViewRange& view, Read
            readPointSection(in, data, "tdx", h.pointCount, fault) && readTextSection(in, data, h.textCount, fault);
 }
 
-bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const ViewRange& view) {
+bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const SavedRange& view) {
     return writeProjectHeader(out, data) && writeAreaSection(out, view) && writeLineSection(out, data) &&
            writePointSection(out, data, "tdx") && writeTextSection(out, data);
 }

@@ -8,8 +8,8 @@
 
 #include "files/read_fault.h"
 #include "files/text_file.h"
+#include "geo/saved_range.h"
 #include "survey/survey_data.h"
-#include "view/view_range.h"
 
 namespace tundrix {
 
@@ -33,8 +33,8 @@ ProjectHeader readProjectHeader(TextLineReader& in, ReadFault* fault = nullptr);
 // start blank (the label check boxes stay), then the header and the sections
 // are read in order up to the first that fails. The point section is read in
 // the full layout whatever the file's name ends in.
-bool readProjectFile(TextLineReader& in, SurveyData& data, ViewRange& view, ReadFault* fault = nullptr);
+bool readProjectFile(TextLineReader& in, SurveyData& data, SavedRange& view, ReadFault* fault = nullptr);
 // The write sequence of Save: header, area, lines, points (full layout), texts.
-bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const ViewRange& view);
+bool writeProjectFile(TextLineWriter& out, const SurveyData& data, const SavedRange& view);
 
 }  // namespace tundrix

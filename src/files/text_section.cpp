@@ -42,8 +42,6 @@ bool writeTextSection(TextLineWriter& out, const SurveyData& data) {
 bool readTextSection(TextLineReader& in, SurveyData& data, int linesToRead, ReadFault* fault) {
     auto fail = [&] {
         data.texts.Assign({});
-        data.currentText = 1;
-        LoadCurrentText(data);
         return false;
     };
     std::string line;
@@ -60,8 +58,6 @@ bool readTextSection(TextLineReader& in, SurveyData& data, int linesToRead, Read
     if (!ok) return fail();
     if (!read.empty()) {
         data.texts.Assign(std::move(read));
-        data.currentText = 1;
-        LoadCurrentText(data);
     }
     return true;
 }

@@ -16,7 +16,7 @@ bool writeTextSection(TextLineWriter& out, const SurveyData& data);
 // linesToRead: lines after the header (empty ones counted) or -1 for up to the
 // end of the file. A header of fewer than 6 fields fails with nothing changed;
 // any other error leaves one blank text and fails. With at least one record
-// read, the records replace `texts`, text 1 becomes current and editText its copy.
+// read, the records replace `texts`. The current text is the caller's (RecordCursor).
 bool readTextSection(TextLineReader& in, SurveyData& data, int linesToRead, ReadFault* fault = nullptr);
 
 }  // namespace tundrix

@@ -39,52 +39,67 @@ MapPosition PositionFromGrid(std::string_view code, std::int64_t gridX, std::int
     return p;
 }
 
-void LoadCurrentLine(SurveyData& d) { copyLine(d.editLine, d.lines.At(d.currentLine)); }
-void LoadCurrentPoint(SurveyData& d) { d.editPoint = d.points.At(d.currentPoint); }
-void LoadCurrentText(SurveyData& d) { d.editText = d.texts.At(d.currentText); }
-void LoadCurrent(SurveyData& d, EditMode kind) {
+void LoadCurrentLine(const SurveyData& d, RecordCursor& c) { copyLine(c.editLine, d.lines.At(c.currentLine)); }
+void LoadCurrentPoint(const SurveyData& d, RecordCursor& c) { c.editPoint = d.points.At(c.currentPoint); }
+void LoadCurrentText(const SurveyData& d, RecordCursor& c) { c.editText = d.texts.At(c.currentText); }
+void LoadCurrent(const SurveyData& d, RecordCursor& c, EditMode kind) {
     switch (kind) {
-        case EditMode::Line: LoadCurrentLine(d); break;
-        case EditMode::Point: LoadCurrentPoint(d); break;
-        case EditMode::Text: LoadCurrentText(d); break;
+        case EditMode::Line: LoadCurrentLine(d, c); break;
+        case EditMode::Point: LoadCurrentPoint(d, c); break;
+        case EditMode::Text: LoadCurrentText(d, c); break;
         case EditMode::Area: break;
     }
 }
-void StoreLine(SurveyData& d) { copyLine(d.lines.At(d.currentLine), d.editLine); }
-void StorePoint(SurveyData& d) { d.points.At(d.currentPoint) = d.editPoint; }
-void StoreText(SurveyData& d) { d.texts.At(d.currentText) = d.editText; }
+void StoreLine(SurveyData& d, const RecordCursor& c) { copyLine(d.lines.At(c.currentLine), c.editLine); }
+void StorePoint(SurveyData& d, const RecordCursor& c) { d.points.At(c.currentPoint) = c.editPoint; }
+void StoreText(SurveyData& d, const RecordCursor& c) { d.texts.At(c.currentText) = c.editText; }
 
 void ResetCollections(SurveyData& d) {
     d.lines.Assign({});
     d.points.Assign({});
     d.texts.Assign({});
-    d.currentLine = d.currentPoint = d.currentText = 1;
-    LoadCurrentLine(d);
-    LoadCurrentPoint(d);
-    LoadCurrentText(d);
     d.labelMask = 1;
 }
 
 void InitialiseSurvey(SurveyData& d) {
     ResetCollections(d);
-    d.contourUse.assign(1, true);
     d.itemLabels = DefaultItemLabels();
 }
 
-void ResetContourUse(SurveyData& d) { d.contourUse.assign(static_cast<std::size_t>(d.pointCount()), true); }
+void ResetCursor(const SurveyData& d, RecordCursor& c) {
+    c.currentLine = c.currentPoint = c.currentText = 1;
+    LoadCurrentLine(d, c);
+    LoadCurrentPoint(d, c);
+    LoadCurrentText(d, c);
+}
+
+void InitialiseCursor(const SurveyData& d, RecordCursor& c) {
+    ResetCursor(d, c);
+    ResetContourUse(d, c);
+}
+
+void ResetCursor(const SurveyData& d, RecordCursor& c, EditMode kind) {
+    if (kind == EditMode::Area) return;
+    CurrentIndex(c, kind) = 1;
+    LoadCurrent(d, c, kind);
+}
+
+void ResetContourUse(const SurveyData& d, RecordCursor& c) {
+    c.contourUse.assign(static_cast<std::size_t>(d.pointCount()), true);
+}
 
 namespace {
 
 // Runs `f` on the collection and current index of `kind`.
 template <typename F>
-auto WithCollection(SurveyData& d, EditMode kind, F&& f) {
+auto WithCollection(SurveyData& d, RecordCursor& c, EditMode kind, F&& f) {
     switch (kind) {
-        case EditMode::Line: return f(d.lines, d.currentLine);
-        case EditMode::Point: return f(d.points, d.currentPoint);
-        case EditMode::Text: return f(d.texts, d.currentText);
+        case EditMode::Line: return f(d.lines, c.currentLine);
+        case EditMode::Point: return f(d.points, c.currentPoint);
+        case EditMode::Text: return f(d.texts, c.currentText);
         case EditMode::Area: break;
     }
-    return f(d.lines, d.currentLine);  // not reached: callers check Area first
+    return f(d.lines, c.currentLine);  // not reached: callers check Area first
 }
 
 }  // namespace
@@ -99,19 +114,19 @@ int RecordCount(const SurveyData& d, EditMode kind) {
     return 1;
 }
 
-std::int16_t& CurrentIndex(SurveyData& d, EditMode kind) {
+std::int16_t& CurrentIndex(RecordCursor& c, EditMode kind) {
     switch (kind) {
-        case EditMode::Line: return d.currentLine;
-        case EditMode::Text: return d.currentText;
+        case EditMode::Line: return c.currentLine;
+        case EditMode::Text: return c.currentText;
         case EditMode::Point:
         case EditMode::Area: break;
     }
-    return d.currentPoint;
+    return c.currentPoint;
 }
 
-bool AddRecord(SurveyData& d, EditMode kind) {
+bool AddRecord(SurveyData& d, RecordCursor& c, EditMode kind) {
     if (kind == EditMode::Area) return false;
-    const bool ok = WithCollection(d, kind, [](auto& list, std::int16_t& current) {
+    const bool ok = WithCollection(d, c, kind, [](auto& list, std::int16_t& current) {
         if (list.Count() >= kMaxRecords) return false;
         auto& raw = list.Raw();
         raw.emplace_back();
@@ -119,13 +134,13 @@ bool AddRecord(SurveyData& d, EditMode kind) {
         return true;
     });
     if (!ok) return false;
-    LoadCurrent(d, kind);
+    LoadCurrent(d, c, kind);
     return true;
 }
 
-bool InsertRecord(SurveyData& d, EditMode kind) {
+bool InsertRecord(SurveyData& d, RecordCursor& c, EditMode kind) {
     if (kind == EditMode::Area) return false;
-    const bool ok = WithCollection(d, kind, [](auto& list, std::int16_t& current) {
+    const bool ok = WithCollection(d, c, kind, [](auto& list, std::int16_t& current) {
         if (list.Count() >= kMaxRecords) return false;
         auto& raw = list.Raw();
         using Record = typename std::decay_t<decltype(raw)>::value_type;
@@ -133,14 +148,14 @@ bool InsertRecord(SurveyData& d, EditMode kind) {
         return true;
     });
     if (!ok) return false;
-    LoadCurrent(d, kind);
+    LoadCurrent(d, c, kind);
     return true;
 }
 
-DeleteResult DeleteRecord(SurveyData& d, EditMode kind) {
+DeleteResult DeleteRecord(SurveyData& d, RecordCursor& c, EditMode kind) {
     DeleteResult result;
     if (kind == EditMode::Area) return result;
-    WithCollection(d, kind, [&](auto& list, std::int16_t& current) {
+    WithCollection(d, c, kind, [&](auto& list, std::int16_t& current) {
         auto& raw = list.Raw();
         result.wasPlaced = isPlaced(raw[static_cast<std::size_t>(current - 1)]);
         if (raw.size() == 1) {
@@ -151,7 +166,7 @@ DeleteResult DeleteRecord(SurveyData& d, EditMode kind) {
         }
         return 0;
     });
-    LoadCurrent(d, kind);
+    LoadCurrent(d, c, kind);
     result.done = true;
     return result;
 }

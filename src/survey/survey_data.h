@@ -1,8 +1,8 @@
 #pragma once
-// The survey data: lines, points and free texts the surveyor places, the edit
-// buffers and current records, item labels and colours. One SurveyData
-// instance holds the records of the open document; the edit mode and steps
-// belong to the edit session (app/app_state.h).
+// The survey data: lines, points and free texts the surveyor places, item
+// labels and colours. One SurveyData instance holds the records of the open
+// document; a RecordCursor holds the current records and their edit buffers,
+// and lives in the edit session (app/app_state.h) with the edit mode and steps.
 
 #include <array>
 #include <cstdint>
@@ -94,27 +94,27 @@ public:
     void Assign(std::vector<Record> records) {
         records_ = std::move(records);
         if (records_.empty()) records_.resize(1);
+        ++replacements_;
     }
+    // How often the whole collection was replaced: a reader that stops before
+    // it replaces anything leaves the count as it was.
+    std::uint32_t Replacements() const { return replacements_; }
 
 private:
     std::vector<Record> records_;
+    std::uint32_t replacements_ = 0;
 };
 
 // The largest count a collection reaches (counts are 16-bit signed).
 inline constexpr int kMaxRecords = 32767;
 
+// The document: the records, their item labels and the label check boxes
+// (what the project file keeps).
 struct SurveyData {
     RecordList<SurveyLine> lines;
     RecordList<SurveyPoint> points;
     RecordList<SurveyText> texts;
-    std::int16_t currentLine = 1;
-    std::int16_t currentPoint = 1;
-    std::int16_t currentText = 1;
-    SurveyLine editLine;
-    SurveyPoint editPoint;
-    SurveyText editText;
     std::uint32_t labelMask = 1;  // bit 0 description, bit i item i
-    std::vector<bool> contourUse;  // [0] is point 1
     ItemLabels itemLabels = DefaultItemLabels();
 
     std::int16_t lineCount() const { return lines.Count(); }
@@ -122,43 +122,62 @@ struct SurveyData {
     std::int16_t textCount() const { return texts.Count(); }
 };
 
-// Start-up state: one blank record per collection, every index 1, buffers
-// copied, labelMask 1, every point used for contours, default labels.
+// Where the surveyor is in the document: the current record of each kind
+// (from 1), the buffers the data entry window edits, and the points the
+// contour run takes. None of it is saved; the edit session holds it.
+struct RecordCursor {
+    std::int16_t currentLine = 1;
+    std::int16_t currentPoint = 1;
+    std::int16_t currentText = 1;
+    SurveyLine editLine;
+    SurveyPoint editPoint;
+    SurveyText editText;
+    std::vector<bool> contourUse;  // [0] is point 1
+};
+
+// Start-up document: one blank record per collection, labelMask 1, default
+// labels.
 void InitialiseSurvey(SurveyData& data);
-// "新規作成": collections, counts, indexes and buffers as at start-up,
-// labelMask 1; the other fields stay.
+// "新規作成": one blank record per collection, labelMask 1; the labels stay.
 void ResetCollections(SurveyData& data);
+// Every index 1 and every buffer a copy of its record 1; contourUse stays.
+void ResetCursor(const SurveyData& data, RecordCursor& cursor);
+// The start-up cursor: ResetCursor, every point used for contours.
+void InitialiseCursor(const SurveyData& data, RecordCursor& cursor);
+// The index of `kind` 1 and its buffer a copy of record 1 (after its
+// collection was read from a file; Area: nothing).
+void ResetCursor(const SurveyData& data, RecordCursor& cursor, EditMode kind);
 
 // Load the current record of a kind into its buffer / store the buffer.
-void LoadCurrentLine(SurveyData& data);
-void LoadCurrentPoint(SurveyData& data);
-void LoadCurrentText(SurveyData& data);
-void LoadCurrent(SurveyData& data, EditMode kind);
-void StoreLine(SurveyData& data);
-void StorePoint(SurveyData& data);
-void StoreText(SurveyData& data);
+void LoadCurrentLine(const SurveyData& data, RecordCursor& cursor);
+void LoadCurrentPoint(const SurveyData& data, RecordCursor& cursor);
+void LoadCurrentText(const SurveyData& data, RecordCursor& cursor);
+void LoadCurrent(const SurveyData& data, RecordCursor& cursor, EditMode kind);
+void StoreLine(SurveyData& data, const RecordCursor& cursor);
+void StorePoint(SurveyData& data, const RecordCursor& cursor);
+void StoreText(SurveyData& data, const RecordCursor& cursor);
 
 // The collection edits of the data entry window, on the collection of
 // `kind`. Each returns false and changes nothing when refused (Area mode, or
 // a count that would pass 32767); the caller beeps. On success the buffer
 // holds a copy of the new current record.
-bool AddRecord(SurveyData& data, EditMode kind);
-bool InsertRecord(SurveyData& data, EditMode kind);
+bool AddRecord(SurveyData& data, RecordCursor& cursor, EditMode kind);
+bool InsertRecord(SurveyData& data, RecordCursor& cursor, EditMode kind);
 struct DeleteResult {
     bool done = false;        // false: refused
     bool wasPlaced = false;   // the deleted record was placed: redraw
 };
-DeleteResult DeleteRecord(SurveyData& data, EditMode kind);
+DeleteResult DeleteRecord(SurveyData& data, RecordCursor& cursor, EditMode kind);
 
 // The count of the collection of `kind` and its current index (Area has
 // no collection: a count of 1 and the point index).
 int RecordCount(const SurveyData& data, EditMode kind);
-std::int16_t& CurrentIndex(SurveyData& data, EditMode kind);
-inline std::int16_t CurrentIndex(const SurveyData& data, EditMode kind) {
-    return CurrentIndex(const_cast<SurveyData&>(data), kind);  // read only
+std::int16_t& CurrentIndex(RecordCursor& cursor, EditMode kind);
+inline std::int16_t CurrentIndex(const RecordCursor& cursor, EditMode kind) {
+    return CurrentIndex(const_cast<RecordCursor&>(cursor), kind);  // read only
 }
 
 // contourUse rebuilt with every point used.
-void ResetContourUse(SurveyData& data);
+void ResetContourUse(const SurveyData& data, RecordCursor& cursor);
 
 }  // namespace tundrix

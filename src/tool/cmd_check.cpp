@@ -57,7 +57,7 @@ std::string LinesText(const SurveyData& d) {
     return s;
 }
 
-std::string RangeText(const ViewRange& v) {
+std::string RangeText(const SavedRange& v) {
     std::ostringstream s;
     s << "range " << v.lowerLeftCode << " " << v.lowerLeftX << "," << v.lowerLeftY << " to " << v.upperRightCode << " "
       << v.upperRightX << "," << v.upperRightY << ", span " << v.span;

@@ -179,20 +179,21 @@ int RunContourCommand(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     SurveyData data = std::move(input.data);  // the points go straight on to the run
-    ResetContourUse(data);
+    RecordCursor cursor;
+    ResetContourUse(data, cursor);
     for (const int p : o.unused) {
         if (p < 1 || p > data.pointCount()) {
             PrintError("contour", "--unused: there is no point " + std::to_string(p));
             return kExitUsage;
         }
-        data.contourUse[static_cast<std::size_t>(p - 1)] = false;
+        cursor.contourUse[static_cast<std::size_t>(p - 1)] = false;
     }
     ViewRange view;
     if (!ChooseView(o, view)) return kExitUsage;
 
     std::vector<std::string> log;
     const AppendResultFn append = [&](const std::string& s) { log.push_back(s); };
-    std::optional<ContourResult> result = RunContourFromText(o.item - 1, o.value, data, append);
+    std::optional<ContourResult> result = RunContourFromText(o.item - 1, o.value, data, cursor.contourUse, append);
     const bool ok = result.has_value();
     std::vector<SurveyLine> created;
     // For --json, the result as the run left it, before the output merges crossings.
@@ -200,7 +201,7 @@ int RunContourCommand(const std::vector<std::string>& args) {
     if (ok) {
         std::vector<bool> placedBefore;
         for (int i = 1; i <= data.lineCount(); ++i) placedBefore.push_back(isPlaced(data.lines.At(i)));
-        const std::int32_t count = OutputContourLines(*result, data, view);
+        const std::int32_t count = OutputContourLines(*result, data, cursor, view);
         append("作成ライン数 " + std::to_string(count));
         for (int i = 1; i <= data.lineCount(); ++i) {
             const bool wasPlaced = i <= static_cast<int>(placedBefore.size()) && placedBefore[static_cast<std::size_t>(i - 1)];

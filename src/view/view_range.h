@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geo/coordinates.h"
+#include "geo/saved_range.h"
 #include "view/drawing_surface.h"
 
 namespace tundrix {
@@ -22,16 +23,8 @@ struct GridCell {
     std::int16_t terrainIndex = 0; // FindTerrainMesh of the code; 0 when not loaded
 };
 
-struct ViewRange {
-    // The persistent form (what the area file stores).
-    std::string lowerLeftCode = FixedCode("");
-    std::int16_t lowerLeftX = 0;
-    std::int16_t lowerLeftY = 0;
-    std::string upperRightCode = FixedCode("");
-    std::int16_t upperRightX = 0;
-    std::int16_t upperRightY = 0;
-    std::int32_t span = 0;  // side of the square; it covers offsets 0..span-1
-
+// The saved range and what UpdateViewDerived works out from it.
+struct ViewRange : SavedRange {
     // Derived by UpdateViewDerived.
     std::int32_t lowerLeftLongitude = 0;
     std::int32_t lowerLeftLatitude = 0;

@@ -58,7 +58,7 @@ protected:
             points.push_back(p);
         }
         state.survey.points.Assign(points);
-        LoadCurrentPoint(state.survey);
+        LoadCurrentPoint(state.survey, state.session.cursor);
         OpenContourDialog(state, dialog, false);
     }
     std::vector<std::string> Log() const {
@@ -88,7 +88,7 @@ TEST_F(ContourDialogTest, OpeningLoadsTheLabelsWithNoChoiceAnEmptyGridAndNoResul
     EXPECT_EQ(dialog.grid.ColumnCount(), 1);
     for (int row = 0; row < 3; ++row) EXPECT_EQ(dialog.grid.Cell(row, 0), "");
     EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(state.survey.contourUse, std::vector<bool>(3, true));
+    EXPECT_EQ(state.session.cursor.contourUse, std::vector<bool>(3, true));
 
     // Chosen again while it is up: nothing is reloaded.
     ChooseContourItem(state, dialog, 0);
@@ -97,7 +97,7 @@ TEST_F(ContourDialogTest, OpeningLoadsTheLabelsWithNoChoiceAnEmptyGridAndNoResul
 }
 
 TEST_F(ContourDialogTest, ChoosingAnItemListsEveryPointWithItsValueAndMark) {
-    state.survey.contourUse[1] = false;
+    state.session.cursor.contourUse[1] = false;
     ChooseContourItem(state, dialog, 1);
     ASSERT_EQ(dialog.grid.ColumnCount(), 3);
     EXPECT_EQ(dialog.grid.Cell(0, 0), "ﾎﾟｲﾝﾄ1");
@@ -177,7 +177,7 @@ TEST_F(ContourDialogTest, APointMarkedCrossIsLeftOutAndAPointChangeMarksEveryPoi
     ChooseContourItem(state, dialog, 0);
     EXPECT_TRUE(PickContourCell(state, dialog, 2, 1).modeChanged == std::nullopt);
     EXPECT_EQ(dialog.grid.Cell(2, 1), "×");
-    EXPECT_FALSE(state.survey.contourUse[1]);
+    EXPECT_FALSE(state.session.cursor.contourUse[1]);
     EXPECT_FALSE(Run("5"));
     EXPECT_EQ(dialog.log.Slots()[1], "評価ﾎﾟｲﾝﾄ数 2");
     // A second pick turns it back.
@@ -202,7 +202,7 @@ TEST_F(ContourDialogTest, ALabelChangeRebuildsTheListAndEmptiesTheGrid) {
     EXPECT_EQ(dialog.itemList[0], "標高");
     EXPECT_EQ(dialog.chosenItem, -1);
     EXPECT_TRUE(dialog.grid.Empty());
-    EXPECT_EQ(state.survey.contourUse, std::vector<bool>(3, true));
+    EXPECT_EQ(state.session.cursor.contourUse, std::vector<bool>(3, true));
     // A pick in the emptied grid does nothing.
     const Outcome pick = PickContourCell(state, dialog, 0, 0);
     EXPECT_FALSE(pick.modeChanged);
@@ -218,8 +218,8 @@ TEST_F(ContourDialogTest, AHeaderOrValuePickInLineModeSwitchesToPointModeAndShow
         const int column = row == 0 ? 1 : 2;
         const Outcome o = PickContourCell(state, dialog, row, column);
         EXPECT_EQ(state.session.editMode, EditMode::Point);
-        EXPECT_EQ(state.survey.currentPoint, column + 1);
-        EXPECT_EQ(state.survey.editPoint, state.survey.points.At(column + 1));
+        EXPECT_EQ(state.session.cursor.currentPoint, column + 1);
+        EXPECT_EQ(state.session.cursor.editPoint, state.survey.points.At(column + 1));
         ASSERT_TRUE(o.entry.page);
         EXPECT_EQ(o.entry.page->label, std::to_string(column + 1) + "/3");
         ASSERT_TRUE(o.entry.items);
@@ -232,12 +232,12 @@ TEST_F(ContourDialogTest, AHeaderOrValuePickInLineModeSwitchesToPointModeAndShow
 TEST_F(ContourDialogTest, AGridLeftFromBeforeAPointWasDeletedPicksNothingGone) {
     ChooseContourItem(state, dialog, 0);
     SetMode(state, EditMode::Point);
-    state.survey.currentPoint = 3;
+    state.session.cursor.currentPoint = 3;
     DeleteRecordCommand(state);  // the grid is not told here
     ASSERT_EQ(state.survey.pointCount(), 2);
     const Outcome o = PickContourCell(state, dialog, 2, 2);
     EXPECT_FALSE(o.beep);
-    EXPECT_EQ(state.survey.contourUse.size(), 2u);
+    EXPECT_EQ(state.session.cursor.contourUse.size(), 2u);
     EXPECT_FALSE(PickContourCell(state, dialog, 0, 2).entry.page);
 }
 
@@ -272,7 +272,7 @@ TEST_F(ContourDialogTest, OutputInLineModeShowsTheNewLineAndEndsALineHalfPlaced)
     const Outcome o = OutputContourCommand(state, dialog);
     EXPECT_EQ(state.session.lineStep, 0);
     EXPECT_FALSE(state.session.markers.linLine.visible);
-    EXPECT_EQ(state.survey.editLine, state.survey.lines.At(state.survey.currentLine));
+    EXPECT_EQ(state.session.cursor.editLine, state.survey.lines.At(state.session.cursor.currentLine));
     ASSERT_TRUE(o.entry.description);
     EXPECT_EQ(*o.entry.description, "項目1:5");
     EXPECT_TRUE(state.session.markers.pCursol[0].visible);  // the new current line's crosses

@@ -32,11 +32,12 @@ TEST_F(Confirm, AClickedPointIsStoredAndTheLastRecordAppendsABlank) {
     EXPECT_TRUE(o.redraw);
     EXPECT_EQ(o.confirmEnabled, false);
     const SurveyData& d = state.survey;
+    const RecordCursor& cur = state.session.cursor;
     ASSERT_EQ(d.pointCount(), 2);
     EXPECT_EQ(d.points.At(1).description, "湿地");
     EXPECT_EQ(d.points.At(1).items[0], "12.5");
     EXPECT_EQ(d.points.At(1).position.normX, 2000);
-    EXPECT_EQ(d.currentPoint, 2);  // the new blank one is shown
+    EXPECT_EQ(cur.currentPoint, 2);  // the new blank one is shown
     EXPECT_EQ(o.entry.page->label, "2/2");
     EXPECT_EQ(o.entry.description, "");
     EXPECT_FALSE(state.session.markers.shpPoint.visible);
@@ -47,7 +48,7 @@ TEST_F(Confirm, AClickedPointIsStoredAndTheLastRecordAppendsABlank) {
     state.session.typedPosition = false;
     o = ConfirmCommand(state, e);
     EXPECT_EQ(d.pointCount(), 2);
-    EXPECT_EQ(d.currentPoint, 1);
+    EXPECT_EQ(cur.currentPoint, 1);
     EXPECT_EQ(o.entry.page->label, "1/2");
     EXPECT_EQ(d.points.At(1).description, "沢");
 }
@@ -90,6 +91,7 @@ TEST_F(Confirm, TypedAndClickedInEveryModeInsideAndOutsideTheView) {
         EXPECT_EQ(o.confirmEnabled, false);
         EXPECT_FALSE(state.session.typedPosition);
         const SurveyData& d = state.survey;
+        const RecordCursor& cur = state.session.cursor;
         switch (c.mode) {
             case EditMode::Point: {
                 EXPECT_EQ(isPlaced(d.points.At(1)), c.stored);
@@ -102,8 +104,8 @@ TEST_F(Confirm, TypedAndClickedInEveryModeInsideAndOutsideTheView) {
                 }
                 if (!c.stored && c.start == kOutside) {
                     // The typed place stays in the buffer, not placed.
-                    EXPECT_EQ(d.editPoint.position.latitude, 44 * 36000);
-                    EXPECT_TRUE(d.editPoint.position.meshCode.empty());
+                    EXPECT_EQ(cur.editPoint.position.latitude, 44 * 36000);
+                    EXPECT_TRUE(cur.editPoint.position.meshCode.empty());
                 }
                 break;
             }
@@ -116,8 +118,8 @@ TEST_F(Confirm, TypedAndClickedInEveryModeInsideAndOutsideTheView) {
             case EditMode::Line:
                 EXPECT_EQ(isPlaced(d.lines.At(1)), c.stored);
                 if (!c.stored) {
-                    EXPECT_TRUE(d.editLine.start.meshCode.empty());  // both ends go
-                    EXPECT_EQ(d.editLine.start.latitude, 43 * 36000 + 2 * 600 + 300);
+                    EXPECT_TRUE(cur.editLine.start.meshCode.empty());  // both ends go
+                    EXPECT_EQ(cur.editLine.start.latitude, 43 * 36000 + 2 * 600 + 300);
                 }
                 break;
             case EditMode::Area: break;
@@ -248,11 +250,11 @@ TEST_F(Collections, AddInsertDeleteAtFirstMiddleAndLast) {
         }
         EXPECT_FALSE(o.beep);
         EXPECT_EQ(Names(), c.after);
-        EXPECT_EQ(state.survey.currentPoint, c.currentAfter);
+        EXPECT_EQ(state.session.cursor.currentPoint, c.currentAfter);
         EXPECT_EQ(o.redraw, c.redraw);
         const std::string shown = state.survey.points.At(c.currentAfter).description;
         EXPECT_EQ(o.entry.description, shown);
-        EXPECT_EQ(state.survey.editPoint.description, shown);
+        EXPECT_EQ(state.session.cursor.editPoint.description, shown);
         EXPECT_EQ(o.entry.page->label,
                   std::to_string(c.currentAfter) + "/" + std::to_string(state.survey.pointCount()));
     }
@@ -296,11 +298,11 @@ TEST_F(Collections, ThePointListAndContourDialogFollowPointChangesWhenOpen) {
     EXPECT_FALSE(o.contourDialogChanged);
     state.session.pointListOpen = true;
     state.session.contourDialogOpen = true;
-    state.survey.contourUse.assign(2, false);
+    state.session.cursor.contourUse.assign(2, false);
     o = InsertRecordCommand(state);
     EXPECT_TRUE(o.refreshPointList);
     EXPECT_TRUE(o.contourDialogChanged);
-    EXPECT_EQ(state.survey.contourUse, std::vector<bool>(3, true));
+    EXPECT_EQ(state.session.cursor.contourUse, std::vector<bool>(3, true));
     // Other kinds leave them alone.
     SetMode(state, EditMode::Text);
     EXPECT_FALSE(AddRecordCommand(state).refreshPointList);
@@ -328,9 +330,9 @@ TEST_F(Collections, PagingLiveWhileDraggingInLineAndPointModeOnlyAtTheEndInTextM
         AddRecordCommand(state);
         PageChanged(state, 1);
         const Outcome dragged = PageDragged(state, 2);
-        const int current = mode == EditMode::Line    ? state.survey.currentLine
-                            : mode == EditMode::Point ? state.survey.currentPoint
-                                                      : state.survey.currentText;
+        const int current = mode == EditMode::Line    ? state.session.cursor.currentLine
+                            : mode == EditMode::Point ? state.session.cursor.currentPoint
+                                                      : state.session.cursor.currentText;
         EXPECT_EQ(current, mode == EditMode::Text ? 1 : 2);
         EXPECT_EQ(dragged.entry.page.has_value(), mode != EditMode::Text);
         const Outcome ended = PageChanged(state, 3);
@@ -340,10 +342,10 @@ TEST_F(Collections, PagingLiveWhileDraggingInLineAndPointModeOnlyAtTheEndInTextM
 
 TEST_F(Collections, APageChangeLosesUnconfirmedChanges) {
     ThreePoints(1);
-    state.survey.editPoint.description = "changed";
+    state.session.cursor.editPoint.description = "changed";
     PageChanged(state, 2);
     PageChanged(state, 1);
-    EXPECT_EQ(state.survey.editPoint.description, "A");
+    EXPECT_EQ(state.session.cursor.editPoint.description, "A");
     EXPECT_EQ(state.survey.points.At(1).description, "A");
 }
 
@@ -403,12 +405,12 @@ TEST_F(Boxes, ItemLabelsAreTheLiveLabelsAndRefreshTheOpenWindows) {
     EXPECT_FALSE(o.refreshListLabels);
     state.session.pointListOpen = true;
     state.session.contourDialogOpen = true;
-    state.survey.contourUse = {false};
+    state.session.cursor.contourUse = {false};
     o = ItemLabelChanged(state, 2, "pH値");
     EXPECT_TRUE(o.refreshListLabels);
     EXPECT_TRUE(o.contourDialogChanged);
     EXPECT_EQ(state.session.contour.itemList[2], "pH値");
-    EXPECT_EQ(state.survey.contourUse, std::vector<bool>{true});
+    EXPECT_EQ(state.session.cursor.contourUse, std::vector<bool>{true});
 }
 
 TEST_F(Boxes, LabelChecksSetTheMaskBitsWithoutARedraw) {
@@ -423,7 +425,7 @@ TEST_F(Boxes, AColourClickRecoloursTheBufferAndTheMarkerBeingPlaced) {
     SetMode(state, EditMode::Line);
     Click(1000, 1000);
     Outcome o = ColorClicked(state, 4);
-    EXPECT_EQ(state.survey.editLine.colorIndex, 4);
+    EXPECT_EQ(state.session.cursor.editLine.colorIndex, 4);
     EXPECT_EQ(state.session.markers.linLine.color, kColorTable[4]);
     EXPECT_EQ(o.entry.colorMark, 4);
     EXPECT_EQ(o.confirmEnabled, true);

@@ -39,9 +39,9 @@ protected:
         state.session.lineStep = 1;
         state.session.markers.shpAreaBox.visible = true;
         state.session.markers.linLine.visible = true;
-        state.survey.editLine.description = "unconfirmed";
-        state.survey.editPoint.description = "unconfirmed";
-        state.survey.editText.text = "unconfirmed";
+        state.session.cursor.editLine.description = "unconfirmed";
+        state.session.cursor.editPoint.description = "unconfirmed";
+        state.session.cursor.editText.text = "unconfirmed";
     }
 };
 
@@ -61,7 +61,7 @@ TEST_F(Modes, SwitchingFromEachModeToEachOther) {
                 EXPECT_EQ(state.session.lineStep, 1);
                 EXPECT_TRUE(m.shpAreaBox.visible);
                 EXPECT_TRUE(m.linLine.visible);
-                EXPECT_EQ(state.survey.editPoint.description, "unconfirmed");
+                EXPECT_EQ(state.session.cursor.editPoint.description, "unconfirmed");
                 continue;
             }
             EXPECT_EQ(state.session.editMode, to);
@@ -81,13 +81,13 @@ TEST_F(Modes, SwitchingFromEachModeToEachOther) {
                     EXPECT_EQ(o.entry.colorMark, 0);
                     break;
                 case EditMode::Line:
-                    EXPECT_EQ(state.survey.editLine.description, "林道");  // loaded again
+                    EXPECT_EQ(state.session.cursor.editLine.description, "林道");  // loaded again
                     EXPECT_EQ(*o.entry.endRow, SplitGeoForEntry(state.survey.lines.At(1).end.Geo()));
                     EXPECT_EQ(*o.entry.description, "林道");
                     for (const auto& stroke : m.pCursol) EXPECT_TRUE(stroke.visible);
                     break;
                 case EditMode::Point:
-                    EXPECT_EQ(state.survey.editPoint.description, "湿地");
+                    EXPECT_EQ(state.session.cursor.editPoint.description, "湿地");
                     EXPECT_EQ(*o.entry.startRow, SplitGeoForEntry(state.survey.points.At(1).position.Geo()));
                     EXPECT_FALSE(o.entry.endRow);
                     EXPECT_EQ((*o.entry.items)[2], "12");
@@ -96,7 +96,7 @@ TEST_F(Modes, SwitchingFromEachModeToEachOther) {
                     EXPECT_FALSE(m.pCursol[2].visible);
                     break;
                 case EditMode::Text:
-                    EXPECT_EQ(state.survey.editText.text, "観測所");
+                    EXPECT_EQ(state.session.cursor.editText.text, "観測所");
                     EXPECT_EQ(*o.entry.description, "観測所");
                     EXPECT_TRUE(m.lintext.visible);
                     EXPECT_EQ(m.lintext.text, "観測所");
@@ -144,7 +144,7 @@ TEST_F(Modes, CrossesStandOnTheRecordAndHideForABlankOne) {
 
 TEST_F(Modes, MarkCurrentRecordWorksOnTheStoredRecord) {
     Switch(EditMode::Text);
-    state.survey.editText.position = PositionFromGrid("644142", 100, 100);  // not confirmed
+    state.session.cursor.editText.position = PositionFromGrid("644142", 100, 100);  // not confirmed
     ClearMarkers(state);
     MarkCurrentRecord(state);
     EXPECT_TRUE(state.session.markers.lintext.visible);
@@ -310,7 +310,7 @@ using Placing = EditorTest;
 TEST_F(Placing, LineStepsByLeftAndRightClicks) {
     Switch(EditMode::Line);
     const MapMarkers& m = state.session.markers;
-    SurveyLine& line = state.survey.editLine;
+    SurveyLine& line = state.session.cursor.editLine;
 
     Outcome o = Click(1000, 2000);
     EXPECT_EQ(state.session.lineStep, 1);
@@ -350,7 +350,7 @@ TEST_F(Placing, LineStepsByLeftAndRightClicks) {
 
 TEST_F(Placing, PointAndTextShapesAtTheClickInTheBufferColour) {
     Switch(EditMode::Point);
-    state.survey.editPoint.colorIndex = 1;
+    state.session.cursor.editPoint.colorIndex = 1;
     Outcome o = Click(2000, 3000);
     const MapMarkers& m = state.session.markers;
     EXPECT_TRUE(m.shpPoint.visible);
@@ -358,25 +358,25 @@ TEST_F(Placing, PointAndTextShapesAtTheClickInTheBufferColour) {
     EXPECT_DOUBLE_EQ(m.shpPoint.centre.y, 7000);
     EXPECT_EQ(m.shpPoint.color, kColorTable[1]);
     EXPECT_EQ(o.confirmEnabled, true);
-    EXPECT_EQ(state.survey.editPoint.position.normX, 2000);
+    EXPECT_EQ(state.session.cursor.editPoint.position.normX, 2000);
     EXPECT_TRUE(state.survey.points.At(1).position.meshCode.empty());  // only the buffer
     // Other buttons place nothing.
     EXPECT_FALSE(Click(100, 100, PointerButton::Right).confirmEnabled);
-    EXPECT_EQ(state.survey.editPoint.position.normX, 2000);
+    EXPECT_EQ(state.session.cursor.editPoint.position.normX, 2000);
 
     Switch(EditMode::Text);
     o = Click(500, 600);
     EXPECT_TRUE(m.shpText.visible);
     EXPECT_DOUBLE_EQ(m.shpText.topLeft.x, 500);
     EXPECT_DOUBLE_EQ(m.shpText.topLeft.y, 9400);
-    EXPECT_EQ(*o.entry.startRow, SplitGeoForEntry(state.survey.editText.position.Geo()));
+    EXPECT_EQ(*o.entry.startRow, SplitGeoForEntry(state.session.cursor.editText.position.Geo()));
 }
 
 TEST_F(Placing, AReleaseAfterDraggingOutPlacesAtTheLastPlaceSeen) {
     Switch(EditMode::Point);
     PointerMoved(state, -30, 10200);  // left of and below the picture
     PointerReleased(state, PointerButton::Left);
-    const MapPosition& p = state.survey.editPoint.position;
+    const MapPosition& p = state.session.cursor.editPoint.position;
     EXPECT_EQ(p.meshCode, "644131");
     EXPECT_EQ(p.normX, 9970);
     EXPECT_EQ(p.normY, 9800);

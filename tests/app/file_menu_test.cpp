@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <fstream>
+#include <sstream>
 
 #include "app/editor_fixture.h"
 #include "app/recovery.h"
@@ -70,7 +71,7 @@ protected:
         text.text = "林道入口";
         d.texts.Assign({text, SurveyText{}});
         d.itemLabels[0] = "水深";
-        LoadCurrentPoint(d);
+        LoadCurrentPoint(d, state.session.cursor);
     }
 
     FileCommandOutcome Run(FileCommand c, const std::string& caption = kNewDataCaption) {
@@ -84,12 +85,19 @@ protected:
     ScriptedDialog dialog;
 };
 
-SurveyData Snapshot(const SurveyData& d) { return d; }
+// The data and the place in it.
+struct Work {
+    SurveyData data;
+    RecordCursor cursor;
+};
+Work Snapshot(const AppState& state) { return {state.survey, state.session.cursor}; }
 
-bool SameData(const SurveyData& a, const SurveyData& b) {
+bool SameData(const AppState& state, const Work& w) {
+    const SurveyData& a = state.survey;
+    const SurveyData& b = w.data;
     return a.lines.Raw() == b.lines.Raw() && a.points.Raw() == b.points.Raw() && a.texts.Raw() == b.texts.Raw() &&
-           a.itemLabels == b.itemLabels && a.currentPoint == b.currentPoint && a.editPoint == b.editPoint &&
-           a.labelMask == b.labelMask;
+           a.itemLabels == b.itemLabels && state.session.cursor.currentPoint == w.cursor.currentPoint &&
+           state.session.cursor.editPoint == w.cursor.editPoint && a.labelMask == b.labelMask;
 }
 
 TEST(FileDialogs, EachCommandAsksWithItsOwnSettings) {
@@ -129,7 +137,7 @@ TEST(FileDialogs, EachCommandAsksWithItsOwnSettings) {
 TEST_F(FileMenu, CancelInAnyDialogChangesNothingNotEvenTheCaption) {
     state.projectPath = Path("kept.tdx");
     recovery.MarkSaved(state.survey);  // nothing to ask about first
-    const SurveyData before = Snapshot(state.survey);
+    const Work before = Snapshot(state);
     const ViewRange view = state.view;
     for (FileCommand c : {FileCommand::Open, FileCommand::SaveAs, FileCommand::OpenArea, FileCommand::OpenLine,
                           FileCommand::OpenPoint, FileCommand::OpenText, FileCommand::SaveArea, FileCommand::SaveLine,
@@ -141,7 +149,7 @@ TEST_F(FileMenu, CancelInAnyDialogChangesNothingNotEvenTheCaption) {
         EXPECT_TRUE(out.message.empty());
     }
     EXPECT_EQ(dialog.asked.size(), 10u);
-    EXPECT_TRUE(SameData(state.survey, before));
+    EXPECT_TRUE(SameData(state, before));
     EXPECT_EQ(state.view.lowerLeftCode, view.lowerLeftCode);
     EXPECT_EQ(state.projectPath, Path("kept.tdx"));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
@@ -246,6 +254,50 @@ TEST_F(FileMenu, OpeningAFileFollowsWithItsModeAndTheRefreshes) {
     EXPECT_EQ(state.survey.points.At(1).description, "湿地");
 }
 
+// A file that replaces nothing (a header cut short) leaves the current record
+// where it was, with what is being typed into it; one that replaces the
+// collection (also with the one blank record of a file that fails after its
+// header) starts at its first.
+TEST_F(FileMenu, OpeningAFileThatReplacesNothingKeepsTheRecordBeingEdited) {
+    dialog.answers = {Path("l.ldt")};
+    ASSERT_TRUE(Run(FileCommand::SaveLine).message.empty());
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    };
+    std::stringstream saved;
+    saved << std::ifstream(Path("l.ldt"), std::ios::binary).rdbuf();
+    write("header.ldt", saved.str().substr(0, saved.str().find("\r\n") + 2));
+    write("short.ldt", "a,b\r\n");
+    write("short.pdt", "a\r\n");
+    struct Row {
+        FileCommand command;
+        const char* file;
+        EditMode kind;
+        bool startsOver;
+    };
+    const Row rows[] = {
+        {FileCommand::OpenLine, "header.ldt", EditMode::Line, true},
+        {FileCommand::OpenLine, "short.ldt", EditMode::Line, false},
+        {FileCommand::OpenPoint, "short.pdt", EditMode::Point, false},
+        {FileCommand::OpenLine, "l.ldt", EditMode::Line, true},
+    };
+    const SurveyData start = state.survey;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        state.survey = start;
+        SetMode(state, r.kind);
+        RecordCursor& cur = state.session.cursor;
+        CurrentIndex(cur, r.kind) = 2;
+        LoadCurrent(state.survey, cur, r.kind);
+        cur.editLine.description = cur.editPoint.description = "入力中";
+        dialog.answers = {Path(r.file)};
+        Run(r.command);
+        EXPECT_EQ(CurrentIndex(cur, r.kind), r.startsOver ? 1 : 2);
+        const std::string& typed = r.kind == EditMode::Line ? cur.editLine.description : cur.editPoint.description;
+        EXPECT_EQ(typed == "入力中", !r.startsOver);
+    }
+}
+
 TEST_F(FileMenu, NewStartsABlankDataSetInAreaModeWithDefaultLabels) {
     state.projectPath = Path("p.tdx");
     SetMode(state, EditMode::Text);
@@ -257,10 +309,10 @@ TEST_F(FileMenu, NewStartsABlankDataSetInAreaModeWithDefaultLabels) {
     const SurveyData& d = state.survey;
     EXPECT_EQ(d.pointCount(), 1);
     EXPECT_EQ(d.lineCount(), 1);
-    EXPECT_FALSE(isPlaced(d.editPoint));
+    EXPECT_FALSE(isPlaced(state.session.cursor.editPoint));
     EXPECT_EQ(d.itemLabels, DefaultItemLabels());
     EXPECT_EQ(d.labelMask, 1u);
-    EXPECT_EQ(d.contourUse, std::vector<bool>{true});
+    EXPECT_EQ(state.session.cursor.contourUse, std::vector<bool>{true});
     EXPECT_TRUE(state.projectPath.empty());
     EXPECT_EQ(out.outcome.caption, "新規データ");
     EXPECT_EQ(out.outcome.modeChanged, EditMode::Area);
@@ -297,7 +349,7 @@ TEST_F(FileMenu, AProjectReadInPartKeepsWhatWasReadAndGetsNoProjectPath) {
 
 TEST_F(FileMenu, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     state.projectPath = Path("kept.tdx");
-    const SurveyData before = Snapshot(state.survey);
+    const Work before = Snapshot(state);
     for (FileCommand c : {FileCommand::Open, FileCommand::OpenPoint, FileCommand::OpenArea}) {
         SCOPED_TRACE(static_cast<int>(c));
         dialog.answers = {Path("missing.tdx")};
@@ -307,7 +359,7 @@ TEST_F(FileMenu, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
         EXPECT_FALSE(out.outcome.redraw);
         EXPECT_EQ(out.message, "「" + Path("missing.tdx") + "」を開けませんでした。\nﾌｧｲﾙがありません。");
     }
-    EXPECT_TRUE(SameData(state.survey, before));
+    EXPECT_TRUE(SameData(state, before));
     EXPECT_EQ(state.projectPath, Path("kept.tdx"));
 }
 
@@ -339,7 +391,7 @@ TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
     ASSERT_TRUE(SavePointFile(Path("other.pdt"), state.survey).Ok());
     SurveyData blank;
     InitialiseSurvey(blank);
-    const SurveyData placed = Snapshot(state.survey);
+    const Work placed = Snapshot(state);
     struct Row {
         FileCommand command;
         const char* answer;
@@ -347,7 +399,8 @@ TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
     for (const Row& r : {Row{FileCommand::New, nullptr}, Row{FileCommand::Open, "other.tdx"},
                          Row{FileCommand::OpenPoint, "other.pdt"}}) {
         SCOPED_TRACE(static_cast<int>(r.command));
-        state.survey = placed;
+        state.survey = placed.data;
+        state.session.cursor = placed.cursor;
         recovery.MarkSaved(blank);  // the points are not saved anywhere
         const std::size_t files = recovery.Files().size();
         if (r.answer) dialog.answers = {Path(r.answer)};
@@ -358,8 +411,8 @@ TEST_F(FileMenu, ARecoveryFileHoldsTheDataBeforeEachDiscardingCommand) {
         InitialiseSurvey(read);
         ViewRange view;
         ASSERT_TRUE(OpenProjectFile(kept.back(), read, view).Ok());
-        EXPECT_EQ(read.points.At(1), placed.points.At(1));
-        EXPECT_EQ(read.points.At(2), placed.points.At(2));
+        EXPECT_EQ(read.points.At(1), placed.data.points.At(1));
+        EXPECT_EQ(read.points.At(2), placed.data.points.At(2));
         EXPECT_EQ(read.itemLabels[0], "水深");
     }
     // Saved data is not kept again.
@@ -419,11 +472,12 @@ TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
     };
     SurveyData blank;
     InitialiseSurvey(blank);
-    const SurveyData placed = Snapshot(state.survey);
+    const Work placed = Snapshot(state);
     for (const Command& c : commands) {
         for (const Answer& a : answers) {
             SCOPED_TRACE(::testing::Message() << static_cast<int>(c.command) << ", " << a.what);
-            state.survey = placed;
+            state.survey = placed.data;
+            state.session.cursor = placed.cursor;
             state.projectPath = a.projectPath ? Path(a.projectPath) : std::string();
             recovery.MarkSaved(blank);  // the points are not saved anywhere
             for (const char* f : {"survey.tdx", "named.tdx"}) fs::remove(Path(f));
@@ -437,7 +491,7 @@ TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
 
             const FileCommandOutcome out = Run(c.command, "調査");
             EXPECT_EQ(dialog.questions, 1);
-            EXPECT_EQ(!SameData(state.survey, placed), a.then == Then::Goes);
+            EXPECT_EQ(!SameData(state, placed), a.then == Then::Goes);
             EXPECT_EQ(recovery.Files().size(), recoveryFiles + (a.recoveryFile ? 1 : 0));
             EXPECT_EQ(out.message.empty(), a.then != Then::Fails);
             EXPECT_EQ(out.outcome.beep, a.then == Then::Fails);
@@ -457,7 +511,7 @@ TEST_F(FileMenu, ACommandThatWouldDropUnsavedChangesAsksFirst) {
                 InitialiseSurvey(read);
                 ViewRange view;
                 ASSERT_TRUE(OpenProjectFile(Path(a.savedTo), read, view).Ok());
-                EXPECT_EQ(read.points.At(1), placed.points.At(1));
+                EXPECT_EQ(read.points.At(1), placed.data.points.At(1));
             }
             if (a.then == Then::Stops) {
                 EXPECT_FALSE(out.outcome.caption);

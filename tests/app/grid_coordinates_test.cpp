@@ -123,7 +123,7 @@ TEST_F(GridCoordinates, ReadoutNamesTheZoneAndWhetherItWasChosen) {
     state.session.editMode = EditMode::Point;
     EXPECT_EQ(CurrentRecordPlaneText(state), "");
     const MeshPoint mesh = *GeoToMesh(sapporo);
-    state.survey.editPoint.position = {mesh.code, mesh.x, mesh.y, sapporo.longitude, sapporo.latitude};
+    state.session.cursor.editPoint.position = {mesh.code, mesh.x, mesh.y, sapporo.longitude, sapporo.latitude};
     EXPECT_NE(CurrentRecordPlaneText(state).find("XI系 X="), std::string::npos);
 }
 

@@ -57,7 +57,7 @@ protected:
         SurveyPoint p;
         p.position = PositionFromGrid("644133", 5000, 5000);
         state.survey.points.Assign({p});
-        state.survey.currentPoint = 1;
+        state.session.cursor.currentPoint = 1;
     }
     bool CurrentPointMarked() const { return state.session.markers.pCursol[0].visible; }
     AppState state;
@@ -441,7 +441,7 @@ TEST_F(Reselect, EndsInAreaModeWithANewDataSetOverTheNewSheets) {
     state.session.typedPosition = true;
     state.session.pointListOpen = true;
     state.session.contourDialogOpen = true;
-    AddRecord(state.survey, EditMode::Point);
+    AddRecord(state.survey, state.session.cursor, EditMode::Point);
     state.survey.points.At(1).description = "旧";
     state.survey.itemLabels[0] = "標高";
     state.survey.labelMask = 5;
@@ -478,7 +478,7 @@ TEST_F(Reselect, EndsInAreaModeWithANewDataSetOverTheNewSheets) {
 
 TEST_F(Reselect, NothingLoadedChangesNothing) {
     state.session.editMode = EditMode::Line;
-    AddRecord(state.survey, EditMode::Line);
+    AddRecord(state.survey, state.session.cursor, EditMode::Line);
     const ViewRange view = state.view;
     const ReselectOutcome r = ReselectTerrain(state, Only("6239.dat"));  // not in the folder
     EXPECT_FALSE(r.loaded);

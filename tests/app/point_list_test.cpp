@@ -116,8 +116,8 @@ TEST_F(PointList, AClickOutsidePointModeChangesTheCurrentPointWithoutShowingIt) 
     SetMode(state, EditMode::Line);
     Outcome o = PointListClicked(state, 3);
     EXPECT_FALSE(o.entry.startRow);
-    EXPECT_EQ(state.survey.currentPoint, 3);
-    EXPECT_EQ(state.survey.editPoint, state.survey.points.At(3));
+    EXPECT_EQ(state.session.cursor.currentPoint, 3);
+    EXPECT_EQ(state.session.cursor.editPoint, state.survey.points.At(3));
     o = SetMode(state, EditMode::Point);
     ASSERT_TRUE(o.entry.page);
     EXPECT_EQ(o.entry.page->label, "3/3");
@@ -132,7 +132,7 @@ TEST_F(PointList, AClickOutsidePointModeChangesTheCurrentPointWithoutShowingIt) 
     for (int column : {0, 4}) {
         o = PointListClicked(state, column);
         EXPECT_FALSE(o.entry.page);
-        EXPECT_EQ(state.survey.currentPoint, 2);
+        EXPECT_EQ(state.session.cursor.currentPoint, 2);
     }
 }
 

@@ -41,12 +41,12 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndComesAgain) {
         const char* name;  // what the menu says
         std::function<Outcome(AppState&)> command;
     } cases[] = {
-        {"ﾎﾟｲﾝﾄ削除", [](AppState& s) { s.survey.currentPoint = 2; LoadCurrentPoint(s.survey); return DeleteRecordCommand(s); }},
-        {"ﾎﾟｲﾝﾄ挿入", [](AppState& s) { s.survey.currentPoint = 1; LoadCurrentPoint(s.survey); return InsertRecordCommand(s); }},
+        {"ﾎﾟｲﾝﾄ削除", [](AppState& s) { s.session.cursor.currentPoint = 2; LoadCurrentPoint(s.survey, s.session.cursor); return DeleteRecordCommand(s); }},
+        {"ﾎﾟｲﾝﾄ挿入", [](AppState& s) { s.session.cursor.currentPoint = 1; LoadCurrentPoint(s.survey, s.session.cursor); return InsertRecordCommand(s); }},
         {"ﾎﾟｲﾝﾄ追加", [](AppState& s) { return AddRecordCommand(s); }},
         {"ﾎﾟｲﾝﾄ入力決定", [](AppState& s) {
-             s.survey.currentPoint = 3;
-             LoadCurrentPoint(s.survey);
+             s.session.cursor.currentPoint = 3;
+             LoadCurrentPoint(s.survey, s.session.cursor);
              EntryTexts e;
              e.description = "C2";
              return ConfirmCommand(s, e);
@@ -60,6 +60,7 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndComesAgain) {
         const Outcome done = c.command(state);
         ASSERT_FALSE(done.beep);
         const SurveyData after = state.survey;
+        const std::int16_t currentAfter = state.session.cursor.currentPoint;
         ASSERT_EQ(UndoMenuText(state), std::string("元に戻す: ") + c.name);
 
         const Outcome undone = tundrix::Undo(state);
@@ -74,21 +75,21 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndComesAgain) {
         EXPECT_EQ(state.survey.points.Raw(), after.points.Raw());
         EXPECT_EQ(state.survey.itemLabels, after.itemLabels);
         EXPECT_EQ(state.survey.labelMask, after.labelMask);
-        EXPECT_EQ(state.survey.currentPoint, after.currentPoint);
+        EXPECT_EQ(state.session.cursor.currentPoint, currentAfter);
     }
 }
 
 TEST_F(Undo, AnUndoneDeleteComesBackInItsPlaceAndCurrent) {
     ThreePoints();
-    state.survey.currentPoint = 2;
-    LoadCurrentPoint(state.survey);
+    state.session.cursor.currentPoint = 2;
+    LoadCurrentPoint(state.survey, state.session.cursor);
     DeleteRecordCommand(state);
     ASSERT_EQ(PointNames(), (std::vector<std::string>{"A", "C", ""}));
     Switch(EditMode::Line);  // the undo brings the point mode back
     const Outcome o = tundrix::Undo(state);
     EXPECT_EQ(PointNames(), (std::vector<std::string>{"A", "B", "C", ""}));
-    EXPECT_EQ(state.survey.currentPoint, 2);
-    EXPECT_EQ(state.survey.editPoint.description, "B");  // shown in the entry window
+    EXPECT_EQ(state.session.cursor.currentPoint, 2);
+    EXPECT_EQ(state.session.cursor.editPoint.description, "B");  // shown in the entry window
     EXPECT_EQ(o.modeChanged, EditMode::Point);
     EXPECT_EQ(state.session.editMode, EditMode::Point);
     EXPECT_EQ(o.entry.description, "B");
@@ -155,8 +156,8 @@ TEST_F(Undo, AThousandOnePointEditsOf32767PointsHoldLittle) {
     state.survey.points.Assign(many);
     Switch(EditMode::Point);
     for (int i = 0; i < 1000; ++i) {
-        state.survey.currentPoint = static_cast<std::int16_t>(1 + i * 7);
-        LoadCurrentPoint(state.survey);
+        state.session.cursor.currentPoint = static_cast<std::int16_t>(1 + i * 7);
+        LoadCurrentPoint(state.survey, state.session.cursor);
         EntryTexts e;
         e.description = "変更" + std::to_string(i);
         ASSERT_FALSE(ConfirmCommand(state, e).beep);
@@ -182,6 +183,7 @@ TEST_F(Undo, ASingleKindOpenIsOneStepAndNewStartsAfresh) {
     ASSERT_TRUE(RunFileCommand(state, FileCommand::SavePoint, "x", host).message.empty());
     // Other points, then the file opened over them.
     ResetCollections(state.survey);
+    ResetCursor(state.survey, state.session.cursor);
     state.history.Clear();
     Switch(EditMode::Point);
     PlacePoint(500, 500, "Z");

@@ -29,9 +29,9 @@ struct Run {
     ContourResult result;
 };
 
-Run RunOn(const SurveyData& d, const std::string& value, int item = 0) {
+Run RunOn(const SurveyData& d, const std::string& value, int item = 0, const std::vector<bool>& use = {}) {
     Run r;
-    auto result = RunContourFromText(item, value, d, [&](const std::string& s) { r.log.push_back(s); });
+    auto result = RunContourFromText(item, value, d, use, [&](const std::string& s) { r.log.push_back(s); });
     r.ok = result.has_value();
     if (result) r.result = std::move(*result);
     return r;
@@ -57,7 +57,7 @@ TEST(RunContour, ValidationReportsBothFaultsInOrder) {
     std::optional<ContourResult> held = ContourResult{};
     held->segments.push_back({1, 2, 1});  // a previous result is discarded
     std::vector<std::string> log;
-    held = RunContourFromText(-1, "x", d, [&](const std::string& s) { log.push_back(s); });
+    held = RunContourFromText(-1, "x", d, {}, [&](const std::string& s) { log.push_back(s); });
     EXPECT_EQ(log, (std::vector<std::string>{"選択項目が指定されていません", "設定値が正しくありません"}));
     EXPECT_FALSE(held);
 }
@@ -72,8 +72,9 @@ TEST(RunContour, TooFewEvaluationPoints) {
 
 TEST(RunContour, PointsMarkedUnusedAreLeftOut) {
     auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}, {400, 800, "30"}});
-    d.contourUse[3] = false;
-    const auto r = RunOn(d, "5");
+    std::vector<bool> use(4, true);
+    use[3] = false;
+    const auto r = RunOn(d, "5", 0, use);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.log[1], "評価ﾎﾟｲﾝﾄ数 3");
 }
@@ -88,6 +89,7 @@ TEST(RunContour, TooManyEvaluationPointsStopInOrder) {
 }
 
 TEST(RunContour, TriangleWithValues0To20) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}});
     auto r = RunOn(d, "5");
     ASSERT_TRUE(r.ok);
@@ -99,7 +101,7 @@ TEST(RunContour, TriangleWithValues0To20) {
     ASSERT_EQ(r.result.segmentCount(), 1);
     EXPECT_EQ(r.result.segments[0], (ContourSegment{1, 2, 1}));
 
-    EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 1);
+    EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), 1);
     const SurveyLine& line = d.lines.At(1);
     EXPECT_EQ(line.start.Geo(), At(200, 0));
     EXPECT_EQ(line.end.Geo(), At(0, 200));
@@ -108,10 +110,11 @@ TEST(RunContour, TriangleWithValues0To20) {
     EXPECT_FALSE(line.start.meshCode.empty());
     EXPECT_EQ(line.start.meshCode, "644140");
     EXPECT_EQ(MeshToGeo(line.start.meshCode, line.start.normX, line.start.normY), At(200, 0));
-    EXPECT_EQ(d.editLine, line);
+    EXPECT_EQ(cursor.editLine, line);
 }
 
 TEST(RunContour, TriangleWithValues0To10AndAPointAtTheSetValue) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "0"}, {400, 0, "5"}, {0, 800, "10"}});
     auto r = RunOn(d, "5");
     ASSERT_TRUE(r.ok);
@@ -125,18 +128,19 @@ TEST(RunContour, TriangleWithValues0To10AndAPointAtTheSetValue) {
     ASSERT_EQ(r.result.segmentCount(), 1);
     EXPECT_EQ(r.log.back(), "接続ライン数 1");
 
-    EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 1);
+    EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), 1);
     EXPECT_EQ(r.result.crossingCount(), 2);  // the two at the 5 point merged
     EXPECT_EQ(d.lines.At(1).start.Geo(), At(400, 0));
     EXPECT_EQ(d.lines.At(1).end.Geo(), At(0, 400));
 }
 
 TEST(RunContour, SetValueAboveEveryValue) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "0"}, {400, 0, "5"}, {0, 800, "10"}});
     auto r = RunOn(d, "11");
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.log.back(), "接続ライン数 0");
-    EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 0);
+    EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), 0);
     EXPECT_FALSE(isPlaced(d.lines.At(1)));
 }
 
@@ -155,12 +159,13 @@ TEST(RunContour, HugeOppositeValuesCrossHalfway) {
 // around the peak is found, and none runs through the peak itself (places
 // rounded to whole units used to put one straight through it).
 TEST(RunContour, PeakOnAGridGivesOneClosedLine) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "10"}, {-100, 0, "0"}, {100, 0, "0"}, {0, 100, "0"}, {0, -100, "0"}});
     auto r = RunOn(d, "5");
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.result.network.size(), 8u);
     EXPECT_EQ(r.result.segmentCount(), 4);
-    EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 1);
+    EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), 1);
     const SurveyLine& line = d.lines.At(1);
     EXPECT_EQ(line.start.Geo(), line.end.Geo());
     EXPECT_EQ(line.relayCount(), 3);
@@ -175,11 +180,12 @@ TEST(RunContour, PointsAtOnePlaceNeverFormAnEdge) {
 }
 
 TEST(RunContour, EdgeWithBothEndsAtTheSetValueGivesASegmentAlongIt) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "5"}, {400, 0, "5"}, {0, 800, "10"}});
     auto r = RunOn(d, "5");
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.result.segmentCount(), 1);
-    EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), 1);
+    EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), 1);
     const auto& line = d.lines.At(1);
     EXPECT_EQ(std::minmax(line.start.longitude, line.end.longitude), std::minmax(At(0, 0).longitude, At(400, 0).longitude));
     EXPECT_EQ(line.start.latitude, kBaseLat);
@@ -187,6 +193,7 @@ TEST(RunContour, EdgeWithBothEndsAtTheSetValueGivesASegmentAlongIt) {
 }
 
 TEST(OutputContourLines, FillsUnplacedLinesFirstAndLeavesTheLastCurrent) {
+    RecordCursor cursor;
     auto d = SurveyOf({{0, 0, "0"}, {400, 0, "10"}, {0, 800, "20"}, {400, 800, "0"}});
     SurveyLine placed;
     placed.start.meshCode = placed.end.meshCode = "644100";
@@ -198,18 +205,19 @@ TEST(OutputContourLines, FillsUnplacedLinesFirstAndLeavesTheLastCurrent) {
                         {kBaseLon + 50, kBaseLat, 1, 2, false, 0.5}, {kBaseLon + 60, kBaseLat, 2, 3, false, 0.5}};
     result.segments = {{1, 2, 1}, {3, 4, 2}};
     d.itemLabels[1] = "標高";
-    EXPECT_EQ(OutputContourLines(result, d, SomeView()), 2);
+    EXPECT_EQ(OutputContourLines(result, d, cursor, SomeView()), 2);
     EXPECT_EQ(d.lineCount(), 4);
     EXPECT_EQ(d.lines.At(2).description, "標高:2.5");
     EXPECT_EQ(d.lines.At(4).start.longitude, kBaseLon + 50);
-    EXPECT_EQ(d.currentLine, 4);
-    EXPECT_EQ(d.editLine, d.lines.At(4));
+    EXPECT_EQ(cursor.currentLine, 4);
+    EXPECT_EQ(cursor.editLine, d.lines.At(4));
 }
 
 // Crossings that round to one place but lie on different pieces of contour
 // are not merged, so no line turns back on itself; a segment whose two ends
 // round to one place is dropped.
 TEST(OutputContourLines, MergesOnlyTheSamePlaceOfTheNetwork) {
+    RecordCursor cursor;
     SurveyData d;
     InitialiseSurvey(d);
     ContourResult result;
@@ -220,7 +228,7 @@ TEST(OutputContourLines, MergesOnlyTheSamePlaceOfTheNetwork) {
     // Pieces 1–2 and 3–4 touch at a rounded place without joining; piece 4–5
     // has no length and joins 4 and 5 into one crossing.
     result.segments = {{1, 2, 1}, {3, 4, 4}, {4, 5, 4}, {5, 6, 7}};
-    EXPECT_EQ(OutputContourLines(result, d, SomeView()), 2);
+    EXPECT_EQ(OutputContourLines(result, d, cursor, SomeView()), 2);
     EXPECT_EQ(result.crossingCount(), 5);
     EXPECT_EQ(result.segmentCount(), 3);
     EXPECT_EQ(d.lines.At(1).start.longitude, kBaseLon);
@@ -239,6 +247,7 @@ namespace {
 // Layouts with no triangle at all, or at the ends of the coordinate range,
 // end in order.
 TEST(RunContour, DegenerateLayouts) {
+    RecordCursor cursor;
     struct Case {
         const char* name;
         std::vector<PlacedValue> points;
@@ -259,7 +268,7 @@ TEST(RunContour, DegenerateLayouts) {
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.result.network.size(), c.edges);
         EXPECT_EQ(r.result.segmentCount(), c.segments);
-        EXPECT_EQ(OutputContourLines(r.result, d, SomeView()), c.lines);
+        EXPECT_EQ(OutputContourLines(r.result, d, cursor, SomeView()), c.lines);
     }
     // Places far apart at the ends of the 32-bit range: products beyond 64 bits.
     SurveyData far = SurveyOf({{0, 0, "0"}, {0, 0, "10"}, {0, 0, "20"}, {0, 0, "30"}});
@@ -285,7 +294,7 @@ TEST(DrawContourPreview, DrawsEverySegmentOfARunOnTheMapPicture) {
     testing::RecordingSurface surface;
     MapCanvas canvas;
     canvas.side = 8000;
-    const auto result = RunContourFromText(0, "5", d, [](const std::string&) {});
+    const auto result = RunContourFromText(0, "5", d, {}, [](const std::string&) {});
     ASSERT_TRUE(result);
     DrawContourPreview(surface, *result, view, canvas);
     const auto lines = surface.Lines();

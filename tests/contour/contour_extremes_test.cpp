@@ -48,6 +48,7 @@ TEST(ContourGrid, CellsOfPlacesFarOffAreClampedBeforeTheyBecomeIntegers) {
 // overflow and crossings fall a denormal amount apart. The run and the output
 // still end with places inside the points' bounds.
 TEST(ContourExtremes, ValuesNearTheLargestDoubleOnFarApartPoints) {
+    RecordCursor cursor;
     const std::vector<std::vector<PlacedValue>> sets = {
         {{0, 0, "1.7e308"}, {30000, 0, "-1.7e308"}, {0, 30000, "1e308"}, {30000, 30000, "-1e308"}},
         {{0, 0, "1.79e308"}, {200000, 1, "-1.79e308"}, {1, 200000, "1.79e308"}, {-200000, -3, "-1e308"}},
@@ -62,13 +63,13 @@ TEST(ContourExtremes, ValuesNearTheLargestDoubleOnFarApartPoints) {
         for (std::size_t i = 0; i < sets.size(); ++i) {
             SCOPED_TRACE(setValue + " on set " + std::to_string(i));
             SurveyData d = SurveyOf(sets[i]);
-            std::optional<ContourResult> r = RunContourFromText(0, setValue, d, [](const std::string&) {});
+            std::optional<ContourResult> r = RunContourFromText(0, setValue, d, {}, [](const std::string&) {});
             if (!r) continue;
             for (const auto& c : r->crossings) {
                 EXPECT_GE(c.longitude, test::kBaseLon - 200000);
                 EXPECT_LE(c.longitude, test::kBaseLon + 200000);
             }
-            OutputContourLines(*r, d, view);
+            OutputContourLines(*r, d, cursor, view);
         }
     }
 }
@@ -79,14 +80,14 @@ TEST(ContourLimits, TwentyThousandEvaluationPoints) {
     std::vector<PlacedValue> pts;
     for (int i = 0; i < kMaxEvalPoints; ++i) pts.push_back({(i % 200) * 40, (i / 200) * 40, std::to_string((i * 7) % 13)});
     std::vector<std::string> log;
-    const auto r = RunContourFromText(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); });
+    const auto r = RunContourFromText(0, "6.5", SurveyOf(pts), {}, [&](const std::string& s) { log.push_back(s); });
     ASSERT_TRUE(r);
     EXPECT_EQ(r->points.size(), static_cast<std::size_t>(kMaxEvalPoints));
     EXPECT_FALSE(r->segments.empty());
 
     pts.push_back({-40, -40, "1"});
     log.clear();
-    EXPECT_FALSE(RunContourFromText(0, "6.5", SurveyOf(pts), [&](const std::string& s) { log.push_back(s); }));
+    EXPECT_FALSE(RunContourFromText(0, "6.5", SurveyOf(pts), {}, [&](const std::string& s) { log.push_back(s); }));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), kTooManyPointsMessage);
 }

@@ -33,7 +33,7 @@ Case RunCase(std::mt19937& rng, Layout layout, int n, bool integerValues) {
     c.setValue = integerValues ? double(std::uniform_int_distribution<int>(1, 8)(rng))
                                : std::uniform_real_distribution<double>(10, 90)(rng);
     const auto d = test::SurveyOf(pts);
-    auto run = RunContourFromText(0, test::NumberText(c.setValue), d, [](const std::string&) {});
+    auto run = RunContourFromText(0, test::NumberText(c.setValue), d, {}, [](const std::string&) {});
     EXPECT_TRUE(run);
     if (run) c.result = std::move(*run);
     c.points = c.result.points;
@@ -230,7 +230,7 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
         }
         Case c;
         c.setValue = 4.5;
-        auto run = RunContourFromText(0, test::NumberText(c.setValue), test::SurveyOf(pts), [](const std::string&) {});
+        auto run = RunContourFromText(0, test::NumberText(c.setValue), test::SurveyOf(pts), {}, [](const std::string&) {});
         ASSERT_TRUE(run);
         c.result = std::move(*run);
         c.points = c.result.points;
@@ -242,7 +242,7 @@ TEST(ContourInvariants, RepeatedPlacesAgreeWithTheLiteralSteps) {
     const std::vector<test::PlacedValue> dup = {{41, 35, "9"}, {41, 35, "3"}, {40, 42, "2"}, {10, 40, "8"}, {33, 34, "8"}};
     Case c;
     c.setValue = 5;
-    auto run = RunContourFromText(0, "5", test::SurveyOf(dup), [](const std::string&) {});
+    auto run = RunContourFromText(0, "5", test::SurveyOf(dup), {}, [](const std::string&) {});
     ASSERT_TRUE(run);
     c.result = std::move(*run);
     c.points = c.result.points;
@@ -276,7 +276,7 @@ TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
         for (const double setValue : {4.5, 4.0}) {
             Case c;
             c.setValue = setValue;
-            auto run = RunContourFromText(0, test::NumberText(setValue), test::SurveyOf(pts), [](const std::string&) {});
+            auto run = RunContourFromText(0, test::NumberText(setValue), test::SurveyOf(pts), {}, [](const std::string&) {});
             ASSERT_TRUE(run);
             c.result = std::move(*run);
             c.points = c.result.points;
@@ -294,6 +294,7 @@ TEST(ContourInvariants, ManyCopiesOnFewPlacesAgreeWithTheLiteralSteps) {
 // 121 places and the lines are those of the places alone, each with the
 // value of its first point.
 TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
+    RecordCursor cursor;
     constexpr int kSide = 11, kPoints = 5000;
     std::mt19937 rng(121);
     std::normal_distribution<double> noise(0, 2);
@@ -311,8 +312,8 @@ TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
     ASSERT_EQ(alone.size(), 121u);
     std::vector<std::string> log;
     SurveyData withCopies = test::SurveyOf(all), placesAlone = test::SurveyOf(alone);
-    auto copies = RunContourFromText(0, "50.5", withCopies, [&](const std::string& m) { log.push_back(m); });
-    auto places = RunContourFromText(0, "50.5", placesAlone, [](const std::string&) {});
+    auto copies = RunContourFromText(0, "50.5", withCopies, {}, [&](const std::string& m) { log.push_back(m); });
+    auto places = RunContourFromText(0, "50.5", placesAlone, {}, [](const std::string&) {});
     ASSERT_TRUE(copies && places);
     EXPECT_EQ(log[1], "評価ﾎﾟｲﾝﾄ数 5000");  // the copies still count
     // 121 places, 40 of them on the hull (collinear ones included): 3n − 3 − h.
@@ -331,8 +332,8 @@ TEST(ContourInvariants, CopiesOfAPlaceGiveTheLinesOfThePlacesAlone) {
         v.lowerLeftCode = v.upperRightCode = "644140";
         return v;
     }();
-    const int lines = OutputContourLines(*copies, withCopies, view);
-    ASSERT_EQ(lines, OutputContourLines(*places, placesAlone, view));
+    const int lines = OutputContourLines(*copies, withCopies, cursor, view);
+    ASSERT_EQ(lines, OutputContourLines(*places, placesAlone, cursor, view));
     ASSERT_GT(lines, 0);
     for (int i = 1; i <= lines; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
@@ -360,7 +361,7 @@ TEST(ContourInvariants, AHubWithManyNeighboursAgreesWithTheLiteralSteps) {
         }
         Case c;
         c.setValue = 1.5;
-        auto run = RunContourFromText(0, "1.5", test::SurveyOf(pts), [](const std::string&) {});
+        auto run = RunContourFromText(0, "1.5", test::SurveyOf(pts), {}, [](const std::string&) {});
         ASSERT_TRUE(run);
         c.result = std::move(*run);
         c.points = c.result.points;

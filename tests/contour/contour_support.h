@@ -35,7 +35,6 @@ inline SurveyData SurveyOf(const std::vector<PlacedValue>& pts) {
         records.push_back(r);
     }
     d.points.Assign(records);
-    ResetContourUse(d);
     return d;
 }
 

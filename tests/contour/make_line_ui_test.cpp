@@ -79,7 +79,7 @@ protected:
         const std::filesystem::path file = state.programFolder / "hill.pdt";
         EXPECT_TRUE(SavePointFile(file, HillPoints()).Ok());
         EXPECT_TRUE(OpenPointFile(file, state.survey).Ok());
-        ResetContourUse(state.survey);
+        ResetContourUse(state.survey, state.session.cursor);
         main->RedrawMap();
         return file;
     }

@@ -58,7 +58,6 @@ SurveyData Sample() {
     t.text = "観測所";
     t.colorIndex = 1;
     d.texts.Assign({t});
-    d.contourUse.assign(2, true);
     return d;
 }
 
@@ -303,19 +302,22 @@ TEST(Exchange, ImportFitsTheLimitsAllOrNothing) {
 
     SurveyData d;
     InitialiseSurvey(d);
+    std::vector<bool> contourUse{true};
     FitResult r = FitRecords(d, {point, emoji, offMap}, false);
+    ContourUseAfterFit(r, d, contourUse);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.leftOut.size(), 2u);
     EXPECT_NE(r.Reason().find("f.csv:3"), std::string::npos) << r.Reason();
     EXPECT_FALSE(isPlaced(d.points.At(1)));  // nothing half-imported
 
     r = FitRecords(d, {point, emoji, offMap, track}, true);
+    ContourUseAfterFit(r, d, contourUse);
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(r.pointsAdded, 1);
     EXPECT_EQ(r.linesAdded, 1);
     EXPECT_EQ(d.pointCount(), 1);
     EXPECT_EQ(d.lines.At(1).relayCount(), kMaxImportRelayPoints);
-    EXPECT_EQ(d.contourUse.size(), 1u);
+    EXPECT_EQ(contourUse, std::vector<bool>{true});
 
     // The 32,767 points: one more does not fit.
     SurveyData full;

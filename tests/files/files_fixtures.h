@@ -184,9 +184,6 @@ public:
         d.lines.Assign(ls);
         d.points.Assign(ps);
         d.texts.Assign(ts);
-        LoadCurrentLine(d);
-        LoadCurrentPoint(d);
-        LoadCurrentText(d);
         return d;
     }
 

@@ -51,7 +51,6 @@ TEST(ExampleFiles, ReadersTakeBackTheExampleRecords) {
 
     ASSERT_TRUE(OpenLineFile(DataPath("example.ldt"), d).Ok());
     EXPECT_EQ(d.lines.Raw(), std::vector<SurveyLine>{ExampleLine()});
-    EXPECT_EQ(d.editLine, ExampleLine());
 
     for (const char* name : {"example.pdt", "example.csv"}) {
         SCOPED_TRACE(name);
@@ -60,7 +59,6 @@ TEST(ExampleFiles, ReadersTakeBackTheExampleRecords) {
         ASSERT_TRUE(OpenPointFile(DataPath(name), d).Ok());
         // The short layout derives the grid form from the position: the same values.
         EXPECT_EQ(d.points.Raw(), std::vector<SurveyPoint>{ExamplePoint()});
-        EXPECT_EQ(d.editPoint, ExamplePoint());
         EXPECT_EQ(d.itemLabels, DefaultItemLabels());
     }
 
@@ -89,8 +87,6 @@ TEST(RoundTrip, RandomCollectionsSurviveEveryFileKind) {
         ASSERT_TRUE(SaveLineFile(dir / "a.ldt", src).Ok());
         ASSERT_TRUE(OpenLineFile(dir / "a.ldt", d).Ok());
         EXPECT_EQ(d.lines.Raw(), PlacedOnly(src.lines));
-        EXPECT_EQ(d.currentLine, 1);
-        EXPECT_EQ(d.editLine, d.lines.At(1));
 
         for (const char* name : {"a.pdt", "a.CSV"}) {
             SCOPED_TRACE(name);
@@ -99,7 +95,6 @@ TEST(RoundTrip, RandomCollectionsSurviveEveryFileKind) {
             ASSERT_TRUE(OpenPointFile(dir / name, d).Ok());
             EXPECT_EQ(d.points.Raw(), PlacedOnly(src.points));
             EXPECT_EQ(d.itemLabels, src.itemLabels);
-            EXPECT_EQ(d.editPoint, d.points.At(1));
         }
 
         InitialiseSurvey(d);
@@ -162,7 +157,6 @@ SurveyData Prefilled() {
     d.lines.Assign({ExampleLine(), ExampleLine()});
     d.points.Assign({ExamplePoint(), ExamplePoint()});
     d.texts.Assign({ExampleText(), ExampleText()});
-    d.currentLine = d.currentPoint = d.currentText = 2;
     return d;
 }
 
@@ -332,7 +326,6 @@ TEST(ReadRules, SectionsSucceedAndFailAsTheFileCommandsExpect) {
                 EXPECT_EQ(d.lines.Raw(), before.lines.Raw());
                 EXPECT_EQ(d.points.Raw(), before.points.Raw());
                 EXPECT_EQ(d.texts.Raw(), before.texts.Raw());
-                EXPECT_EQ(d.currentLine + d.currentPoint + d.currentText, 6);
                 break;
             case Expect::Blank:
                 EXPECT_EQ(CountOf(d, c.kind), 1);
@@ -341,13 +334,9 @@ TEST(ReadRules, SectionsSucceedAndFailAsTheFileCommandsExpect) {
                 EXPECT_EQ(d.points.Raw() == before.points.Raw(), kind == "ldt" || kind == "tdt");
                 if (kind == "ldt") { EXPECT_EQ(d.lines.At(1), SurveyLine{}); }
                 if (kind == "tdt") { EXPECT_EQ(d.texts.At(1), SurveyText{}); }
-                if (kind == "pdt") { EXPECT_EQ(d.editPoint, SurveyPoint{}); }
+                if (kind == "pdt") { EXPECT_EQ(d.points.At(1), SurveyPoint{}); }
                 break;
-            case Expect::Records:
-                if (kind == "ldt") { EXPECT_EQ(d.editLine, d.lines.At(1)); }
-                if (kind == "tdt") { EXPECT_EQ(d.editText, d.texts.At(1)); }
-                if (kind == "pdt" || kind == "csv") { EXPECT_EQ(d.editPoint, d.points.At(1)); }
-                break;
+            case Expect::Records: break;
         }
         if (c.check) c.check(d);
     }

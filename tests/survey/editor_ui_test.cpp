@@ -183,7 +183,7 @@ TEST_F(Editing, PagingWithTheScrollBarShowsTheRecords) {
     EXPECT_EQ(cmd->lblPage->text(), QStringLiteral("3/3"));
     EXPECT_EQ(cmd->hsbPData->maximum(), 3);
     cmd->hsbPData->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(state.survey.currentText, 2);
+    EXPECT_EQ(state.session.cursor.currentText, 2);
     EXPECT_EQ(cmd->lblPage->text(), QStringLiteral("2/3"));
     QTest::mouseClick(cmd->cmdDataDel, Qt::LeftButton);
     EXPECT_EQ(cmd->lblPage->text(), QStringLiteral("2/2"));

@@ -188,8 +188,8 @@ TEST_F(PointListWindow, AClickOnAColumnOrItsHeaderMakesThatPointCurrent) {
     QTest::qWaitForWindowExposed(&list);
     const QRect cell = list.grdData->visualRect(list.model->index(2, 1));
     QTest::mouseClick(list.grdData->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    EXPECT_EQ(state.survey.currentPoint, 2);
-    EXPECT_EQ(state.survey.editPoint.description, "測点2");
+    EXPECT_EQ(state.session.cursor.currentPoint, 2);
+    EXPECT_EQ(state.session.cursor.editPoint.description, "測点2");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0].entry.page);  // Area mode: not shown
 
@@ -197,7 +197,7 @@ TEST_F(PointListWindow, AClickOnAColumnOrItsHeaderMakesThatPointCurrent) {
     QHeaderView* header = list.grdData->horizontalHeader();
     const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
-    EXPECT_EQ(state.survey.currentPoint, 3);
+    EXPECT_EQ(state.session.cursor.currentPoint, 3);
     ASSERT_EQ(outcomes.size(), 2u);
     ASSERT_TRUE(outcomes[1].entry.page);
     EXPECT_EQ(outcomes[1].entry.page->label, "3/4");

@@ -15,10 +15,13 @@ SurveyPoint PlacedPoint(const std::string& description) {
 TEST(SurveyData, StartsWithOneBlankRecordOfEachKind) {
     SurveyData d;
     InitialiseSurvey(d);
+    RecordCursor c;
+    InitialiseCursor(d, c);
     EXPECT_EQ(d.lineCount(), 1);
     EXPECT_EQ(d.pointCount(), 1);
     EXPECT_EQ(d.textCount(), 1);
-    EXPECT_EQ(d.currentPoint, 1);
+    EXPECT_EQ(c.currentPoint, 1);
+    EXPECT_EQ(c.contourUse, std::vector<bool>{true});
     EXPECT_FALSE(isPlaced(d.points.At(1)));
     EXPECT_EQ(d.points.At(1).items, (std::array<std::string, 10>{}));
     EXPECT_EQ(d.lines.At(1).relayCount(), 0);
@@ -65,47 +68,76 @@ TEST(PositionFromGrid, NegativeGridStepsIntoTheNeighbour) {
 TEST(CollectionEdits, AddInsertDeleteKeepCountsAndIndexes) {
     SurveyData d;
     InitialiseSurvey(d);
-    EXPECT_FALSE(AddRecord(d, EditMode::Area));
+    RecordCursor c;
+    InitialiseCursor(d, c);
+    EXPECT_FALSE(AddRecord(d, c, EditMode::Area));
     d.points.At(1) = PlacedPoint("a");
-    ASSERT_TRUE(AddRecord(d, EditMode::Point));
+    ASSERT_TRUE(AddRecord(d, c, EditMode::Point));
     EXPECT_EQ(d.pointCount(), 2);
-    EXPECT_EQ(d.currentPoint, 2);
+    EXPECT_EQ(c.currentPoint, 2);
     d.points.At(2) = PlacedPoint("b");
-    d.currentPoint = 1;
-    ASSERT_TRUE(InsertRecord(d, EditMode::Point));  // blank at 1; a, b move up
+    c.currentPoint = 1;
+    ASSERT_TRUE(InsertRecord(d, c, EditMode::Point));  // blank at 1; a, b move up
     EXPECT_EQ(d.pointCount(), 3);
-    EXPECT_EQ(d.currentPoint, 1);
+    EXPECT_EQ(c.currentPoint, 1);
+    EXPECT_EQ(c.contourUse, std::vector<bool>{true});
     EXPECT_FALSE(isPlaced(d.points.At(1)));
     EXPECT_EQ(d.points.At(2).description, "a");
-    EXPECT_EQ(d.editPoint, SurveyPoint{});
+    EXPECT_EQ(c.editPoint, SurveyPoint{});
 
-    d.currentPoint = 2;
-    auto del = DeleteRecord(d, EditMode::Point);  // removes a; b now current
+    c.currentPoint = 2;
+    auto del = DeleteRecord(d, c, EditMode::Point);  // removes a; b now current
     EXPECT_TRUE(del.done);
     EXPECT_TRUE(del.wasPlaced);
     EXPECT_EQ(d.pointCount(), 2);
-    EXPECT_EQ(d.currentPoint, 2);
-    EXPECT_EQ(d.editPoint.description, "b");
-    del = DeleteRecord(d, EditMode::Point);  // the last one: index follows the count
+    EXPECT_EQ(c.currentPoint, 2);
+    EXPECT_EQ(c.editPoint.description, "b");
+    del = DeleteRecord(d, c, EditMode::Point);  // the last one: index follows the count
     EXPECT_EQ(d.pointCount(), 1);
-    EXPECT_EQ(d.currentPoint, 1);
-    del = DeleteRecord(d, EditMode::Point);  // the only one becomes blank
+    EXPECT_EQ(c.currentPoint, 1);
+    del = DeleteRecord(d, c, EditMode::Point);  // the only one becomes blank
     EXPECT_FALSE(del.wasPlaced);
     EXPECT_EQ(d.pointCount(), 1);
+}
+
+TEST(RecordCursor, ResetOfOneKindLeavesTheOthers) {
+    SurveyData d;
+    InitialiseSurvey(d);
+    d.points.Assign({PlacedPoint("a"), PlacedPoint("b")});
+    d.lines.Raw().resize(3);
+    RecordCursor c;
+    c.currentLine = 3;
+    c.currentPoint = 2;
+    c.editLine.description = "typed";
+    c.editPoint.description = "typed";
+    c.contourUse = {false, true};
+    ResetCursor(d, c, EditMode::Point);
+    EXPECT_EQ(c.currentPoint, 1);
+    EXPECT_EQ(c.editPoint, d.points.At(1));
+    EXPECT_EQ(c.currentLine, 3);
+    EXPECT_EQ(c.editLine.description, "typed");
+    ResetCursor(d, c, EditMode::Area);  // no collection: nothing
+    EXPECT_EQ(c.currentLine, 3);
+    ResetCursor(d, c);
+    EXPECT_EQ(c.currentLine, 1);
+    EXPECT_EQ(c.editLine, SurveyLine{});
+    EXPECT_EQ(c.contourUse, (std::vector<bool>{false, true}));  // the contour choice is not the cursor's place
 }
 
 TEST(CollectionEdits, RefusedPastTheLargest16BitCount) {
     SurveyData d;
     InitialiseSurvey(d);
+    RecordCursor c;
+    InitialiseCursor(d, c);
     d.texts.Raw().resize(kMaxRecords);
-    d.currentText = 5;
-    EXPECT_FALSE(AddRecord(d, EditMode::Text));
-    EXPECT_FALSE(InsertRecord(d, EditMode::Text));
+    c.currentText = 5;
+    EXPECT_FALSE(AddRecord(d, c, EditMode::Text));
+    EXPECT_FALSE(InsertRecord(d, c, EditMode::Text));
     EXPECT_EQ(d.textCount(), kMaxRecords);
-    EXPECT_EQ(d.currentText, 5);
-    EXPECT_TRUE(DeleteRecord(d, EditMode::Text).done);
-    EXPECT_TRUE(AddRecord(d, EditMode::Text));
-    EXPECT_EQ(d.currentText, kMaxRecords);
+    EXPECT_EQ(c.currentText, 5);
+    EXPECT_TRUE(DeleteRecord(d, c, EditMode::Text).done);
+    EXPECT_TRUE(AddRecord(d, c, EditMode::Text));
+    EXPECT_EQ(c.currentText, kMaxRecords);
 }
 
 }  // namespace
