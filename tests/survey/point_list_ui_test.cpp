@@ -185,7 +185,7 @@ TEST_F(PointListWindow, AClickOnAColumnOrItsHeaderMakesThatPointCurrent) {
     std::vector<Outcome> outcomes;
     list.onOutcome = [&](const Outcome& o) { outcomes.push_back(o); };
     list.Open();
-    QTest::qWaitForWindowExposed(&list);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     const QRect cell = list.grdData->visualRect(list.model->index(2, 1));
     QTest::mouseClick(list.grdData->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(state.session.cursor.currentPoint, 2);
