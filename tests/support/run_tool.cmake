@@ -6,3 +6,14 @@ function(run_tool)
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
+
+# expect_tool(RC ARGS...): run_tool, and the test stops unless the exit status
+# is RC; the outputs are left in OUT and ERR.
+function(expect_tool expected_rc)
+  run_tool(${ARGN})
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}\n${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()

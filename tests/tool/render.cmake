@@ -14,20 +14,13 @@ function(png_size file out_w out_h)
   set(${out_h} ${h} PARENT_SCOPE)
 endfunction()
 
-function(run_tool expected_rc)
-  execute_process(COMMAND ${TOOL} render ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "render ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}\n${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_tool.cmake)
 
 # Each window size gives its picture height; the width follows the latitude.
 foreach(case "small;280" "middle;450" "large;730")
   list(GET case 0 size)
   list(GET case 1 height)
-  run_tool(0 --sheets ${SHEETS} --size ${size} -o ${WORK}/${size}.png)
+  expect_tool(0 render --sheets ${SHEETS} --size ${size} -o ${WORK}/${size}.png)
   png_size(${WORK}/${size}.png w h)
   # 1.5 x cos(latitude) is 1.04 to 1.13 across Hokkaido.
   math(EXPR low "${height} * 104 / 100")
@@ -46,19 +39,19 @@ endif()
 
 # An area file gives the view: one mesh of Sapporo, caption in the short form.
 file(WRITE ${WORK}/one.map "GEOBASEDATA\r\n644142\r\n644142\r\n0\r\n0\r\n9999\r\n9999\r\n10000\r\n")
-run_tool(0 --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small -o ${WORK}/one.png)
+expect_tool(0 render --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small -o ${WORK}/one.png)
 if(NOT OUT MATCHES "\\(43:0:0.0 141:15:0.0\\)-\\(43:5:0.0 141:22:30.0\\)")
   message(FATAL_ERROR "area view caption: ${OUT}")
 endif()
 
 # Without --sheets, the sheets beside the tool: the build copies all 15 there.
-run_tool(0 --select 6 --size small -o ${WORK}/beside.png)
+expect_tool(0 render --select 6 --size small -o ${WORK}/beside.png)
 if(NOT OUT MATCHES "wrote ${WORK}/beside.png" OR ERR MATCHES "skipped")
   message(FATAL_ERROR "sheets beside the tool: ${OUT}\n${ERR}")
 endif()
 
 # Mesh lines: drawn over the same view they change the picture, not its size.
-run_tool(0 --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small --mesh 3 -o ${WORK}/mesh.png)
+expect_tool(0 render --sheets ${SHEETS} --select 6 --area ${WORK}/one.map --size small --mesh 3 -o ${WORK}/mesh.png)
 png_size(${WORK}/mesh.png mw mh)
 png_size(${WORK}/one.png ow oh)
 file(SHA256 ${WORK}/mesh.png with_mesh)
@@ -68,10 +61,10 @@ if(with_mesh STREQUAL without_mesh OR NOT mw EQUAL ow OR NOT mh EQUAL oh)
 endif()
 
 # Refusals.
-run_tool(2 --sheets ${SHEETS} --mesh 4 -o ${WORK}/x.png)
-run_tool(2 --sheets ${SHEETS})
-run_tool(2 --sheets ${SHEETS} --select 16 -o ${WORK}/x.png)
-run_tool(2 --sheets ${SHEETS} --size huge -o ${WORK}/x.png)
+expect_tool(2 render --sheets ${SHEETS} --mesh 4 -o ${WORK}/x.png)
+expect_tool(2 render --sheets ${SHEETS})
+expect_tool(2 render --sheets ${SHEETS} --select 16 -o ${WORK}/x.png)
+expect_tool(2 render --sheets ${SHEETS} --size huge -o ${WORK}/x.png)
 file(WRITE ${WORK}/bad.map "GEOBASEDATA\r\n644142\r\n")
-run_tool(2 --sheets ${SHEETS} --area ${WORK}/bad.map -o ${WORK}/x.png)
-run_tool(1 --sheets ${WORK} -o ${WORK}/x.png)
+expect_tool(2 render --sheets ${SHEETS} --area ${WORK}/bad.map -o ${WORK}/x.png)
+expect_tool(1 render --sheets ${WORK} -o ${WORK}/x.png)
