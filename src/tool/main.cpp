@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/large_heap.h"
 #include "base/version.h"
 #include "tool/drawing_tool.h"
 #include "tool/tool_command.h"
@@ -26,6 +27,9 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     using namespace tundrix::tool;
+    // A command runs once and builds its data from nothing: on small pages
+    // every fresh 4 KB of it costs a fault, much of a contour run's time.
+    tundrix::PutHeapOnLargePages();
     // The version needs no command and starts nothing.
     if (argc >= 2 && std::string(argv[1]) == "--version") {
         std::cout << "tundrix-tool " << tundrix::kProgramVersion << "\n" << tundrix::kLicenceNotice;
