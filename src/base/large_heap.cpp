@@ -22,8 +22,8 @@ void PutHeapOnLargePages(std::size_t reserve) {
     // below is the part used.
     mallopt(M_TOP_PAD, static_cast<int>(reserve));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * reserve));
-    // One block as large as the step makes the heap grow now; freed, it stays
-    // as the heap's free top.
+    // One large block makes the heap grow now, by the block and the step;
+    // freed, it stays as the heap's free top.
     void* block = std::malloc(reserve / 4);
     if (!block) return;
     const auto at = reinterpret_cast<std::uintptr_t>(block);
