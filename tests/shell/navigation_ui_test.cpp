@@ -39,6 +39,7 @@ class Navigating : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::EnsureQtApp();
+        testing::ForgetSettings();  // each case a first start, whatever the one before kept
         ASSERT_TRUE(folder.isValid());
         state.programFolder = folder.path().toStdString();
         testing::WriteFile(state.programFolder / "6441.dat",

@@ -23,6 +23,7 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureQtApp();
+        ForgetSettings();  // a first start, whatever the test before kept
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(work.isValid());
         state.programFolder = folder.path().toStdString();

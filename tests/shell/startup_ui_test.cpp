@@ -50,6 +50,7 @@ class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::EnsureQtApp();
+        testing::ForgetSettings();  // each test a first start, whatever the one before kept
         ASSERT_TRUE(folder.isValid());
         state.programFolder = folder.path().toStdString();
         // 6441.dat holds two meshes of the Sapporo square.
