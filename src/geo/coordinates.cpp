@@ -349,7 +349,7 @@ public:
 private:
     bool Mark(std::string_view mark) {
         // Marks are a few bytes: compared here rather than by a call, the
-        // two-byte marks of the files as one word.
+        // marks of the files (two and four bytes) as one word.
         const std::size_t n = mark.size();
         if (t_.size() - at_ < n) return false;
         const char* at = t_.data() + at_;
@@ -357,6 +357,11 @@ private:
             std::uint16_t a, b;
             std::memcpy(&a, at, 2);
             std::memcpy(&b, mark.data(), 2);
+            if (a != b) return false;
+        } else if (n == 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, at, 4);
+            std::memcpy(&b, mark.data(), 4);
             if (a != b) return false;
         } else {
             for (std::size_t i = 0; i < n; ++i)

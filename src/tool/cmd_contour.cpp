@@ -238,8 +238,14 @@ int RunContourCommand(const std::vector<std::string>& args) {
                       : RunContourFromText(o.item - 1, o.value, data, input.use, append);
     const bool ok = result.has_value();
     std::vector<SurveyLine> created;
-    // For --json, the result as the run left it, before the output merges crossings.
-    const ContourResult run = o.json && ok ? *result : ContourResult{};
+    // For --json, what it prints of the result as the run left it, before the
+    // output merges crossings (the output reads no network).
+    ContourResult run;
+    if (o.json && ok) {
+        run.network = std::move(result->network);
+        run.crossings = result->crossings;
+        run.segments = result->segments;
+    }
     if (ok) {
         std::vector<bool> placedBefore;
         for (int i = 1; i <= data.lineCount(); ++i) placedBefore.push_back(isPlaced(data.lines.At(i)));
