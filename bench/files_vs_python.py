@@ -19,7 +19,8 @@ the operating system reports for the finished child:
            against Python reading FILE.pdt the same way and writing every row
            with csv.writer to a cp932 file with CR LF line ends
 
-The table shows the medians with their ratio, tool / Python.
+The table shows the medians with their ratio, tool / Python, and the range
+of the ratios of single rounds (each round's pair ran back to back).
 """
 
 import math
@@ -113,10 +114,12 @@ def main():
                 times[name][0].append(cpu_seconds(ours))
                 times[name][1].append(cpu_seconds(theirs))
     print(f"whole processes, CPU-time medians of {rounds} interleaved rounds")
-    print(f"{'work':<16} {'tool ms':>9} {'Python ms':>10} {'ratio':>7}")
+    print(f"{'work':<16} {'tool ms':>9} {'Python ms':>10} {'ratio':>7} {'rounds':>11}")
     for name, _, _ in works:
         t, p = median(times[name][0]), median(times[name][1])
-        print(f"{name:<16} {t * 1e3:>9.1f} {p * 1e3:>10.1f} {t / p if p else math.nan:>7.2f}")
+        per_round = [a / b for a, b in zip(*times[name]) if b]
+        spread = f"{min(per_round):.2f}-{max(per_round):.2f}" if per_round else "-"
+        print(f"{name:<16} {t * 1e3:>9.1f} {p * 1e3:>10.1f} {t / p if p else math.nan:>7.2f} {spread:>11}")
 
 
 if __name__ == "__main__":

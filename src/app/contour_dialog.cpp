@@ -179,19 +179,22 @@ std::string LineDescription(const SurveyData& data, const ContourResult& result)
 
 }  // namespace
 
-std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
-                                                const std::vector<bool>& contourUse, const AppendResultFn& log) {
-    // Both checks run, so both messages can appear, in this order.
+namespace {
+
+// The checks of 実行: both run, so both messages can appear, in this order.
+std::optional<double> CheckedSetValue(int itemPosition, std::string_view setValueText, const AppendResultFn& log) {
     const bool itemChosen = itemPosition >= 0 && itemPosition < kItemCount;
     if (!itemChosen) log("選択項目が指定されていません");
     const std::optional<double> setValue = ParseNumber(setValueText);
     if (!setValue) log("設定値が正しくありません");
-    if (!itemChosen || !setValue) return std::nullopt;
+    if (!itemChosen) return std::nullopt;
+    return setValue;
+}
 
-    log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(data.pointCount()));
-    std::vector<EvalPoint> points = EvaluationPoints(data, itemPosition, contourUse);
+std::optional<ContourResult> RunChecked(int itemPosition, double setValue, std::vector<EvalPoint> points,
+                                        const AppendResultFn& log) {
     log("評価ﾎﾟｲﾝﾄ数 " + std::to_string(points.size()));
-    ContourRun run = RunContour(std::move(points), *setValue);
+    ContourRun run = RunContour(std::move(points), setValue);
     if (!run.result) {
         switch (run.refusal) {
             case ContourRefusal::TooFewPoints: log("評価ﾎﾟｲﾝﾄ数が足りません"); break;
@@ -202,6 +205,24 @@ std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_vi
     run.result->itemNumber = static_cast<std::int16_t>(itemPosition + 1);
     log("接続ライン数 " + std::to_string(run.result->segmentCount()));
     return std::move(run.result);
+}
+
+}  // namespace
+
+std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
+                                                const std::vector<bool>& contourUse, const AppendResultFn& log) {
+    const std::optional<double> setValue = CheckedSetValue(itemPosition, setValueText, log);
+    if (!setValue) return std::nullopt;
+    log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(data.pointCount()));
+    return RunChecked(itemPosition, *setValue, EvaluationPoints(data, itemPosition, contourUse), log);
+}
+
+std::optional<ContourResult> RunContourOnPoints(int itemPosition, std::string_view setValueText, int pointCount,
+                                                std::vector<EvalPoint> points, const AppendResultFn& log) {
+    const std::optional<double> setValue = CheckedSetValue(itemPosition, setValueText, log);
+    if (!setValue) return std::nullopt;
+    log("検索ﾎﾟｲﾝﾄ数 " + std::to_string(pointCount));
+    return RunChecked(itemPosition, *setValue, std::move(points), log);
 }
 
 std::int32_t OutputContourLines(ContourResult& result, SurveyData& data, RecordCursor& cursor, const ViewRange& view) {

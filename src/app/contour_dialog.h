@@ -31,6 +31,11 @@ inline constexpr const char* kTooManyPointsMessage = "評価ﾎﾟｲﾝﾄ数�
 // the flags of `contourUse` ([0] is point 1; a point past its end is used).
 std::optional<ContourResult> RunContourFromText(int itemPosition, std::string_view setValueText, const SurveyData& data,
                                                 const std::vector<bool>& contourUse, const AppendResultFn& log);
+// The same run on evaluation points gathered elsewhere (tundrix-tool reads
+// them straight from a point file): `pointCount` is the number of point
+// records searched, as the log gives it.
+std::optional<ContourResult> RunContourOnPoints(int itemPosition, std::string_view setValueText, int pointCount,
+                                                std::vector<EvalPoint> points, const AppendResultFn& log);
 
 // "ライン出力": merges coincident crossings of the result (in place), joins the
 // segments into chains and stores each chain as a line of `data` (filling

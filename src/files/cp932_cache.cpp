@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tundrix {
 namespace {
 
@@ -81,9 +85,20 @@ inline int AsciiPrefix8(const char* r) {
 }
 
 // ASCII is the same in both encodings: the run at `r` (its first byte is
-// ASCII) is copied as it is, up to eight bytes at once. `w` must have room
-// for eight bytes when eight remain to be read.
+// ASCII) is copied as it is, up to sixteen bytes at once. `w` must have room
+// for sixteen bytes when sixteen remain to be read, and for eight when eight do.
 inline void CopyAscii(const char*& r, const char* end, char*& w) {
+#if defined(__SSE2__)
+    if (end - r >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+        const int n = high == 0 ? 16 : std::countr_zero(high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), bytes);
+        w += n;
+        r += n;
+        return;
+    }
+#endif
     if (end - r >= 8) {
         const int n = AsciiPrefix8(r);
         std::memcpy(w, r, 8);
@@ -117,7 +132,7 @@ public:
         const char* const end = r + bytes.size();
         while (r < end) {
             if (static_cast<unsigned char>(*r) < 0x80) {
-                // `out` has room for eight: every byte read so far gave three at most.
+                // `out` has room for sixteen: every byte read so far gave three at most.
                 CopyAscii(r, end, w);
                 continue;
             }
@@ -151,7 +166,7 @@ public:
         while (r < end) {
             const auto b = static_cast<unsigned char>(*r);
             if (b < 0x80) {
-                // `out` has room for eight: nothing written so far grew.
+                // `out` has room for sixteen: nothing written so far grew.
                 CopyAscii(r, end, w);
                 continue;
             }

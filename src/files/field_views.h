@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tundrix {
 
 template <int N>
@@ -38,6 +42,15 @@ FieldViews<N> SplitFieldViews(std::string_view line) {
         ++i;
     };
     std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the commas among them as the bits of a mask.
+    const __m128i kCommas16 = _mm_set1_epi8(',');
+    for (; k + 16 <= line.size() && i <= N - 1; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + k));
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, kCommas16)));
+        for (; mask != 0 && i <= N - 1; mask &= mask - 1) cut(k + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time: the commas among them as the top bits of a
         // word, exactly (no carry runs from one byte into the next).

@@ -45,16 +45,7 @@ namespace {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 }  // namespace
 
-bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault) {
-    // Up to four plain digits need no decimal reader: every reader writes
-    // small counts and coordinates so.
-    if (!text.empty() && text.size() <= 4 &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        std::int16_t v = 0;
-        for (const char c : text) v = static_cast<std::int16_t>(v * 10 + (c - '0'));
-        out = v;
-        return true;
-    }
+bool TakeInt16Read(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault) {
     const auto v = ParseInt16(text);
     if (!v) {
         NoteFault(fault, in.LineNumber(), std::string(what) + " " + Quoted(text) + " is not a 16-bit number");

@@ -40,7 +40,24 @@ void NoteLineNotCp932(TextLineReader& in, std::string_view raw, ReadFault* fault
 
 // Field conversions of the readers: false (fault noted on the reader's current
 // line) when the text is not a number of the width.
-bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault);
+bool TakeInt16Read(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault);
+inline bool TakeInt16(TextLineReader& in, std::string_view text, std::int16_t& out, const char* what, ReadFault* fault) {
+    // One to four plain digits need no decimal reader: every writer writes
+    // small counts and coordinates so, and the readers meet thousands.
+    if (text.size() - 1 < 4) {
+        std::int16_t v = 0;
+        bool digits = true;
+        for (const char c : text) {
+            digits = digits && c >= '0' && c <= '9';
+            v = static_cast<std::int16_t>(v * 10 + (c - '0'));
+        }
+        if (digits) {
+            out = v;
+            return true;
+        }
+    }
+    return TakeInt16Read(in, text, out, what, fault);
+}
 bool TakePosition(TextLineReader& in, std::string_view text, GeoPoint& out, const char* what, ReadFault* fault);
 
 }  // namespace tundrix

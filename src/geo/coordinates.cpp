@@ -348,23 +348,39 @@ public:
 
 private:
     bool Mark(std::string_view mark) {
-        // Marks are a few bytes: compared here rather than by a call.
-        if (t_.size() - at_ < mark.size()) return false;
-        for (std::size_t i = 0; i < mark.size(); ++i)
-            if (t_[at_ + i] != mark[i]) return false;
-        at_ += mark.size();
+        // Marks are a few bytes: compared here rather than by a call, the
+        // marks of the files (two and four bytes) as one word.
+        const std::size_t n = mark.size();
+        if (t_.size() - at_ < n) return false;
+        const char* at = t_.data() + at_;
+        if (n == 2) {
+            std::uint16_t a, b;
+            std::memcpy(&a, at, 2);
+            std::memcpy(&b, mark.data(), 2);
+            if (a != b) return false;
+        } else if (n == 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, at, 4);
+            std::memcpy(&b, mark.data(), 4);
+            if (a != b) return false;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                if (at[i] != mark[i]) return false;
+        }
+        at_ += n;
         return true;
     }
-    // One or more digits, their value and how many.
+    // One or more digits, their value and how many. The value of more than
+    // sixteen digits is not used (they fail below).
     int Digits(std::int64_t& value) {
-        const std::size_t from = at_;
-        value = 0;
-        // Never more than 16 digits are read into the value: more fail below.
-        while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') {
-            if (at_ - from < 16) value = value * 10 + (t_[at_] - '0');
-            ++at_;
-        }
-        return static_cast<int>(at_ - from);
+        const char* const from = t_.data() + at_;
+        const char* const end = t_.data() + t_.size();
+        const char* p = from;
+        std::uint64_t v = 0;
+        for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+        value = static_cast<std::int64_t>(v);
+        at_ += static_cast<std::size_t>(p - from);
+        return static_cast<int>(p - from);
     }
     // Digits only, and no more of them than the plain readers take (nine for
     // degrees and minutes, fifteen for the seconds): then the values are
@@ -386,6 +402,18 @@ private:
             if (fn < 1) return false;
         }
         if (wn + fn > 15 || !Mark(marks_.seconds)) return false;
+        // Seconds as the files write them, with one decimal or none, below
+        // 2^23 tenths: the float steps of CombineValues give those tenths
+        // exactly, so the sum is whole numbers throughout.
+        if (fn <= 1) {
+            const std::int64_t tenths = whole * 10 + fraction;
+            if (tenths < (std::int64_t{1} << 23)) {
+                const std::int64_t v = d * 36000 + m * 600 + tenths;
+                value = v <= std::numeric_limits<std::int32_t>::max() ? std::optional<std::int32_t>(static_cast<std::int32_t>(v))
+                                                                       : std::nullopt;
+                return true;
+            }
+        }
         // As PlainDecimal: the integer of all the digits over a power of ten.
         std::int64_t digits = whole;
         for (int i = 0; i < fn; ++i) digits *= 10;

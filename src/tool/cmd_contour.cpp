@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/contour_dialog.h"
+#include "app/contour_points.h"
 #include "contour/contour_engine.h"
 #include "files/data_file.h"
 #include "files/file_commands.h"
@@ -164,40 +165,87 @@ std::string JsonOf(const std::vector<std::string>& log, const ContourResult& run
     return o.str();
 }
 
+// The file's points as the run takes them, with the survey the created lines
+// go into. A point file is read point by point straight into the evaluation
+// points (its survey keeps only the labels); a project file is opened whole.
+struct ContourInput {
+    SurveyData data;
+    bool pointFile = false;
+    int pointCount = 0;
+    std::vector<EvalPoint> points;  // point file only
+    std::vector<bool> use;          // project file only
+};
+
+// False after saying why (the exit status is kExitUsage).
+bool ReadInput(const Options& o, ContourInput& in) {
+    const DataFileKind kind = DataFileKindOf(o.file);
+    if (kind != DataFileKind::Point && kind != DataFileKind::Project) {
+        PrintError("contour", o.file + ": expected a point file (.pdt, .csv) or a project file (.tdx)");
+        return false;
+    }
+    FileResult read;
+    if (kind == DataFileKind::Point) {
+        std::vector<bool> use;
+        for (const int p : o.unused) {
+            if (p < 1) continue;  // refused below
+            if (use.size() < static_cast<std::size_t>(p)) use.resize(static_cast<std::size_t>(p), true);
+            use[static_cast<std::size_t>(p - 1)] = false;
+        }
+        in.pointFile = true;
+        EvaluationPointGatherer gather(o.item - 1, std::move(use));
+        InitialiseSurvey(in.data);
+        read = ScanPointFile(o.file, in.data.itemLabels, [&gather](const PointView& p) { gather.Take(p); });
+        in.pointCount = gather.PointCount();
+        in.points = gather.TakePoints();
+    } else {
+        LoadedDataFile loaded = LoadDataFile(o.file);
+        read = std::move(loaded.result);
+        in.data = std::move(loaded.data);
+        in.pointCount = in.data.pointCount();
+        in.use.assign(static_cast<std::size_t>(in.pointCount), true);
+        for (const int p : o.unused)
+            if (p >= 1 && p <= in.pointCount) in.use[static_cast<std::size_t>(p - 1)] = false;
+    }
+    if (!read.Ok()) {
+        PrintError("contour", FailureText(o.file, read));
+        return false;
+    }
+    for (const int p : o.unused) {
+        if (p < 1 || p > in.pointCount) {
+            PrintError("contour", "--unused: there is no point " + std::to_string(p));
+            return false;
+        }
+    }
+    return true;
+}
+
 int RunContourCommand(const std::vector<std::string>& args) {
     const auto options = ParseOptions(args);
     if (!options) return kExitUsage;
     const Options& o = *options;
 
-    LoadedDataFile input = LoadDataFile(o.file);
-    if (input.kind != DataFileKind::Point && input.kind != DataFileKind::Project) {
-        PrintError("contour", o.file + ": expected a point file (.pdt, .csv) or a project file (.tdx)");
-        return kExitUsage;
-    }
-    if (!input.result.Ok()) {
-        PrintError("contour", FailureText(o.file, input.result));
-        return kExitUsage;
-    }
-    SurveyData data = std::move(input.data);  // the points go straight on to the run
+    ContourInput input;
+    if (!ReadInput(o, input)) return kExitUsage;
+    SurveyData& data = input.data;
     RecordCursor cursor;
-    ResetContourUse(data, cursor);
-    for (const int p : o.unused) {
-        if (p < 1 || p > data.pointCount()) {
-            PrintError("contour", "--unused: there is no point " + std::to_string(p));
-            return kExitUsage;
-        }
-        cursor.contourUse[static_cast<std::size_t>(p - 1)] = false;
-    }
     ViewRange view;
     if (!ChooseView(o, view)) return kExitUsage;
 
     std::vector<std::string> log;
     const AppendResultFn append = [&](const std::string& s) { log.push_back(s); };
-    std::optional<ContourResult> result = RunContourFromText(o.item - 1, o.value, data, cursor.contourUse, append);
+    std::optional<ContourResult> result =
+        input.pointFile ? RunContourOnPoints(o.item - 1, o.value, input.pointCount, std::move(input.points), append)
+                      : RunContourFromText(o.item - 1, o.value, data, input.use, append);
     const bool ok = result.has_value();
     std::vector<SurveyLine> created;
-    // For --json, the result as the run left it, before the output merges crossings.
-    const ContourResult run = o.json && ok ? *result : ContourResult{};
+    // For --json, what it prints of the result as the run left it, before the
+    // output merges crossings (the output reads no network).
+    ContourResult run;
+    if (o.json && ok) {
+        run.network = std::move(result->network);
+        run.crossings = result->crossings;
+        run.segments = result->segments;
+    }
     if (ok) {
         std::vector<bool> placedBefore;
         for (int i = 1; i <= data.lineCount(); ++i) placedBefore.push_back(isPlaced(data.lines.At(i)));

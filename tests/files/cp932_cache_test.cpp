@@ -74,10 +74,11 @@ TEST(Cp932Cache, EveryCharacterOfTheBasicPlaneEncodesAsTheConverterEncodesIt) {
 // runs of every length before, between and after other characters, and
 // appended after text already there, come out as the converter gives them.
 TEST(Cp932Cache, AsciiRunsOfEveryLengthAroundOtherCharacters) {
-    const std::string ascii = "0123456789,abcdefghij.";
+    // Up to two blocks of sixteen and one more on either side.
+    const std::string ascii = "0123456789,abcdefghij.ABCDEFGHIJKLMN";
     const std::string others[] = {"北緯", "°", "ｱ", "″東経"};
-    for (std::size_t before = 0; before <= 17; ++before) {
-        for (std::size_t after = 0; after <= 17; ++after) {
+    for (std::size_t before = 0; before <= 33; ++before) {
+        for (std::size_t after = 0; after <= 33; ++after) {
             for (const auto& other : others) {
                 const std::string utf8 = ascii.substr(0, before) + other + ascii.substr(ascii.size() - after) + other;
                 SCOPED_TRACE(utf8);

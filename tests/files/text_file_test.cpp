@@ -38,9 +38,9 @@ TEST(SplitFields, CountsCommasAndKeepsTheRestInTheLastField) {
     }
 }
 
-// The views split eight bytes at a time: commas on either side of a word's
-// edge, next to bytes one away from a comma ("-" and "+"), in non-ASCII text
-// and beyond the last field must give splitFields' fields.
+// The views split sixteen and eight bytes at a time: commas on either side
+// of a block's edge, next to bytes one away from a comma ("-" and "+"), in
+// non-ASCII text and beyond the last field must give splitFields' fields.
 TEST(SplitFields, ViewsGiveTheSameFields) {
     const std::string lines[] = {
         "",
@@ -50,6 +50,8 @@ TEST(SplitFields, ViewsGiveTheSameFields) {
         "北緯44°15′29.5″東経141°7′56.3″,664131,584,983,5,標識,60.632,6,,,,,,,,地点0",
         "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v",
         std::string(7, 'x') + "," + std::string(8, 'y') + "," + std::string(9, ',') + "\x81\x2C\xFF,z",
+        std::string(15, 'x') + "," + std::string(15, 'y') + ",," + std::string(16, 'z') + "," + std::string(40, ','),
+        std::string(16, 'x') + "," + std::string(31, 'y') + ",\x82\xA0,",
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line);

@@ -218,6 +218,29 @@ TEST(ParsePositionText, FormsAndFailures) {
     }
 }
 
+// The form the files write is read in one walk, whole numbers of tenths
+// where it can: it must give what the general reader gives for the same
+// values written with 度, 分 and 秒, across the float steps' exact range
+// (2^23 tenths) and up to the 32-bit limit.
+TEST(ParsePositionText, WrittenFormAgreesWithTheGeneralReader) {
+    const std::pair<const char*, const char*> parts[] = {
+        {"43", "3"},   {"0", "0"},   {"141", "59"}, {"999999999", "999999999"}, {"59652", "0"},
+        {"59651", "59"}, {"1", "1"},
+    };
+    const char* seconds[] = {"0",         "5",         "5.2",        "59.9",       "838860.7",  "838860.8",
+                             "838861",    "838860",    "3355445",    "1048576.3",  "12.25",     "0.05",
+                             "0.15",      "7.35",      "123456789012.3", "99999999999999", "4294967.5"};
+    for (const auto& [d, m] : parts) {
+        for (const char* s : seconds) {
+            const std::string part = std::string(d) + "°" + m + "′" + s + "″";
+            const std::string general = std::string(d) + "度" + m + "分" + s + "秒";
+            SCOPED_TRACE(part);
+            EXPECT_EQ(ParsePositionText("北緯" + part + "東経141°20′0″"), ParsePositionText("北緯" + general + "東経141度20分0秒"));
+            EXPECT_EQ(ParsePositionText("北緯43°3′5.2″東経" + part), ParsePositionText("北緯43度3分5.2秒東経" + general));
+        }
+    }
+}
+
 TEST(ParseNumbers, SixteenBitLimits) {
     EXPECT_EQ(ParseInt16("32767"), 32767);
     EXPECT_EQ(ParseInt16("-32768"), -32768);
