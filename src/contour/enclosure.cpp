@@ -312,18 +312,27 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
     fan.around = net.adjacency.Of(j);  // already in order of angle
     const std::size_t n = fan.around.size();
-    fan.closedBits = 0;
-    if (n > 64) fan.closedBeyond.assign(n - 64, false);
+    fan.x.resize(n + 1);
+    fan.y.resize(n + 1);
+    fan.closed.assign(n, 0);
+    fan.open.clear();
     fan.narrow = true;
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
-        fan.narrow = fan.narrow && Narrow(std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude);
-        if (n < 2) continue;
+        fan.x[i] = std::int64_t(a.longitude) - c.longitude;
+        fan.y[i] = std::int64_t(a.latitude) - c.latitude;
+        fan.narrow = fan.narrow && Narrow(fan.x[i], fan.y[i]);
+    }
+    if (n > 0) {
+        fan.x[n] = fan.x[0];
+        fan.y[n] = fan.y[0];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
-        const bool closed = OrientationSign(c, a, pts[static_cast<std::size_t>(ib)]) > 0 && net.Adjacent(ia, ib);
-        if (!closed) continue;
-        if (i < 64) fan.closedBits |= std::uint64_t(1) << i;
-        else fan.closedBeyond[i - 64] = true;
+        const bool closed = n >= 2 && OrientationSign(c, pts[static_cast<std::size_t>(ia)], pts[static_cast<std::size_t>(ib)]) > 0 &&
+                            net.Adjacent(ia, ib);
+        fan.closed[i] = closed ? 1 : 0;
+        if (!closed) fan.open.push_back(static_cast<std::uint32_t>(i));
     }
 }
 
@@ -331,25 +340,23 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
     const std::size_t n = fan.around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
     const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-    const auto vectorTo = [&](std::size_t i) {
-        const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
-        return std::pair{std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude};
-    };
     if (fan.narrow && Narrow(kx, ky)) {
         // The same tests as below, on vectors from j in 64 bits.
+        const std::int64_t* x = fan.x.data();
+        const std::int64_t* y = fan.y.data();
         for (std::size_t i = 0; i < n; ++i) {
-            const auto [ax, ay] = vectorTo(i);
+            const std::int64_t ax = x[i], ay = y[i];
             const std::int64_t ak = ax * ky - ay * kx;
             if (ak == 0 && ax * kx + ay * ky > 0) return true;
-            if (ak <= 0 || !fan.Closed(i)) continue;
-            const auto [bx, by] = vectorTo((i + 1) % n);
+            if (ak <= 0 || !fan.closed[i]) continue;
+            const std::int64_t bx = x[i + 1], by = y[i + 1];
             if (kx * by - ky * bx > 0 && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0) return true;
         }
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
-        const auto [ax, ay] = vectorTo(i);
+        const std::int64_t ax = fan.x[i], ay = fan.y[i];
         const int ak = OrientationSign(c, a, k);
         // On the ray of an edge of j: the pair runs along that edge.
         if (ak == 0 && __int128(ax) * kx + __int128(ay) * ky > 0) return true;
@@ -366,9 +373,21 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
     const auto around = fan.around;
     const std::size_t n = around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
-    for (std::size_t i = 0; i < n; ++i)
-        if (!fan.Closed(i) && InGap(c, net.pts[static_cast<std::size_t>(around[i])],
-                                    net.pts[static_cast<std::size_t>(around[(i + 1) % n])], p, n == 1))
+    const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
+    if (fan.narrow && Narrow(px, py) && n >= 2) {
+        // InGap on vectors from j in 64 bits (p at j lies in no gap: every
+        // product below is then 0).
+        for (const std::uint32_t i : fan.open) {
+            const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
+            const std::int64_t ab = ax * by - ay * bx, ap = ax * py - ay * px, pb = px * by - py * bx;
+            const bool inside = ab > 0 ? (ap > 0 && pb > 0) : ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
+            if (inside) return true;
+        }
+        return false;
+    }
+    for (const std::uint32_t i : fan.open)
+        if (InGap(c, net.pts[static_cast<std::size_t>(around[i])], net.pts[static_cast<std::size_t>(around[(i + 1) % n])],
+                  p, n == 1))
             return true;
     return false;
 }
@@ -379,8 +398,7 @@ std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j,
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
     open.clear();
-    for (std::size_t i = 0; i < around.size(); ++i)
-        if (!fan.Closed(i)) open.emplace_back(around[i], around[(i + 1) % around.size()]);
+    for (const std::uint32_t i : fan.open) open.emplace_back(around[i], around[(i + 1) % around.size()]);
     if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }

@@ -40,7 +40,7 @@ std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std
 class NetworkBuilder {
 public:
     NetworkBuilder(const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& rank, Grid& grid)
-        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {
+        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0), farthestNeighbour_(pts.size(), 0) {
         const Grid::Box box = grid.Bounds();
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
@@ -98,21 +98,19 @@ private:
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
         std::vector<Fetched> buffer;
-        std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
-        bool done = false;
-        std::optional<double> radius;  // the narrowest enclosure found so far
-        Fan fan;                       // as of fanVersion
-        std::uint32_t fanVersion = ~0u;
+        double radius = -1;           // the narrowest enclosure found so far (none while below 0)
+        std::uint32_t pos = 0;
         std::uint32_t fetchedAtFan = ~0u;   // the fan's version at the last fetch
         std::uint32_t radiusVersion = ~0u;  // the fan's version when its enclosure was last looked for
-        std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
-        std::size_t examined = 0;            // pairs tested against the network
-        std::int64_t farthestNeighbour = 0;  // rounded
+        std::uint32_t shadowAtEdges = ~0u;
+        std::uint32_t examined = 0;  // pairs tested against the network
+        bool done = false;
+        bool HasRadius() const { return radius >= 0; }
     };
 
     void Narrow(Stream& s, const std::optional<double>& radius) {
-        if (radius && (!s.radius || *radius < *s.radius)) s.radius = radius;
+        if (radius && (!s.HasRadius() || *radius < s.radius)) s.radius = *radius;
     }
 
     // Takes the pair a–b (a of lower rank) into the network. The enclosure of a, of b
@@ -129,10 +127,10 @@ private:
         net_.ends.emplace_back(a, b);
         net_.Join(a, b);
         const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
-        auto& sa = streams_[static_cast<std::size_t>(a)];
-        auto& sb = streams_[static_cast<std::size_t>(b)];
-        sa.farthestNeighbour = std::max(sa.farthestNeighbour, length);
-        sb.farthestNeighbour = std::max(sb.farthestNeighbour, length);
+        auto& fa = farthestNeighbour_[static_cast<std::size_t>(a)];
+        auto& fb = farthestNeighbour_[static_cast<std::size_t>(b)];
+        fa = std::max(fa, length);
+        fb = std::max(fb, length);
         net_.grid.AddEdge(e, pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
         net_.visits.Add();
     }
@@ -178,8 +176,8 @@ private:
         // A pair already taken, or one that j's fan shows crossing the
         // network, stays so for good: it is left out here rather than
         // examined later.
-        UpdateFan(j, s);
-        s.fetchedAtFan = s.fanVersion;
+        UpdateFan(j);
+        s.fetchedAtFan = version_[static_cast<std::size_t>(j)];
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -195,7 +193,7 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
+                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, fan_, q)) continue;
                 // Length, then rank, in one number: a length of 32-bit places
                 // is below 2^34, and a rank below 2^30.
                 found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
@@ -220,38 +218,41 @@ private:
         return false;
     }
 
-    // Builds j's fan again when it may have changed.
-    void UpdateFan(std::int32_t j, Stream& s) {
+    // Builds the fan of j, unless it holds j's fan as it is.
+    void UpdateFan(std::int32_t j) {
         const std::uint32_t version = version_[static_cast<std::size_t>(j)];
-        if (s.fanVersion == version) return;
-        s.fanVersion = version;
-        BuildFan(net_, j, s.fan);
+        if (fanOf_ == j && fanVersion_ == version) return;
+        fanOf_ = j;
+        fanVersion_ = version;
+        BuildFan(net_, j, fan_);
     }
 
     // Whether the pair j–k crosses the network: first by j's fan, which
     // needs no search, then along the grid. The fan must be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
-        Stream& s = streams_[static_cast<std::size_t>(j)];
-        UpdateFan(j, s);
-        return BlockedByFan(net_, j, s.fan, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
+        UpdateFan(j);
+        return BlockedByFan(net_, j, fan_, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
     }
 
-    // The narrowest enclosure known; the shadow test joins in for a place
-    // that has tested many pairs in vain, once each time the network has
-    // grown.
-    const std::optional<double>& Radius(std::int32_t j, Stream& s) {
-        UpdateFan(j, s);
-        if (s.radiusVersion != s.fanVersion) {
-            s.radiusVersion = s.fanVersion;
+    // The narrowest enclosure known (below 0 while none is); the shadow test
+    // joins in for a place that has tested many pairs in vain, once each
+    // time the network has grown.
+    double Radius(std::int32_t j, Stream& s) {
+        const std::uint32_t version = version_[static_cast<std::size_t>(j)];
+        if (s.radiusVersion != version) {
+            s.radiusVersion = version;
+            UpdateFan(j);
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
-            bool open = s.fan.around.empty();
-            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
-                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
-            if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
+            bool open = fan_.around.empty();
+            if (!fan_.open.empty())
+                for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
+                    open = InOpenGap(net_, j, fan_, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
+            if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
-        if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
-            s.shadowAtEdges = net_.ends.size();
+        const auto edges = static_cast<std::uint32_t>(net_.ends.size());
+        if (!s.HasRadius() && s.examined >= 48 && s.shadowAtEdges != edges) {
+            s.shadowAtEdges = edges;
             Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 3));
         }
         return s.radius;
@@ -263,9 +264,9 @@ private:
         const auto longest = static_cast<std::int64_t>(std::ceil(net_.grid.Diagonal())) + 1;
         if (s.committed >= longest) return false;
         std::int64_t target;
-        if (const auto& radius = Radius(j, s)) {
+        if (const double radius = Radius(j, s); radius >= 0) {
             // Pairs of rounded length up to round(radius) may still be shorter.
-            const std::int64_t need = RoundedRadius(*radius);
+            const std::int64_t need = RoundedRadius(radius);
             if (s.committed >= need) return false;
             target = need;
         } else {
@@ -282,9 +283,9 @@ private:
     // Past the farthest neighbour, a pair may lie beyond the enclosure: then
     // it and every later one cross an edge.
     bool BeyondEnclosure(std::int32_t j, Stream& s, std::int64_t distance) {
-        if (distance <= s.farthestNeighbour) return false;
-        const auto& radius = Radius(j, s);
-        return radius && distance > RoundedRadius(*radius);
+        if (distance <= farthestNeighbour_[static_cast<std::size_t>(j)]) return false;
+        const double radius = Radius(j, s);
+        return radius >= 0 && distance > RoundedRadius(radius);
     }
 
     void Finish(Stream& s) {
@@ -330,6 +331,10 @@ private:
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
+    std::vector<std::int64_t> farthestNeighbour_;  // per place: the rounded length of its longest edge
+    Fan fan_;                  // the fan of fanOf_ at version fanVersion_
+    std::int32_t fanOf_ = -1;
+    std::uint32_t fanVersion_ = 0;
     std::vector<Gap> open_;  // room for EnclosureRadius
     static constexpr int kRankBits = 30;
     std::vector<std::uint64_t> scratch_;  // room for Fetch
