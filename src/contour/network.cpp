@@ -175,9 +175,12 @@ private:
         found.clear();
         // A pair already taken, or one that j's fan shows crossing the
         // network, stays so for good: it is left out here rather than
-        // examined later.
-        UpdateFan(j);
-        s.fetchedAtFan = version_[static_cast<std::size_t>(j)];
+        // examined later. Not from the first ring, though: j has few edges
+        // yet, most of that ring is never examined, and j's fan changes
+        // before most of the rest is.
+        const bool sift = s.committed >= 0;
+        if (sift) UpdateFan(j);
+        s.fetchedAtFan = sift ? version_[static_cast<std::size_t>(j)] : ~0u;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -193,7 +196,7 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, fan_, q)) continue;
+                if (d <= s.committed || d > target || (sift && (Joined(j, k) || BlockedByFan(net_, j, fan_, q)))) continue;
                 // Length, then rank, in one number: a length of 32-bit places
                 // is below 2^34, and a rank below 2^30.
                 found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
