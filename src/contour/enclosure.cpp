@@ -312,28 +312,34 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
     fan.around = net.adjacency.Of(j);  // already in order of angle
     const std::size_t n = fan.around.size();
-    fan.x.resize(n + 1);
-    fan.y.resize(n + 1);
-    fan.closed.assign(n, 0);
-    fan.open.clear();
-    fan.narrow = true;
+    if (fan.x.size() < n + 1) {
+        fan.x.resize(2 * n + 2);
+        fan.y.resize(2 * n + 2);
+        fan.closed.resize(2 * n + 2);
+        fan.open.resize(2 * n + 2);
+    }
+    std::int64_t* x = fan.x.data();
+    std::int64_t* y = fan.y.data();
+    bool narrow = true;
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
-        fan.x[i] = std::int64_t(a.longitude) - c.longitude;
-        fan.y[i] = std::int64_t(a.latitude) - c.latitude;
-        fan.narrow = fan.narrow && Narrow(fan.x[i], fan.y[i]);
+        x[i] = std::int64_t(a.longitude) - c.longitude;
+        y[i] = std::int64_t(a.latitude) - c.latitude;
+        narrow = narrow && Narrow(x[i], y[i]);
     }
-    if (n > 0) {
-        fan.x[n] = fan.x[0];
-        fan.y[n] = fan.y[0];
-    }
+    fan.narrow = narrow;
+    x[n] = n > 0 ? x[0] : 0;
+    y[n] = n > 0 ? y[0] : 0;
+    std::size_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
-        const bool closed = n >= 2 && OrientationSign(c, pts[static_cast<std::size_t>(ia)], pts[static_cast<std::size_t>(ib)]) > 0 &&
-                            net.Adjacent(ia, ib);
+        const bool turnsLeft = narrow ? x[i] * y[i + 1] - y[i] * x[i + 1] > 0
+                                      : OrientationSign(c, pts[static_cast<std::size_t>(ia)], pts[static_cast<std::size_t>(ib)]) > 0;
+        const bool closed = n >= 2 && turnsLeft && net.Adjacent(ia, ib);
         fan.closed[i] = closed ? 1 : 0;
-        if (!closed) fan.open.push_back(static_cast<std::uint32_t>(i));
+        if (!closed) fan.open[open++] = static_cast<std::uint32_t>(i);
     }
+    fan.openCount = open;
 }
 
 bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
@@ -377,7 +383,7 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
     if (fan.narrow && Narrow(px, py) && n >= 2) {
         // InGap on vectors from j in 64 bits (p at j lies in no gap: every
         // product below is then 0).
-        for (const std::uint32_t i : fan.open) {
+        for (const std::uint32_t i : fan.Open()) {
             const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
             const std::int64_t ab = ax * by - ay * bx, ap = ax * py - ay * px, pb = px * by - py * bx;
             const bool inside = ab > 0 ? (ap > 0 && pb > 0) : ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
@@ -385,7 +391,7 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
         }
         return false;
     }
-    for (const std::uint32_t i : fan.open)
+    for (const std::uint32_t i : fan.Open())
         if (InGap(c, net.pts[static_cast<std::size_t>(around[i])], net.pts[static_cast<std::size_t>(around[(i + 1) % n])],
                   p, n == 1))
             return true;
@@ -398,7 +404,7 @@ std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j,
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
     open.clear();
-    for (const std::uint32_t i : fan.open) open.emplace_back(around[i], around[(i + 1) % around.size()]);
+    for (const std::uint32_t i : fan.Open()) open.emplace_back(around[i], around[(i + 1) % around.size()]);
     if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }

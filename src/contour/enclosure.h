@@ -91,11 +91,14 @@ struct Fan {
     std::span<const std::int32_t> around;  // the network's own list, valid while it holds
     // The vector from the point to each neighbour, the first repeated at the
     // end so that gap i runs from entry i to entry i + 1.
+    // (The arrays only grow: their room outlasts the points.)
     std::vector<std::int64_t> x, y;
     std::vector<std::uint8_t> closed;  // per gap: 1 when closed
-    std::vector<std::uint32_t> open;   // the gaps not closed, in order
-    bool narrow = true;                // every neighbour near enough for 64-bit products
+    std::vector<std::uint32_t> open;   // the gaps not closed, in order: the first openCount
+    std::size_t openCount = 0;
+    bool narrow = true;  // every neighbour near enough for 64-bit products
     bool Closed(std::size_t i) const { return closed[i] != 0; }
+    std::span<const std::uint32_t> Open() const { return {open.data(), openCount}; }
 };
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);

@@ -248,7 +248,7 @@ private:
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
             bool open = fan_.around.empty();
-            if (!fan_.open.empty())
+            if (fan_.openCount != 0)
                 for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
                     open = InOpenGap(net_, j, fan_, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
