@@ -21,8 +21,8 @@ std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
 
 // A radius rounded half up, as pairs are compared with it: never below the
 // rounded length of a pair inside the radius, whichever way that length's
-// tie went.
-std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std::floor(radius + 0.5)); }
+// tie went. (A radius is never negative: the conversion is the floor.)
+std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(radius + 0.5); }
 
 // The greedy network on distinct places, pass by pass: every place in turn
 // takes its shortest free pair that crosses no edge taken so far (equal
@@ -44,6 +44,7 @@ public:
         const Grid::Box box = grid.Bounds();
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
+        longest_ = static_cast<std::int64_t>(std::ceil(grid.Diagonal())) + 1;
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
         // No two edges cross, so there are fewer than three to a place: the
@@ -264,7 +265,7 @@ private:
     // Fetches the next ring of pairs of j: up to the enclosure when j is
     // enclosed, else twice as far as before. False when nothing is left.
     bool FetchMore(std::int32_t j, Stream& s) {
-        const auto longest = static_cast<std::int64_t>(std::ceil(net_.grid.Diagonal())) + 1;
+        const std::int64_t longest = longest_;
         if (s.committed >= longest) return false;
         std::int64_t target;
         if (const double radius = Radius(j, s); radius >= 0) {
@@ -343,6 +344,7 @@ private:
     std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
     bool narrow_ = false;             // every difference of places below 2^31
+    std::int64_t longest_ = 0;        // above the length of every pair
 };
 
 // Whether each point is the first at its place (open addressing on the place).

@@ -144,11 +144,13 @@ public:
 private:
     // Clamped while still a double: a place far off (or infinite, when two
     // crossings lie a denormal amount apart) has no int of its own.
+    // Compared before it is floored (the floor of a number is above 0 just
+    // when the number is at least 1, and at least a whole n just when the
+    // number is), so that the floor is a plain conversion, not a call.
     static int CellIndex(double cells, int count) {
-        const double c = std::floor(cells);
-        if (!(c > 0)) return 0;  // not a number counts as the first
-        if (c >= double(count - 1)) return count - 1;
-        return static_cast<int>(c);
+        if (!(cells >= 1)) return 0;  // not a number counts as the first
+        if (cells >= double(count - 1)) return count - 1;
+        return static_cast<int>(cells);
     }
 
     std::int64_t x0_ = 0, y0_ = 0, cell_ = 1;
