@@ -138,8 +138,9 @@ private:
 
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
         // An edge listed in two cells of the walk is tested twice: cheaper
-        // than marking it, and the answer is the same. An edge at j can only
-        // run along the pair, which j's fan has ruled out already.
+        // than marking it, and the answer is the same. The edges at j are
+        // sifted out with the boxes: one can only run along the pair, which
+        // j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
         const Grid& grid = net_.grid;
         const std::int32_t minX = std::min(a.longitude, b.longitude), maxX = std::max(a.longitude, b.longitude);
@@ -154,8 +155,7 @@ private:
         return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             // Boxes apart: no common point. Most edges end there; then both
             // ends strictly on one side; the rest take the full test.
-            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, [&](const GridEdge& edge) {
-                if (edge.a == a || edge.b == a) return false;
+            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, a, [&](const GridEdge& edge) {
                 if (narrow_) {
                     // An edge at b meets the pair at an end of both unless
                     // it runs along the pair's line.
