@@ -66,7 +66,9 @@ public:
                 const std::int32_t j = active[i];
                 // The passes take places by number, scattered over the
                 // plane: ask for the next places' data ahead of its use.
-                if (i + 2 < active.size()) Prefetch(active[i + 2]);
+                // (Two steps: a place's record first, then what it points to.)
+                if (i + 4 < active.size()) Prefetch(active[i + 4]);
+                if (i + 2 < active.size()) PrefetchBuffer(active[i + 2]);
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 active[kept++] = j;
@@ -81,13 +83,21 @@ public:
     }
 
 private:
-    void Prefetch(std::int32_t j) const {
+    // Inlined always: left a function of its own, it has no effect the
+    // compiler counts, and the call is dropped.
+    [[gnu::always_inline]] void Prefetch(std::int32_t j) const {
         const auto at = static_cast<std::size_t>(j);
         const char* stream = reinterpret_cast<const char*>(&streams_[at]);
         __builtin_prefetch(stream);
         __builtin_prefetch(stream + 64);
         __builtin_prefetch(&net_.pts[at]);
+        __builtin_prefetch(&version_[at]);
+        __builtin_prefetch(&farthestNeighbour_[at]);
         __builtin_prefetch(net_.adjacency.Of(j).data());
+    }
+    [[gnu::always_inline]] void PrefetchBuffer(std::int32_t j) const {
+        const Stream& s = streams_[static_cast<std::size_t>(j)];
+        if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
     }
 
     // A fetched pair: its other place and its rounded length (the largest
