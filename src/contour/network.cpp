@@ -50,10 +50,12 @@ public:
         // No two edges cross, so there are fewer than three to a place: the
         // lists of edges never move as they grow.
         net_.ends.reserve(3 * pts.size());
+        lengths_.reserve(3 * pts.size());
         net_.visits.Reserve(3 * pts.size());
     }
 
-    // Edges between places (the lower rank first), in the order taken.
+    // Edges between places (the lower rank first), in the order taken; the
+    // rounded length of each is Lengths()[e].
     std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
         // The places still looking for pairs, by rank; one that takes none
         // now takes none later and leaves the list.
@@ -72,8 +74,8 @@ public:
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 active[kept++] = j;
-                if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k);
-                else AddEdge(k, j);
+                if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k, takenLength_);
+                else AddEdge(k, j, takenLength_);
                 added = true;
             }
             active.resize(kept);
@@ -81,6 +83,7 @@ public:
         }
         return std::move(net_.ends);
     }
+    const std::vector<std::int64_t>& Lengths() const { return lengths_; }
 
 private:
     // Inlined always: left a function of its own, it has no effect the
@@ -124,9 +127,10 @@ private:
         if (radius && (!s.HasRadius() || *radius < s.radius)) s.radius = *radius;
     }
 
-    // Takes the pair a–b (a of lower rank) into the network. The enclosure of a, of b
-    // and of every place joined to both may have changed.
-    void AddEdge(std::int32_t a, std::int32_t b) {
+    // Takes the pair a–b (a of lower rank; `length` its rounded length, as
+    // its examination worked it out) into the network. The enclosure of a,
+    // of b and of every place joined to both may have changed.
+    void AddEdge(std::int32_t a, std::int32_t b, std::int64_t length) {
         const auto& pts = net_.pts;
         const auto lb = net_.adjacency.Of(b);
         for (const std::int32_t x : net_.adjacency.Of(a))
@@ -137,7 +141,7 @@ private:
         const auto e = static_cast<std::int32_t>(net_.ends.size());
         net_.ends.emplace_back(a, b);
         net_.Join(a, b);
-        const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        lengths_.push_back(length);
         auto& fa = farthestNeighbour_[static_cast<std::size_t>(a)];
         auto& fb = farthestNeighbour_[static_cast<std::size_t>(b)];
         fa = std::max(fa, length);
@@ -337,6 +341,7 @@ private:
                 ++s.pos;
                 continue;
             }
+            takenLength_ = distance;
             return k;
         }
     }
@@ -353,6 +358,8 @@ private:
     static constexpr int kRankBits = 30;
     std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
+    std::int64_t takenLength_ = 0;           // the rounded length of the pair BestCandidate gave
+    std::vector<std::int64_t> lengths_;      // of each edge taken, as RoundedDistance
     bool narrow_ = false;             // every difference of places below 2^31
     std::int64_t longest_ = 0;        // above the length of every pair
 };
@@ -401,12 +408,14 @@ Network BuildNetwork(const std::vector<GeoPoint>& places) {
     // The same cells hold the places in their new numbers.
     grid.NumberInCellOrder();
     Network network(std::move(grid));
-    const auto ends = NetworkBuilder(placed, rank, network.grid).Build();
+    NetworkBuilder builder(placed, rank, network.grid);
+    const auto ends = builder.Build();
+    const std::vector<std::int64_t>& lengths = builder.Lengths();
     network.edges.reserve(ends.size());
-    for (const auto& [a, b] : ends) {
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        const auto [a, b] = ends[e];
         network.edges.push_back({number[static_cast<std::size_t>(rank[static_cast<std::size_t>(a)])],
-                                 number[static_cast<std::size_t>(rank[static_cast<std::size_t>(b)])],
-                                 RoundedDistance(placed[static_cast<std::size_t>(a)], placed[static_cast<std::size_t>(b)])});
+                                 number[static_cast<std::size_t>(rank[static_cast<std::size_t>(b)])], lengths[e]});
     }
     return network;
 }
