@@ -160,10 +160,19 @@ CellRange CellsOfGaps(const GrowingNetwork& net, std::int32_t j, const std::vect
 
 // Whether any point lies inside an open gap of j. The scan runs ring by ring
 // outwards from j's cell, over the cells the gaps can reach, and stops at the
-// first such point.
+// first such point. Most searches end next to j: the cells round j's own are
+// looked at first, before the reach of the gaps is worked out.
 bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<Gap>& open, bool single) {
     const Grid& grid = net.grid;
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    {
+        const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
+        for (int y = std::max(0, cy - 1); y <= std::min(grid.Ny() - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(grid.Nx() - 1, cx + 1); ++x)
+                for (const std::int32_t k : grid.PointsIn(x, y))
+                    for (const auto& [a, b] : open)
+                        if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
+    }
     const CellRange cells = CellsOfGaps(net, j, open, single);
     if (cells.x1 > cells.x2 || cells.y1 > cells.y2) return false;
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
