@@ -189,7 +189,8 @@ private:
         std::vector<std::uint64_t>& found = scratch_;
         found.clear();
         // A pair already taken, or one that j's fan shows crossing the
-        // network, stays so for good: it is left out here rather than
+        // network (the fan test finds both: a pair taken runs along an edge
+        // of j), stays so for good: it is left out here rather than
         // examined later. Not from the first ring, though: j has few edges
         // yet, most of that ring is never examined, and j's fan changes
         // before most of the rest is.
@@ -211,7 +212,7 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || (sift && (Joined(j, k) || BlockedByFan(net_, j, fan_, q)))) continue;
+                if (d <= s.committed || d > target || (sift && BlockedByFan(net_, j, fan_, q))) continue;
                 // Length, then rank, in one number: a length of 32-bit places
                 // is below 2^34, and a rank below 2^30.
                 found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
@@ -229,13 +230,6 @@ private:
         s.committed = target;
     }
 
-    // Whether k is a neighbour of j, by j's own list.
-    bool Joined(std::int32_t j, std::int32_t k) const {
-        for (const std::int32_t x : net_.adjacency.Of(j))
-            if (x == k) return true;
-        return false;
-    }
-
     // Builds the fan of j, unless it holds j's fan as it is.
     void UpdateFan(std::int32_t j) {
         const std::uint32_t version = version_[static_cast<std::size_t>(j)];
@@ -245,8 +239,9 @@ private:
         BuildFan(net_, j, fan_);
     }
 
-    // Whether the pair j–k crosses the network: first by j's fan, which
-    // needs no search, then along the grid. The fan must be checked first.
+    // Whether the pair j–k crosses the network, or is taken already: first
+    // by j's fan, which needs no search, then along the grid. The fan must
+    // be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
         UpdateFan(j);
         return BlockedByFan(net_, j, fan_, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
@@ -337,7 +332,7 @@ private:
             // While j's fan is as it was at the fetch, the fetch's tests of
             // the pair by j's own edges still hold.
             const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
-            if (fanChecked ? CrossesNetwork(j, k) : (Joined(j, k) || Blocked(j, k))) {
+            if (fanChecked ? CrossesNetwork(j, k) : Blocked(j, k)) {
                 ++s.pos;
                 continue;
             }
