@@ -407,6 +407,47 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
     return false;
 }
 
+bool AnyInOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::span<const std::int32_t> places) {
+    const std::size_t n = fan.around.size();
+    if (!fan.narrow || n < 2) {
+        for (const std::int32_t k : places)
+            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
+        return false;
+    }
+    // InOpenGap's test on vectors, with each gap's own turn worked out once.
+    struct OpenGap {
+        std::int64_t ax, ay, bx, by, ab;
+    };
+    std::array<OpenGap, 16> gaps;
+    const auto open = fan.Open();
+    if (open.size() > gaps.size()) {
+        for (const std::int32_t k : places)
+            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
+        return false;
+    }
+    for (std::size_t g = 0; g < open.size(); ++g) {
+        const std::uint32_t i = open[g];
+        const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
+        gaps[g] = {ax, ay, bx, by, ax * by - ay * bx};
+    }
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    for (const std::int32_t k : places) {
+        const GeoPoint p = net.pts[static_cast<std::size_t>(k)];
+        const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
+        if (!Narrow(px, py)) {
+            if (InOpenGap(net, j, fan, p)) return true;
+            continue;
+        }
+        for (std::size_t g = 0; g < open.size(); ++g) {
+            const OpenGap& gap = gaps[g];
+            const std::int64_t ap = gap.ax * py - gap.ay * px, pb = px * gap.by - py * gap.bx;
+            const bool inside = gap.ab > 0 ? (ap > 0 && pb > 0) : gap.ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
+            if (inside) return true;
+        }
+    }
+    return false;
+}
+
 std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
                                       std::vector<Gap>& open) {
     const auto around = fan.around;

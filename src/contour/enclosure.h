@@ -113,6 +113,8 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
 // closes: then j is not enclosed (EnclosureRadius gives nothing), which a
 // point near j shows without a search.
 bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p);
+// Whether any of `places` lies so (the same test, the gaps worked out once).
+bool AnyInOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::span<const std::int32_t> places);
 
 // The distance from j beyond which every pair crosses one of j's own edges,
 // or nothing while those edges leave a gap with a point inside. `fan` must

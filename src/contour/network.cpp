@@ -1,6 +1,7 @@
 #include "contour/network.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -258,9 +259,12 @@ private:
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
             bool open = fan_.around.empty();
-            if (fan_.openCount != 0)
-                for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
-                    open = InOpenGap(net_, j, fan_, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
+            if (fan_.openCount != 0 && !open) {
+                const std::size_t count = std::min<std::size_t>(s.buffer.size(), 48);
+                std::array<std::int32_t, 48> nearest;
+                for (std::size_t i = 0; i < count; ++i) nearest[i] = s.buffer[i].k;
+                open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
+            }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
         const auto edges = static_cast<std::uint32_t>(net_.ends.size());
