@@ -160,10 +160,19 @@ CellRange CellsOfGaps(const GrowingNetwork& net, std::int32_t j, const std::vect
 
 // Whether any point lies inside an open gap of j. The scan runs ring by ring
 // outwards from j's cell, over the cells the gaps can reach, and stops at the
-// first such point.
+// first such point. Most searches end next to j: the cells round j's own are
+// looked at first, before the reach of the gaps is worked out.
 bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<Gap>& open, bool single) {
     const Grid& grid = net.grid;
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    {
+        const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
+        for (int y = std::max(0, cy - 1); y <= std::min(grid.Ny() - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(grid.Nx() - 1, cx + 1); ++x)
+                for (const std::int32_t k : grid.PointsIn(x, y))
+                    for (const auto& [a, b] : open)
+                        if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
+    }
     const CellRange cells = CellsOfGaps(net, j, open, single);
     if (cells.x1 > cells.x2 || cells.y1 > cells.y2) return false;
     const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
@@ -312,44 +321,57 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
     fan.around = net.adjacency.Of(j);  // already in order of angle
     const std::size_t n = fan.around.size();
-    fan.closedBits = 0;
-    if (n > 64) fan.closedBeyond.assign(n - 64, false);
-    fan.narrow = true;
+    if (fan.x.size() < n + 1) {
+        fan.x.resize(2 * n + 2);
+        fan.y.resize(2 * n + 2);
+        fan.closed.resize(2 * n + 2);
+        fan.open.resize(2 * n + 2);
+    }
+    std::int64_t* x = fan.x.data();
+    std::int64_t* y = fan.y.data();
+    bool narrow = true;
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
-        fan.narrow = fan.narrow && Narrow(std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude);
-        if (n < 2) continue;
-        const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
-        const bool closed = OrientationSign(c, a, pts[static_cast<std::size_t>(ib)]) > 0 && net.Adjacent(ia, ib);
-        if (!closed) continue;
-        if (i < 64) fan.closedBits |= std::uint64_t(1) << i;
-        else fan.closedBeyond[i - 64] = true;
+        x[i] = std::int64_t(a.longitude) - c.longitude;
+        y[i] = std::int64_t(a.latitude) - c.latitude;
+        narrow = narrow && Narrow(x[i], y[i]);
     }
+    fan.narrow = narrow;
+    x[n] = n > 0 ? x[0] : 0;
+    y[n] = n > 0 ? y[0] : 0;
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
+        const bool turnsLeft = narrow ? x[i] * y[i + 1] - y[i] * x[i + 1] > 0
+                                      : OrientationSign(c, pts[static_cast<std::size_t>(ia)], pts[static_cast<std::size_t>(ib)]) > 0;
+        const bool closed = n >= 2 && turnsLeft && net.Adjacent(ia, ib);
+        fan.closed[i] = closed ? 1 : 0;
+        if (!closed) fan.open[open++] = static_cast<std::uint32_t>(i);
+    }
+    fan.openCount = open;
 }
 
 bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
     const std::size_t n = fan.around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
     const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-    const auto vectorTo = [&](std::size_t i) {
-        const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
-        return std::pair{std::int64_t(a.longitude) - c.longitude, std::int64_t(a.latitude) - c.latitude};
-    };
     if (fan.narrow && Narrow(kx, ky)) {
         // The same tests as below, on vectors from j in 64 bits.
+        const std::int64_t* x = fan.x.data();
+        const std::int64_t* y = fan.y.data();
         for (std::size_t i = 0; i < n; ++i) {
-            const auto [ax, ay] = vectorTo(i);
+            const std::int64_t ax = x[i], ay = y[i];
             const std::int64_t ak = ax * ky - ay * kx;
             if (ak == 0 && ax * kx + ay * ky > 0) return true;
-            if (ak <= 0 || !fan.Closed(i)) continue;
-            const auto [bx, by] = vectorTo((i + 1) % n);
+            if (ak <= 0 || !fan.closed[i]) continue;
+            const std::int64_t bx = x[i + 1], by = y[i + 1];
             if (kx * by - ky * bx > 0 && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0) return true;
         }
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
-        const auto [ax, ay] = vectorTo(i);
+        const std::int64_t ax = fan.x[i], ay = fan.y[i];
         const int ak = OrientationSign(c, a, k);
         // On the ray of an edge of j: the pair runs along that edge.
         if (ak == 0 && __int128(ax) * kx + __int128(ay) * ky > 0) return true;
@@ -366,10 +388,63 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
     const auto around = fan.around;
     const std::size_t n = around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
-    for (std::size_t i = 0; i < n; ++i)
-        if (!fan.Closed(i) && InGap(c, net.pts[static_cast<std::size_t>(around[i])],
-                                    net.pts[static_cast<std::size_t>(around[(i + 1) % n])], p, n == 1))
+    const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
+    if (fan.narrow && Narrow(px, py) && n >= 2) {
+        // InGap on vectors from j in 64 bits (p at j lies in no gap: every
+        // product below is then 0).
+        for (const std::uint32_t i : fan.Open()) {
+            const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
+            const std::int64_t ab = ax * by - ay * bx, ap = ax * py - ay * px, pb = px * by - py * bx;
+            const bool inside = ab > 0 ? (ap > 0 && pb > 0) : ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
+            if (inside) return true;
+        }
+        return false;
+    }
+    for (const std::uint32_t i : fan.Open())
+        if (InGap(c, net.pts[static_cast<std::size_t>(around[i])], net.pts[static_cast<std::size_t>(around[(i + 1) % n])],
+                  p, n == 1))
             return true;
+    return false;
+}
+
+bool AnyInOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::span<const std::int32_t> places) {
+    const std::size_t n = fan.around.size();
+    if (!fan.narrow || n < 2) {
+        for (const std::int32_t k : places)
+            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
+        return false;
+    }
+    // InOpenGap's test on vectors, with each gap's own turn worked out once.
+    struct OpenGap {
+        std::int64_t ax, ay, bx, by, ab;
+    };
+    std::array<OpenGap, 16> gaps;
+    const auto open = fan.Open();
+    if (open.size() > gaps.size()) {
+        for (const std::int32_t k : places)
+            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
+        return false;
+    }
+    for (std::size_t g = 0; g < open.size(); ++g) {
+        const std::uint32_t i = open[g];
+        const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
+        gaps[g] = {ax, ay, bx, by, ax * by - ay * bx};
+    }
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    for (const std::int32_t k : places) {
+        const GeoPoint p = net.pts[static_cast<std::size_t>(k)];
+        const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
+        if (!Narrow(px, py)) {
+            if (InOpenGap(net, j, fan, p)) return true;
+            continue;
+        }
+        for (std::size_t g = 0; g < open.size(); ++g) {
+            const OpenGap& gap = gaps[g];
+            const std::int64_t ap = gap.ax * py - gap.ay * px, pb = px * gap.by - py * gap.bx;
+            const bool inside = gap.ab > 0 ? (ap > 0 && pb > 0) : gap.ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
+            if (inside) return true;
+        }
+    }
     return false;
 }
 
@@ -379,8 +454,7 @@ std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j,
     if (around.empty()) return std::nullopt;
     // Enclosed only when no point lies strictly inside an open gap.
     open.clear();
-    for (std::size_t i = 0; i < around.size(); ++i)
-        if (!fan.Closed(i)) open.emplace_back(around[i], around[(i + 1) % around.size()]);
+    for (const std::uint32_t i : fan.Open()) open.emplace_back(around[i], around[(i + 1) % around.size()]);
     if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }

@@ -85,14 +85,20 @@ using Gap = std::pair<std::int32_t, std::int32_t>;  // two neighbours of a point
 
 // The edges round a point in order of angle (anticlockwise from east), and
 // which gaps between neighbouring edges a triangle of the network closes
-// (gap i: from around[i] to the next). Nothing here is allocated for a point
-// with up to 64 neighbours.
+// (gap i: from around[i] to the next). The builder keeps one fan and builds
+// it again for each point it works on: its arrays keep their room.
 struct Fan {
     std::span<const std::int32_t> around;  // the network's own list, valid while it holds
-    std::uint64_t closedBits = 0;          // gap i closed: bit i, for the first 64 gaps
-    std::vector<bool> closedBeyond;        // gaps 64 on
-    bool narrow = true;                    // every neighbour near enough for 64-bit products
-    bool Closed(std::size_t i) const { return i < 64 ? ((closedBits >> i) & 1u) != 0 : closedBeyond[i - 64]; }
+    // The vector from the point to each neighbour, the first repeated at the
+    // end so that gap i runs from entry i to entry i + 1.
+    // (The arrays only grow: their room outlasts the points.)
+    std::vector<std::int64_t> x, y;
+    std::vector<std::uint8_t> closed;  // per gap: 1 when closed
+    std::vector<std::uint32_t> open;   // the gaps not closed, in order: the first openCount
+    std::size_t openCount = 0;
+    bool narrow = true;  // every neighbour near enough for 64-bit products
+    bool Closed(std::size_t i) const { return closed[i] != 0; }
+    std::span<const std::uint32_t> Open() const { return {open.data(), openCount}; }
 };
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
@@ -107,6 +113,8 @@ bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, Geo
 // closes: then j is not enclosed (EnclosureRadius gives nothing), which a
 // point near j shows without a search.
 bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint p);
+// Whether any of `places` lies so (the same test, the gaps worked out once).
+bool AnyInOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::span<const std::int32_t> places);
 
 // The distance from j beyond which every pair crosses one of j's own edges,
 // or nothing while those edges leave a gap with a point inside. `fan` must

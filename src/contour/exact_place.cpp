@@ -221,14 +221,6 @@ bool SegmentsCrossWith(const Point& p1, const Point& p2, const Point& p3, const 
     return !(ops.same(p1, p3) || ops.same(p1, p4) || ops.same(p2, p3) || ops.same(p2, p4));
 }
 
-struct ExactOps {
-    static int orient(const ExactPlace& a, const ExactPlace& b, const ExactPlace& c) {
-        return OrientationSign(a, b, c);
-    }
-    static int compare(const ExactPlace& a, const ExactPlace& b) { return ComparePlaces(a, b); }
-    static bool same(const ExactPlace& a, const ExactPlace& b) { return SamePlace(a, b); }
-};
-
 struct WholeOps {
     static int orient(GeoPoint a, GeoPoint b, GeoPoint c) { return OrientationSign(a, b, c); }
     static int compare(GeoPoint a, GeoPoint b) {
@@ -267,24 +259,28 @@ int ClearSign(double a, double ea, double b, double eb) {
     return d > bound ? 1 : (d < -bound ? -1 : 2);
 }
 
-}  // namespace
+// The orientation of r against p → q from the approximations alone: its
+// sign when it is clear of their errors, else 0.
+int ClearOrientation(const Approx& a, const Approx& b, const Approx& c) {
+    const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - a.x, by = c.y - a.y;
+    const double eax = b.ex + a.ex + std::fabs(ax) * kUlp, eay = b.ey + a.ey + std::fabs(ay) * kUlp;
+    const double ebx = c.ex + a.ex + std::fabs(bx) * kUlp, eby = c.ey + a.ey + std::fabs(by) * kUlp;
+    const double p1 = ax * by, p2 = ay * bx;
+    const double det = p1 - p2;
+    const double bound = std::fabs(ax) * eby + std::fabs(by) * eax + eax * eby + std::fabs(ay) * ebx +
+                         std::fabs(bx) * eay + eay * ebx + (std::fabs(p1) + std::fabs(p2)) * 2 * kUlp;
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
+    return 0;
+}
 
-int OrientationSign(const ExactPlace& p, const ExactPlace& q, const ExactPlace& r) {
+// The predicates on places whose approximations are at hand.
+int OrientationSign(const ExactPlace& p, const Approx& a, const ExactPlace& q, const Approx& b, const ExactPlace& r,
+                    const Approx& c) {
     if (p.IsWhole() && q.IsWhole() && r.IsWhole()) {
         return Sign128(Cross(i128(q.bx) - p.bx, i128(q.by) - p.by, i128(r.bx) - p.bx, i128(r.by) - p.by));
     }
-    {
-        const Approx a = ApproxOf(p), b = ApproxOf(q), c = ApproxOf(r);
-        const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - a.x, by = c.y - a.y;
-        const double eax = b.ex + a.ex + std::fabs(ax) * kUlp, eay = b.ey + a.ey + std::fabs(ay) * kUlp;
-        const double ebx = c.ex + a.ex + std::fabs(bx) * kUlp, eby = c.ey + a.ey + std::fabs(by) * kUlp;
-        const double p1 = ax * by, p2 = ay * bx;
-        const double det = p1 - p2;
-        const double bound = std::fabs(ax) * eby + std::fabs(by) * eax + eax * eby + std::fabs(ay) * ebx +
-                             std::fabs(bx) * eay + eay * ebx + (std::fabs(p1) + std::fabs(p2)) * 2 * kUlp;
-        if (det > bound) return 1;
-        if (det < -bound) return -1;
-    }
+    if (const int clear = ClearOrientation(a, b, c); clear != 0) return clear;
     // orient(p, q, r) = cross(q, r) + cross(r, p) + cross(p, q); p, q, r use
     // factor bits 0, 1, 2.
     Poly poly;
@@ -294,14 +290,39 @@ int OrientationSign(const ExactPlace& p, const ExactPlace& q, const ExactPlace& 
     return PolySign(poly, {p.c, q.c, r.c});
 }
 
-int ComparePlaces(const ExactPlace& p, const ExactPlace& q) {
-    const Approx a = ApproxOf(p), b = ApproxOf(q);
+int ComparePlaces(const ExactPlace& p, const Approx& a, const ExactPlace& q, const Approx& b) {
     int x = ClearSign(a.x, a.ex, b.x, b.ex);
     if (x == 2) x = CompareCoordinate(p.bx, p.dx, p.c, q.bx, q.dx, q.c);
     if (x != 0) return x;
     const int y = ClearSign(a.y, a.ey, b.y, b.ey);
     return y != 2 ? y : CompareCoordinate(p.by, p.dy, p.c, q.by, q.dy, q.c);
 }
+
+// A place with its approximation, for the segment test, which asks about
+// each place many times.
+struct Noted {
+    const ExactPlace& place;
+    Approx approx;
+};
+
+struct ExactOps {
+    static int orient(const Noted& a, const Noted& b, const Noted& c) {
+        return OrientationSign(a.place, a.approx, b.place, b.approx, c.place, c.approx);
+    }
+    static int compare(const Noted& a, const Noted& b) { return ComparePlaces(a.place, a.approx, b.place, b.approx); }
+    static bool same(const Noted& a, const Noted& b) { return compare(a, b) == 0; }
+};
+
+}  // namespace
+
+int OrientationSign(const ExactPlace& p, const ExactPlace& q, const ExactPlace& r) {
+    if (p.IsWhole() && q.IsWhole() && r.IsWhole()) {
+        return Sign128(Cross(i128(q.bx) - p.bx, i128(q.by) - p.by, i128(r.bx) - p.bx, i128(r.by) - p.by));
+    }
+    return OrientationSign(p, ApproxOf(p), q, ApproxOf(q), r, ApproxOf(r));
+}
+
+int ComparePlaces(const ExactPlace& p, const ExactPlace& q) { return ComparePlaces(p, ApproxOf(p), q, ApproxOf(q)); }
 
 bool SamePlace(const ExactPlace& p, const ExactPlace& q) { return ComparePlaces(p, q) == 0; }
 
@@ -314,7 +335,15 @@ bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactP
         apart(std::min(a.y - a.ey, b.y - b.ey), std::max(a.y + a.ey, b.y + b.ey), std::min(c.y - c.ey, d.y - d.ey),
               std::max(c.y + c.ey, d.y + d.ey)))
         return false;
-    return SegmentsCrossWith(p1, p2, p3, p4, ExactOps{});
+    // Both ends of one segment clearly on one side of the other's line: no
+    // common point either. (Each end then lies off the other line, so
+    // neither segment is a single point on the other, nor are they
+    // collinear: the full test below would say the same, in more steps.)
+    const int o1 = ClearOrientation(c, d, a), o2 = ClearOrientation(c, d, b);
+    if (o1 != 0 && o1 == o2) return false;
+    const int o3 = ClearOrientation(a, b, c), o4 = ClearOrientation(a, b, d);
+    if (o3 != 0 && o3 == o4) return false;
+    return SegmentsCrossWith(Noted{p1, a}, Noted{p2, b}, Noted{p3, c}, Noted{p4, d}, ExactOps{});
 }
 
 int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r) {

@@ -1,6 +1,7 @@
 #include "contour/network.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -21,8 +22,8 @@ std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
 
 // A radius rounded half up, as pairs are compared with it: never below the
 // rounded length of a pair inside the radius, whichever way that length's
-// tie went.
-std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std::floor(radius + 0.5)); }
+// tie went. (A radius is never negative: the conversion is the floor.)
+std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(radius + 0.5); }
 
 // The greedy network on distinct places, pass by pass: every place in turn
 // takes its shortest free pair that crosses no edge taken so far (equal
@@ -40,19 +41,22 @@ std::int64_t RoundedRadius(double radius) { return static_cast<std::int64_t>(std
 class NetworkBuilder {
 public:
     NetworkBuilder(const std::vector<GeoPoint>& pts, const std::vector<std::int32_t>& rank, Grid& grid)
-        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0) {
+        : net_(pts, grid), rank_(rank), streams_(pts.size()), version_(pts.size(), 0), farthestNeighbour_(pts.size(), 0) {
         const Grid::Box box = grid.Bounds();
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
+        longest_ = static_cast<std::int64_t>(std::ceil(grid.Diagonal())) + 1;
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
         // No two edges cross, so there are fewer than three to a place: the
         // lists of edges never move as they grow.
         net_.ends.reserve(3 * pts.size());
+        lengths_.reserve(3 * pts.size());
         net_.visits.Reserve(3 * pts.size());
     }
 
-    // Edges between places (the lower rank first), in the order taken.
+    // Edges between places (the lower rank first), in the order taken; the
+    // rounded length of each is Lengths()[e].
     std::vector<std::pair<std::int32_t, std::int32_t>> Build() {
         // The places still looking for pairs, by rank; one that takes none
         // now takes none later and leaves the list.
@@ -65,12 +69,14 @@ public:
                 const std::int32_t j = active[i];
                 // The passes take places by number, scattered over the
                 // plane: ask for the next places' data ahead of its use.
-                if (i + 2 < active.size()) Prefetch(active[i + 2]);
+                // (Two steps: a place's record first, then what it points to.)
+                if (i + 4 < active.size()) Prefetch(active[i + 4]);
+                if (i + 2 < active.size()) PrefetchBuffer(active[i + 2]);
                 const std::int32_t k = BestCandidate(j);
                 if (k < 0) continue;
                 active[kept++] = j;
-                if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k);
-                else AddEdge(k, j);
+                if (rank_[static_cast<std::size_t>(j)] < rank_[static_cast<std::size_t>(k)]) AddEdge(j, k, takenLength_);
+                else AddEdge(k, j, takenLength_);
                 added = true;
             }
             active.resize(kept);
@@ -78,15 +84,24 @@ public:
         }
         return std::move(net_.ends);
     }
+    const std::vector<std::int64_t>& Lengths() const { return lengths_; }
 
 private:
-    void Prefetch(std::int32_t j) const {
+    // Inlined always: left a function of its own, it has no effect the
+    // compiler counts, and the call is dropped.
+    [[gnu::always_inline]] void Prefetch(std::int32_t j) const {
         const auto at = static_cast<std::size_t>(j);
         const char* stream = reinterpret_cast<const char*>(&streams_[at]);
         __builtin_prefetch(stream);
         __builtin_prefetch(stream + 64);
         __builtin_prefetch(&net_.pts[at]);
+        __builtin_prefetch(&version_[at]);
+        __builtin_prefetch(&farthestNeighbour_[at]);
         __builtin_prefetch(net_.adjacency.Of(j).data());
+    }
+    [[gnu::always_inline]] void PrefetchBuffer(std::int32_t j) const {
+        const Stream& s = streams_[static_cast<std::size_t>(j)];
+        if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
     }
 
     // A fetched pair: its other place and its rounded length (the largest
@@ -98,26 +113,25 @@ private:
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
         std::vector<Fetched> buffer;
-        std::size_t pos = 0;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
-        bool done = false;
-        std::optional<double> radius;  // the narrowest enclosure found so far
-        Fan fan;                       // as of fanVersion
-        std::uint32_t fanVersion = ~0u;
+        double radius = -1;           // the narrowest enclosure found so far (none while below 0)
+        std::uint32_t pos = 0;
         std::uint32_t fetchedAtFan = ~0u;   // the fan's version at the last fetch
         std::uint32_t radiusVersion = ~0u;  // the fan's version when its enclosure was last looked for
-        std::size_t shadowAtEdges = static_cast<std::size_t>(-1);
-        std::size_t examined = 0;            // pairs tested against the network
-        std::int64_t farthestNeighbour = 0;  // rounded
+        std::uint32_t shadowAtEdges = ~0u;
+        std::uint32_t examined = 0;  // pairs tested against the network
+        bool done = false;
+        bool HasRadius() const { return radius >= 0; }
     };
 
     void Narrow(Stream& s, const std::optional<double>& radius) {
-        if (radius && (!s.radius || *radius < *s.radius)) s.radius = radius;
+        if (radius && (!s.HasRadius() || *radius < s.radius)) s.radius = *radius;
     }
 
-    // Takes the pair a–b (a of lower rank) into the network. The enclosure of a, of b
-    // and of every place joined to both may have changed.
-    void AddEdge(std::int32_t a, std::int32_t b) {
+    // Takes the pair a–b (a of lower rank; `length` its rounded length, as
+    // its examination worked it out) into the network. The enclosure of a,
+    // of b and of every place joined to both may have changed.
+    void AddEdge(std::int32_t a, std::int32_t b, std::int64_t length) {
         const auto& pts = net_.pts;
         const auto lb = net_.adjacency.Of(b);
         for (const std::int32_t x : net_.adjacency.Of(a))
@@ -128,19 +142,20 @@ private:
         const auto e = static_cast<std::int32_t>(net_.ends.size());
         net_.ends.emplace_back(a, b);
         net_.Join(a, b);
-        const std::int64_t length = RoundedDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
-        auto& sa = streams_[static_cast<std::size_t>(a)];
-        auto& sb = streams_[static_cast<std::size_t>(b)];
-        sa.farthestNeighbour = std::max(sa.farthestNeighbour, length);
-        sb.farthestNeighbour = std::max(sb.farthestNeighbour, length);
+        lengths_.push_back(length);
+        auto& fa = farthestNeighbour_[static_cast<std::size_t>(a)];
+        auto& fb = farthestNeighbour_[static_cast<std::size_t>(b)];
+        fa = std::max(fa, length);
+        fb = std::max(fb, length);
         net_.grid.AddEdge(e, pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
         net_.visits.Add();
     }
 
     bool CrossesNetwork(std::int32_t j, std::int32_t k) {
         // An edge listed in two cells of the walk is tested twice: cheaper
-        // than marking it, and the answer is the same. An edge at j can only
-        // run along the pair, which j's fan has ruled out already.
+        // than marking it, and the answer is the same. The edges at j are
+        // sifted out with the boxes: one can only run along the pair, which
+        // j's fan has ruled out already.
         const GeoPoint a = net_.pts[static_cast<std::size_t>(j)], b = net_.pts[static_cast<std::size_t>(k)];
         const Grid& grid = net_.grid;
         const std::int32_t minX = std::min(a.longitude, b.longitude), maxX = std::max(a.longitude, b.longitude);
@@ -155,8 +170,7 @@ private:
         return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
             // Boxes apart: no common point. Most edges end there; then both
             // ends strictly on one side; the rest take the full test.
-            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, [&](const GridEdge& edge) {
-                if (edge.a == a || edge.b == a) return false;
+            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, a, [&](const GridEdge& edge) {
                 if (narrow_) {
                     // An edge at b meets the pair at an end of both unless
                     // it runs along the pair's line.
@@ -176,10 +190,14 @@ private:
         std::vector<std::uint64_t>& found = scratch_;
         found.clear();
         // A pair already taken, or one that j's fan shows crossing the
-        // network, stays so for good: it is left out here rather than
-        // examined later.
-        UpdateFan(j, s);
-        s.fetchedAtFan = s.fanVersion;
+        // network (the fan test finds both: a pair taken runs along an edge
+        // of j), stays so for good: it is left out here rather than
+        // examined later. Not from the first ring, though: j has few edges
+        // yet, most of that ring is never examined, and j's fan changes
+        // before most of the rest is.
+        const bool sift = s.committed >= 0;
+        if (sift) UpdateFan(j);
+        s.fetchedAtFan = sift ? version_[static_cast<std::size_t>(j)] : ~0u;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
         const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
@@ -195,7 +213,7 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || Joined(j, k) || BlockedByFan(net_, j, s.fan, q)) continue;
+                if (d <= s.committed || d > target || (sift && BlockedByFan(net_, j, fan_, q))) continue;
                 // Length, then rank, in one number: a length of 32-bit places
                 // is below 2^34, and a rank below 2^30.
                 found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
@@ -213,45 +231,45 @@ private:
         s.committed = target;
     }
 
-    // Whether k is a neighbour of j, by j's own list.
-    bool Joined(std::int32_t j, std::int32_t k) const {
-        for (const std::int32_t x : net_.adjacency.Of(j))
-            if (x == k) return true;
-        return false;
-    }
-
-    // Builds j's fan again when it may have changed.
-    void UpdateFan(std::int32_t j, Stream& s) {
+    // Builds the fan of j, unless it holds j's fan as it is.
+    void UpdateFan(std::int32_t j) {
         const std::uint32_t version = version_[static_cast<std::size_t>(j)];
-        if (s.fanVersion == version) return;
-        s.fanVersion = version;
-        BuildFan(net_, j, s.fan);
+        if (fanOf_ == j && fanVersion_ == version) return;
+        fanOf_ = j;
+        fanVersion_ = version;
+        BuildFan(net_, j, fan_);
     }
 
-    // Whether the pair j–k crosses the network: first by j's fan, which
-    // needs no search, then along the grid. The fan must be checked first.
+    // Whether the pair j–k crosses the network, or is taken already: first
+    // by j's fan, which needs no search, then along the grid. The fan must
+    // be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
-        Stream& s = streams_[static_cast<std::size_t>(j)];
-        UpdateFan(j, s);
-        return BlockedByFan(net_, j, s.fan, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
+        UpdateFan(j);
+        return BlockedByFan(net_, j, fan_, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
     }
 
-    // The narrowest enclosure known; the shadow test joins in for a place
-    // that has tested many pairs in vain, once each time the network has
-    // grown.
-    const std::optional<double>& Radius(std::int32_t j, Stream& s) {
-        UpdateFan(j, s);
-        if (s.radiusVersion != s.fanVersion) {
-            s.radiusVersion = s.fanVersion;
+    // The narrowest enclosure known (below 0 while none is); the shadow test
+    // joins in for a place that has tested many pairs in vain, once each
+    // time the network has grown.
+    double Radius(std::int32_t j, Stream& s) {
+        const std::uint32_t version = version_[static_cast<std::size_t>(j)];
+        if (s.radiusVersion != version) {
+            s.radiusVersion = version;
+            UpdateFan(j);
             // A fetched point in an open gap (the nearest are the likeliest)
             // shows that j is not enclosed, without the search.
-            bool open = s.fan.around.empty();
-            for (std::size_t i = 0; i < std::min<std::size_t>(s.buffer.size(), 48) && !open; ++i)
-                open = InOpenGap(net_, j, s.fan, net_.pts[static_cast<std::size_t>(s.buffer[i].k)]);
-            if (!open) Narrow(s, EnclosureRadius(net_, j, s.fan, open_));
+            bool open = fan_.around.empty();
+            if (fan_.openCount != 0 && !open) {
+                const std::size_t count = std::min<std::size_t>(s.buffer.size(), 48);
+                std::array<std::int32_t, 48> nearest;
+                for (std::size_t i = 0; i < count; ++i) nearest[i] = s.buffer[i].k;
+                open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
+            }
+            if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
-        if (!s.radius && s.examined >= 48 && s.shadowAtEdges != net_.ends.size()) {
-            s.shadowAtEdges = net_.ends.size();
+        const auto edges = static_cast<std::uint32_t>(net_.ends.size());
+        if (!s.HasRadius() && s.examined >= 48 && s.shadowAtEdges != edges) {
+            s.shadowAtEdges = edges;
             Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 3));
         }
         return s.radius;
@@ -260,12 +278,12 @@ private:
     // Fetches the next ring of pairs of j: up to the enclosure when j is
     // enclosed, else twice as far as before. False when nothing is left.
     bool FetchMore(std::int32_t j, Stream& s) {
-        const auto longest = static_cast<std::int64_t>(std::ceil(net_.grid.Diagonal())) + 1;
+        const std::int64_t longest = longest_;
         if (s.committed >= longest) return false;
         std::int64_t target;
-        if (const auto& radius = Radius(j, s)) {
+        if (const double radius = Radius(j, s); radius >= 0) {
             // Pairs of rounded length up to round(radius) may still be shorter.
-            const std::int64_t need = RoundedRadius(*radius);
+            const std::int64_t need = RoundedRadius(radius);
             if (s.committed >= need) return false;
             target = need;
         } else {
@@ -282,9 +300,9 @@ private:
     // Past the farthest neighbour, a pair may lie beyond the enclosure: then
     // it and every later one cross an edge.
     bool BeyondEnclosure(std::int32_t j, Stream& s, std::int64_t distance) {
-        if (distance <= s.farthestNeighbour) return false;
-        const auto& radius = Radius(j, s);
-        return radius && distance > RoundedRadius(*radius);
+        if (distance <= farthestNeighbour_[static_cast<std::size_t>(j)]) return false;
+        const double radius = Radius(j, s);
+        return radius >= 0 && distance > RoundedRadius(radius);
     }
 
     void Finish(Stream& s) {
@@ -318,10 +336,11 @@ private:
             // While j's fan is as it was at the fetch, the fetch's tests of
             // the pair by j's own edges still hold.
             const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
-            if (fanChecked ? CrossesNetwork(j, k) : (Joined(j, k) || Blocked(j, k))) {
+            if (fanChecked ? CrossesNetwork(j, k) : Blocked(j, k)) {
                 ++s.pos;
                 continue;
             }
+            takenLength_ = distance;
             return k;
         }
     }
@@ -330,11 +349,18 @@ private:
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
+    std::vector<std::int64_t> farthestNeighbour_;  // per place: the rounded length of its longest edge
+    Fan fan_;                  // the fan of fanOf_ at version fanVersion_
+    std::int32_t fanOf_ = -1;
+    std::uint32_t fanVersion_ = 0;
     std::vector<Gap> open_;  // room for EnclosureRadius
     static constexpr int kRankBits = 30;
     std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
+    std::int64_t takenLength_ = 0;           // the rounded length of the pair BestCandidate gave
+    std::vector<std::int64_t> lengths_;      // of each edge taken, as RoundedDistance
     bool narrow_ = false;             // every difference of places below 2^31
+    std::int64_t longest_ = 0;        // above the length of every pair
 };
 
 // Whether each point is the first at its place (open addressing on the place).
@@ -381,12 +407,14 @@ Network BuildNetwork(const std::vector<GeoPoint>& places) {
     // The same cells hold the places in their new numbers.
     grid.NumberInCellOrder();
     Network network(std::move(grid));
-    const auto ends = NetworkBuilder(placed, rank, network.grid).Build();
+    NetworkBuilder builder(placed, rank, network.grid);
+    const auto ends = builder.Build();
+    const std::vector<std::int64_t>& lengths = builder.Lengths();
     network.edges.reserve(ends.size());
-    for (const auto& [a, b] : ends) {
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        const auto [a, b] = ends[e];
         network.edges.push_back({number[static_cast<std::size_t>(rank[static_cast<std::size_t>(a)])],
-                                 number[static_cast<std::size_t>(rank[static_cast<std::size_t>(b)])],
-                                 RoundedDistance(placed[static_cast<std::size_t>(a)], placed[static_cast<std::size_t>(b)])});
+                                 number[static_cast<std::size_t>(rank[static_cast<std::size_t>(b)])], lengths[e]});
     }
     return network;
 }

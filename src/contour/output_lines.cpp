@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 #include "contour/contour_engine.h"
@@ -71,11 +72,38 @@ void MergeCoincidentCrossings(ContourResult& result) {
 
 using Chain = std::vector<std::int32_t>;  // crossing indices from 0
 
+// The segments at each crossing, in segment order: the lists of all
+// crossings in one array.
+class Incident {
+public:
+    Incident(const std::vector<ContourSegment>& segments, std::size_t crossingCount)
+        : start_(crossingCount + 1, 0), items_(2 * segments.size()) {
+        for (const auto& sg : segments) {
+            ++start_[static_cast<std::size_t>(sg.from - 1)];
+            ++start_[static_cast<std::size_t>(sg.to - 1)];
+        }
+        for (std::size_t c = 1; c <= crossingCount; ++c) start_[c] += start_[c - 1];
+        // Filled from the back, so each list keeps the order of the segments.
+        for (std::size_t s = segments.size(); s-- > 0;) {
+            items_[--start_[static_cast<std::size_t>(segments[s].to - 1)]] = static_cast<std::int32_t>(s);
+            items_[--start_[static_cast<std::size_t>(segments[s].from - 1)]] = static_cast<std::int32_t>(s);
+        }
+    }
+    std::span<const std::int32_t> Of(std::int32_t c) const {
+        const auto i = static_cast<std::size_t>(c);
+        return {items_.data() + start_[i], start_[i + 1] - start_[i]};
+    }
+
+private:
+    std::vector<std::size_t> start_;
+    std::vector<std::int32_t> items_;
+};
+
 // Follows the segments from `start` until no segment leads on or the chain
 // meets a used crossing (its own start, or another chain's crossing). At a
 // branching crossing the lowest-numbered segment is taken: the other branches
 // later form chains of their own that end on it.
-Chain ExtendChain(std::int32_t start, const std::vector<Chain>& incident, const std::vector<ContourSegment>& segments,
+Chain ExtendChain(std::int32_t start, const Incident& incident, const std::vector<ContourSegment>& segments,
                   std::vector<bool>& used) {
     Chain chain{start};
     used[static_cast<std::size_t>(start)] = true;
@@ -83,7 +111,7 @@ Chain ExtendChain(std::int32_t start, const std::vector<Chain>& incident, const 
         const std::int32_t cur = chain.back();
         const std::int32_t prev = chain.size() >= 2 ? chain[chain.size() - 2] : -1;
         std::int32_t next = -1;
-        for (const std::int32_t s : incident[static_cast<std::size_t>(cur)]) {
+        for (const std::int32_t s : incident.Of(cur)) {
             const auto& sg = segments[static_cast<std::size_t>(s)];
             const std::int32_t g = (sg.from - 1 == cur) ? sg.to - 1 : sg.from - 1;
             if (g != prev) {
@@ -102,17 +130,13 @@ Chain ExtendChain(std::int32_t start, const std::vector<Chain>& incident, const 
 // Chains: open ones from the crossings of degree 1, then closed ones.
 std::vector<Chain> JoinIntoChains(const std::vector<ContourSegment>& segments, std::size_t crossingCount) {
     const std::size_t m = crossingCount;
-    std::vector<Chain> incident(m);  // segments at each crossing, in segment order
-    for (std::size_t s = 0; s < segments.size(); ++s) {
-        incident[static_cast<std::size_t>(segments[s].from - 1)].push_back(static_cast<std::int32_t>(s));
-        incident[static_cast<std::size_t>(segments[s].to - 1)].push_back(static_cast<std::int32_t>(s));
-    }
+    const Incident incident(segments, m);
     std::vector<bool> used(m, false);
     for (std::size_t c = 0; c < m; ++c)
-        if (incident[c].empty()) used[c] = true;
+        if (incident.Of(static_cast<std::int32_t>(c)).empty()) used[c] = true;
     std::vector<Chain> chains;
     for (std::size_t c = 0; c < m; ++c)
-        if (!used[c] && incident[c].size() == 1) chains.push_back(ExtendChain(static_cast<std::int32_t>(c), incident, segments, used));
+        if (!used[c] && incident.Of(static_cast<std::int32_t>(c)).size() == 1) chains.push_back(ExtendChain(static_cast<std::int32_t>(c), incident, segments, used));
     for (std::size_t c = 0; c < m; ++c)
         if (!used[c]) chains.push_back(ExtendChain(static_cast<std::int32_t>(c), incident, segments, used));
     return chains;

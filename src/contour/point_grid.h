@@ -7,8 +7,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geo/coordinates.h"
 
@@ -79,27 +84,18 @@ public:
         return false;
     }
     // The same, passing over the edges whose bounding box misses the box
-    // x1..x2, y1..y2 (bounds included). A block's edges are sifted by box
-    // all at once, without a branch each: most edges listed near a short
-    // segment miss its box, and a branch per test would mostly guess wrong.
+    // x1..x2, y1..y2 (bounds included), and with `notAt` the edges with an
+    // end at that place. A block's edges are sifted all at once, four to a
+    // step, without a branch each: most edges listed near a short segment
+    // miss its box, and a branch per test would mostly guess wrong.
     template <typename F>
     bool AnyEdgeInBox(std::size_t cell, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, F&& f) const {
-        if (blocks_.empty()) return false;
-        for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
-            const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
-            unsigned meets = 0;
-            for (int i = 0; i < kEdgesPerBlock; ++i) {
-                const std::int64_t ax = block.ax[i], bx = block.bx[i], ay = block.ay[i], by = block.by[i];
-                const bool apart = ((ax < x1) & (bx < x1)) | ((ax > x2) & (bx > x2)) | ((ay < y1) & (by < y1)) |
-                                   ((ay > y2) & (by > y2));
-                meets |= unsigned(!apart) << i;
-            }
-            meets &= (1u << block.count) - 1;
-            for (; meets != 0; meets &= meets - 1)
-                if (f(block.Edge(__builtin_ctz(meets)))) return true;
-            b = block.next;
-        }
-        return false;
+        return AnyEdgeInBoxSifted<false>(cell, x1, y1, x2, y2, GeoPoint{}, f);
+    }
+    template <typename F>
+    bool AnyEdgeInBox(std::size_t cell, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, GeoPoint notAt,
+                      F&& f) const {
+        return AnyEdgeInBoxSifted<true>(cell, x1, y1, x2, y2, notAt, f);
     }
 
     // Calls f(cell index) for every cell the segment a–b may touch: column by
@@ -144,11 +140,13 @@ public:
 private:
     // Clamped while still a double: a place far off (or infinite, when two
     // crossings lie a denormal amount apart) has no int of its own.
+    // Compared before it is floored (the floor of a number is above 0 just
+    // when the number is at least 1, and at least a whole n just when the
+    // number is), so that the floor is a plain conversion, not a call.
     static int CellIndex(double cells, int count) {
-        const double c = std::floor(cells);
-        if (!(c > 0)) return 0;  // not a number counts as the first
-        if (c >= double(count - 1)) return count - 1;
-        return static_cast<int>(c);
+        if (!(cells >= 1)) return 0;  // not a number counts as the first
+        if (cells >= double(count - 1)) return count - 1;
+        return static_cast<int>(cells);
     }
 
     std::int64_t x0_ = 0, y0_ = 0, cell_ = 1;
@@ -158,10 +156,10 @@ private:
     // a handful of allocations for the whole network, not several per cell.
     // Block c is the first of cell c, so that the blocks of neighbouring
     // cells lie together; the blocks a cell needs beyond it come after.
-    // Each field of a block's edges in an array of its own (two cache lines
-    // a block), so that the box test reads them side by side.
-    static constexpr int kEdgesPerBlock = 6;
-    struct EdgeBlock {
+    // Each field of a block's edges in an array of its own, so that the
+    // sifting reads four edges at a time.
+    static constexpr int kEdgesPerBlock = 8;
+    struct alignas(16) EdgeBlock {
         std::int32_t ax[kEdgesPerBlock] = {}, ay[kEdgesPerBlock] = {};
         std::int32_t bx[kEdgesPerBlock] = {}, by[kEdgesPerBlock] = {};
         std::int32_t e[kEdgesPerBlock] = {};
@@ -169,12 +167,70 @@ private:
         std::int32_t next = -1;
         GridEdge Edge(int i) const { return {e[i], {ax[i], ay[i]}, {bx[i], by[i]}}; }
     };
+
+    template <bool kNotAt, typename F>
+    bool AnyEdgeInBoxSifted(std::size_t cell, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                            GeoPoint notAt, F& f) const {
+        if (blocks_.empty()) return false;
+        // Places are 32-bit: a bound beyond them either lets every edge by
+        // (and may be held at the end of the range) or none.
+        constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+        if (x1 > kMost || y1 > kMost || x2 < kLeast || y2 < kLeast) return false;
+        const auto lx = static_cast<std::int32_t>(std::max(x1, kLeast)), hx = static_cast<std::int32_t>(std::min(x2, kMost));
+        const auto ly = static_cast<std::int32_t>(std::max(y1, kLeast)), hy = static_cast<std::int32_t>(std::min(y2, kMost));
+        for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
+            const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
+            unsigned meets = Sift<kNotAt>(block, lx, ly, hx, hy, notAt) & ((1u << block.count) - 1);
+            for (; meets != 0; meets &= meets - 1)
+                if (f(block.Edge(__builtin_ctz(meets)))) return true;
+            b = block.next;
+        }
+        return false;
+    }
+    // Bit i set when edge i of the block (used or not) has a point in the
+    // box and, with kNotAt, no end at notAt.
+    template <bool kNotAt>
+    static unsigned Sift(const EdgeBlock& block, std::int32_t lx, std::int32_t ly, std::int32_t hx, std::int32_t hy,
+                         GeoPoint notAt) {
+#if defined(__SSE2__)
+        const __m128i l_x = _mm_set1_epi32(lx), h_x = _mm_set1_epi32(hx), l_y = _mm_set1_epi32(ly), h_y = _mm_set1_epi32(hy);
+        const __m128i n_x = _mm_set1_epi32(notAt.longitude), n_y = _mm_set1_epi32(notAt.latitude);
+        unsigned meets = 0;
+        for (int o = 0; o < kEdgesPerBlock; o += 4) {
+            const auto load = [&](const std::int32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v + o)); };
+            const __m128i ax = load(block.ax), bx = load(block.bx), ay = load(block.ay), by = load(block.by);
+            const auto both = [](__m128i p, __m128i q) { return _mm_and_si128(p, q); };
+            __m128i apart = _mm_or_si128(
+                _mm_or_si128(both(_mm_cmplt_epi32(ax, l_x), _mm_cmplt_epi32(bx, l_x)),
+                             both(_mm_cmpgt_epi32(ax, h_x), _mm_cmpgt_epi32(bx, h_x))),
+                _mm_or_si128(both(_mm_cmplt_epi32(ay, l_y), _mm_cmplt_epi32(by, l_y)),
+                             both(_mm_cmpgt_epi32(ay, h_y), _mm_cmpgt_epi32(by, h_y))));
+            if constexpr (kNotAt)
+                apart = _mm_or_si128(apart, _mm_or_si128(both(_mm_cmpeq_epi32(ax, n_x), _mm_cmpeq_epi32(ay, n_y)),
+                                                         both(_mm_cmpeq_epi32(bx, n_x), _mm_cmpeq_epi32(by, n_y))));
+            meets |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(apart)) & 0xF) << o;
+        }
+        return meets;
+#else
+        unsigned meets = 0;
+        for (int i = 0; i < kEdgesPerBlock; ++i) {
+            const std::int32_t ax = block.ax[i], bx = block.bx[i], ay = block.ay[i], by = block.by[i];
+            bool apart = ((ax < lx) & (bx < lx)) | ((ax > hx) & (bx > hx)) | ((ay < ly) & (by < ly)) | ((ay > hy) & (by > hy));
+            if constexpr (kNotAt)
+                apart = apart | ((ax == notAt.longitude) & (ay == notAt.latitude)) |
+                        ((bx == notAt.longitude) & (by == notAt.latitude));
+            meets |= unsigned(!apart) << i;
+        }
+        return meets;
+#endif
+    }
     void Append(std::size_t cell, const GridEdge& edge) {
         if (blocks_.empty()) {
-            // About five blocks to two cells in a network of evenly spread
-            // points, a little more at random: room for three, so that the
-            // array is never copied as it grows (room not written to costs
-            // no memory).
+            // About fifteen edges to a cell in a network of evenly spread
+            // points, a little more at random: room for three blocks a
+            // cell, so that the array is never copied as it grows (room not
+            // written to costs no memory).
             const std::size_t cells = start_.size() - 1;
             blocks_.reserve(cells * 3 + 16);
             blocks_.resize(cells);

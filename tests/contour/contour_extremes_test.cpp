@@ -1,10 +1,15 @@
 // The contour engine at the edges of its numbers: item values near the
-// largest double on points far apart, and the grid's cells of places far off.
+// largest double on points far apart, the grid's cells of places far off,
+// and its sifting of edges by boxes whose bounds leave the 32-bit range.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
@@ -42,6 +47,62 @@ TEST(ContourGrid, CellsOfPlacesFarOffAreClampedBeforeTheyBecomeIntegers) {
     }
     EXPECT_EQ(grid.CellX(0), 0);
     EXPECT_EQ(grid.CellY(1000), grid.Ny() - 1);
+}
+
+// The sifting of a cell's edges works on 32-bit places four at a time: a
+// bound beyond the 32-bit range must keep its sense (below every place or
+// above every place), an edge with an end at the left-out place must go
+// whatever its box, and every edge of a cell that takes more than one block
+// must be reached. Each box is checked against the plain test on every edge.
+TEST(ContourGrid, EdgesAreSiftedByBoxAndByAnEndAsThePlainTestSays) {
+    contour::Grid grid({{0, 0}, {1000, 0}, {0, 1000}, {1000, 1000}, {500, 500}});
+    const GeoPoint hub{500, 500};
+    std::vector<contour::GridEdge> edges;
+    // Twenty edges, most through the middle cells: chains of several blocks.
+    for (std::int32_t i = 0; i < 20; ++i) {
+        const GeoPoint a = i % 3 == 0 ? hub : GeoPoint{37 * i % 1001, 53 * i % 1001};
+        const GeoPoint b{1000 - 41 * i % 1001, 29 * i % 1001};
+        edges.push_back({i, a, b});
+        grid.AddEdge(i, a, b);
+    }
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min(), kHigh = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        const char* name;
+        std::int64_t x1, y1, x2, y2;
+    } boxes[] = {
+        {"one place", 500, 500, 500, 500},
+        {"a corner", 0, 0, 300, 200},
+        {"everything", 0, 0, 1000, 1000},
+        {"bounds far past the range", kLow - 5, kLow - 5, kHigh + 5, kHigh + 5},
+        {"low bound above the range", kHigh + 1, 0, kHigh + 9, 1000},
+        {"high bound below the range", 0, kLow - 9, 1000, kLow - 1},
+        {"a strip at the range's end", 600, 0, kHigh + 1, 1000},
+        {"nothing inside", 1001, 1001, 2000, 2000},
+    };
+    for (const auto& box : boxes) {
+        for (const bool leaveOutHub : {false, true}) {
+            SCOPED_TRACE(std::string(box.name) + (leaveOutHub ? ", edges at the hub left out" : ""));
+            std::set<std::int32_t> expected, found;
+            for (const auto& e : edges) {
+                const auto apart = [](std::int64_t a, std::int64_t b, std::int64_t lo, std::int64_t hi) {
+                    return (a < lo && b < lo) || (a > hi && b > hi);
+                };
+                if (apart(e.a.longitude, e.b.longitude, box.x1, box.x2) || apart(e.a.latitude, e.b.latitude, box.y1, box.y2))
+                    continue;
+                if (leaveOutHub && (e.a == hub || e.b == hub)) continue;
+                expected.insert(e.e);
+            }
+            const auto note = [&](const contour::GridEdge& e) {
+                found.insert(e.e);
+                return false;
+            };
+            for (std::size_t cell = 0; cell < std::size_t(grid.Nx()) * std::size_t(grid.Ny()); ++cell) {
+                if (leaveOutHub) grid.AnyEdgeInBox(cell, box.x1, box.y1, box.x2, box.y2, hub, note);
+                else grid.AnyEdgeInBox(cell, box.x1, box.y1, box.x2, box.y2, note);
+            }
+            EXPECT_EQ(found, expected);
+        }
+    }
 }
 
 // Values near the largest double on points far apart: the value differences
