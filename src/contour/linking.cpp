@@ -130,7 +130,9 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             const std::int32_t k = list[a];
             // A crossing at j's own place would only give pieces of no length
             // (the linking rule declines it as the first of a pair only).
-            if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
+            // (Strictly inside its edge, which joins two places, it is at neither end.)
+            const ExactPlace& at = found.exact[static_cast<std::size_t>(k)];
+            if (!(at.c > 0 && at.c < 1) && SamePlace(at, centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
                 if (!Separated(k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});

@@ -53,6 +53,7 @@ public:
         net_.ends.reserve(3 * pts.size());
         lengths_.reserve(3 * pts.size());
         pool_.reserve(16 * pts.size());
+        poolLengths_.reserve(16 * pts.size());
         net_.visits.Reserve(3 * pts.size());
     }
 
@@ -102,18 +103,15 @@ private:
     }
     [[gnu::always_inline]] void PrefetchBuffer(std::int32_t j) const {
         const Stream& s = streams_[static_cast<std::size_t>(j)];
-        if (s.pos < s.size) __builtin_prefetch(pool_.data() + s.begin + s.pos);
+        if (s.pos < s.size) {
+            __builtin_prefetch(pool_.data() + s.begin + s.pos);
+            __builtin_prefetch(poolLengths_.data() + s.begin + s.pos);
+        }
     }
 
-    // A fetched pair: its other place and its rounded length (the largest
-    // 32-bit number standing for any longer one).
-    struct Fetched {
-        std::int32_t k;
-        std::uint32_t distance;
-    };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        // Its fetched pairs: pool_[begin, begin + size), in room for
+        // Its fetched pairs: pool_ and poolLengths_ [begin, begin + size), in room for
         // `room` (all streams share one array, which a run allocates once
         // or a few times rather than once a place).
         std::uint32_t begin = 0, size = 0, room = 0;
@@ -229,14 +227,16 @@ private:
             s.begin = static_cast<std::uint32_t>(pool_.size());
             s.room = static_cast<std::uint32_t>(found.size());
             pool_.resize(pool_.size() + found.size());
+            poolLengths_.resize(pool_.size());
         }
         s.size = static_cast<std::uint32_t>(found.size());
-        Fetched* const buffer = pool_.data() + s.begin;
+        std::int32_t* const places = pool_.data() + s.begin;
+        std::uint32_t* const lengths = poolLengths_.data() + s.begin;
         constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
         for (std::size_t i = 0; i < found.size(); ++i) {
             const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
-            buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
-                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
+            places[i] = byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))];
+            lengths[i] = static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest));
         }
         s.pos = 0;
         s.committed = target;
@@ -272,9 +272,7 @@ private:
             bool open = fan_.around.empty();
             if (fan_.openCount != 0 && !open) {
                 const std::size_t count = std::min<std::size_t>(s.size, 48);
-                std::array<std::int32_t, 48> nearest;
-                for (std::size_t i = 0; i < count; ++i) nearest[i] = pool_[s.begin + i].k;
-                open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
+                open = AnyInOpenGap(net_, j, fan_, {pool_.data() + s.begin, count});
             }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
@@ -334,7 +332,8 @@ private:
                 }
                 continue;
             }
-            const auto [k, rounded] = pool_[s.begin + s.pos];
+            const std::int32_t k = pool_[s.begin + s.pos];
+            const std::uint32_t rounded = poolLengths_[s.begin + s.pos];
             const std::int64_t distance =
                 rounded < std::numeric_limits<std::uint32_t>::max()
                     ? std::int64_t(rounded)
@@ -359,7 +358,8 @@ private:
     GrowingNetwork net_;
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
-    std::vector<Fetched> pool_;  // the fetched pairs of every stream
+    std::vector<std::int32_t> pool_;          // the fetched pairs of every stream: the other place
+    std::vector<std::uint32_t> poolLengths_;  // and the rounded length (the largest 32-bit number standing for any longer)
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<std::int64_t> farthestNeighbour_;  // per place: the rounded length of its longest edge
     Fan fan_;                  // the fan of fanOf_ at version fanVersion_
