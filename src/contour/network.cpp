@@ -52,8 +52,6 @@ public:
         // lists of edges never move as they grow.
         net_.ends.reserve(3 * pts.size());
         lengths_.reserve(3 * pts.size());
-        pool_.reserve(16 * pts.size());
-        poolLengths_.reserve(16 * pts.size());
         net_.visits.Reserve(3 * pts.size());
     }
 
@@ -103,18 +101,18 @@ private:
     }
     [[gnu::always_inline]] void PrefetchBuffer(std::int32_t j) const {
         const Stream& s = streams_[static_cast<std::size_t>(j)];
-        if (s.pos < s.size) {
-            __builtin_prefetch(pool_.data() + s.begin + s.pos);
-            __builtin_prefetch(poolLengths_.data() + s.begin + s.pos);
-        }
+        if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
     }
 
+    // A fetched pair: its other place and its rounded length (the largest
+    // 32-bit number standing for any longer one).
+    struct Fetched {
+        std::int32_t k;
+        std::uint32_t distance;
+    };
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        // Its fetched pairs: pool_ and poolLengths_ [begin, begin + size), in room for
-        // `room` (all streams share one array, which a run allocates once
-        // or a few times rather than once a place).
-        std::uint32_t begin = 0, size = 0, room = 0;
+        std::vector<Fetched> buffer;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         double radius = -1;           // the narrowest enclosure found so far (none while below 0)
         std::uint32_t pos = 0;
@@ -222,21 +220,12 @@ private:
             }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
-        if (found.size() > s.room) {
-            // The stream's room is too small: new room at the end of the pool.
-            s.begin = static_cast<std::uint32_t>(pool_.size());
-            s.room = static_cast<std::uint32_t>(found.size());
-            pool_.resize(pool_.size() + found.size());
-            poolLengths_.resize(pool_.size());
-        }
-        s.size = static_cast<std::uint32_t>(found.size());
-        std::int32_t* const places = pool_.data() + s.begin;
-        std::uint32_t* const lengths = poolLengths_.data() + s.begin;
+        s.buffer.resize(found.size());
         constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
         for (std::size_t i = 0; i < found.size(); ++i) {
             const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
-            places[i] = byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))];
-            lengths[i] = static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest));
+            s.buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
+                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
         }
         s.pos = 0;
         s.committed = target;
@@ -271,8 +260,10 @@ private:
             // shows that j is not enclosed, without the search.
             bool open = fan_.around.empty();
             if (fan_.openCount != 0 && !open) {
-                const std::size_t count = std::min<std::size_t>(s.size, 48);
-                open = AnyInOpenGap(net_, j, fan_, {pool_.data() + s.begin, count});
+                const std::size_t count = std::min<std::size_t>(s.buffer.size(), 48);
+                std::array<std::int32_t, 48> nearest;
+                for (std::size_t i = 0; i < count; ++i) nearest[i] = s.buffer[i].k;
+                open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
             }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
@@ -316,7 +307,7 @@ private:
 
     void Finish(Stream& s) {
         s.done = true;
-        s.size = 0;
+        s.buffer = {};
         s.pos = 0;
     }
 
@@ -325,15 +316,14 @@ private:
         Stream& s = streams_[static_cast<std::size_t>(j)];
         if (s.done) return -1;
         for (;;) {
-            if (s.pos == s.size) {
+            if (s.pos == s.buffer.size()) {
                 if (!FetchMore(j, s)) {
                     Finish(s);
                     return -1;
                 }
                 continue;
             }
-            const std::int32_t k = pool_[s.begin + s.pos];
-            const std::uint32_t rounded = poolLengths_[s.begin + s.pos];
+            const auto [k, rounded] = s.buffer[s.pos];
             const std::int64_t distance =
                 rounded < std::numeric_limits<std::uint32_t>::max()
                     ? std::int64_t(rounded)
@@ -358,8 +348,6 @@ private:
     GrowingNetwork net_;
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
-    std::vector<std::int32_t> pool_;          // the fetched pairs of every stream: the other place
-    std::vector<std::uint32_t> poolLengths_;  // and the rounded length (the largest 32-bit number standing for any longer)
     std::vector<std::uint32_t> version_;  // per place: changes when its enclosure may have
     std::vector<std::int64_t> farthestNeighbour_;  // per place: the rounded length of its longest edge
     Fan fan_;                  // the fan of fanOf_ at version fanVersion_
