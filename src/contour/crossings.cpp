@@ -41,6 +41,15 @@ Crossings FindCrossings(const std::vector<EvalPoint>& points, const std::vector<
         found.places.push_back(x);
         found.edgeOf.push_back(static_cast<std::int32_t>(e));
     };
+    // Counted first, so that each list is allocated once.
+    std::size_t count = 0;
+    for (const auto& edge : edges) {
+        const double va = points[static_cast<std::size_t>(edge.first - 1)].value;
+        const double vb = points[static_cast<std::size_t>(edge.second - 1)].value;
+        count += ((va < s && s < vb) || (va > s && s > vb)) + (va == s) + (vb == s);
+    }
+    found.places.reserve(count);
+    found.edgeOf.reserve(count);
     for (std::size_t e = 0; e < edges.size(); ++e) {
         const auto& edge = edges[e];
         const EvalPoint& a = points[static_cast<std::size_t>(edge.first - 1)];

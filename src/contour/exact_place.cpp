@@ -238,13 +238,11 @@ namespace {
 // A place in floating point with a bound on its error: every predicate first
 // decides from these when the answer is clear by more than the bound, and
 // goes to the exact sum only when it is not.
-struct Approx {
-    double x, y, ex, ey;
-};
+using Approx = ApproxPlace;
 
 constexpr double kUlp = 0x1p-52;  // twice the unit roundoff: each bound below is generous
 
-Approx ApproxOf(const ExactPlace& p) {
+[[gnu::always_inline]] inline Approx ApproxOf(const ExactPlace& p) {
     // bx, dx are exact doubles (far below 2^53); dx·c and the difference
     // round once each.
     const double dxc = double(p.dx) * p.c, dyc = double(p.dy) * p.c;
@@ -261,7 +259,7 @@ int ClearSign(double a, double ea, double b, double eb) {
 
 // The orientation of r against p → q from the approximations alone: its
 // sign when it is clear of their errors, else 0.
-int ClearOrientation(const Approx& a, const Approx& b, const Approx& c) {
+[[gnu::always_inline]] inline int ClearOrientation(const Approx& a, const Approx& b, const Approx& c) {
     const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - a.x, by = c.y - a.y;
     const double eax = b.ex + a.ex + std::fabs(ax) * kUlp, eay = b.ey + a.ey + std::fabs(ay) * kUlp;
     const double ebx = c.ex + a.ex + std::fabs(bx) * kUlp, eby = c.ey + a.ey + std::fabs(by) * kUlp;
@@ -343,7 +341,34 @@ bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactP
     if (o1 != 0 && o1 == o2) return false;
     const int o3 = ClearOrientation(a, b, c), o4 = ClearOrientation(a, b, d);
     if (o3 != 0 && o3 == o4) return false;
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;  // as in ExactSegment::Crosses
     return SegmentsCrossWith(Noted{p1, a}, Noted{p2, b}, Noted{p3, c}, Noted{p4, d}, ExactOps{});
+}
+
+ExactSegment::ExactSegment(const ExactPlace& p, const ExactPlace& q)
+    : p_(p), q_(q), a_(ApproxOf(p)), b_(ApproxOf(q)) {
+    x1_ = std::min(a_.x - a_.ex, b_.x - b_.ex);
+    x2_ = std::max(a_.x + a_.ex, b_.x + b_.ex);
+    y1_ = std::min(a_.y - a_.ey, b_.y - b_.ey);
+    y2_ = std::max(a_.y + a_.ey, b_.y + b_.ey);
+}
+
+bool ExactSegment::Crosses(GeoPoint a, GeoPoint b) const {
+    // The steps of SegmentsCrossExact, in the same order.
+    const ExactPlace p3 = ExactPlace::Whole(a), p4 = ExactPlace::Whole(b);
+    const Approx c = ApproxOf(p3), d = ApproxOf(p4);
+    const auto apart = [](double lo1, double hi1, double lo2, double hi2) { return hi1 < lo2 || hi2 < lo1; };
+    if (apart(x1_, x2_, std::min(c.x - c.ex, d.x - d.ex), std::max(c.x + c.ex, d.x + d.ex)) ||
+        apart(y1_, y2_, std::min(c.y - c.ey, d.y - d.ey), std::max(c.y + c.ey, d.y + d.ey)))
+        return false;
+    const int o1 = ClearOrientation(c, d, a_), o2 = ClearOrientation(c, d, b_);
+    if (o1 != 0 && o1 == o2) return false;
+    const int o3 = ClearOrientation(a_, b_, c), o4 = ClearOrientation(a_, b_, d);
+    if (o3 != 0 && o3 == o4) return false;
+    // Every end clearly off the other's line, on both sides: a crossing
+    // inside both (no end is shared, neither is a single point).
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    return SegmentsCrossWith(Noted{p_, a_}, Noted{q_, b_}, Noted{p3, c}, Noted{p4, d}, ExactOps{});
 }
 
 int OrientationSignWide(GeoPoint p, GeoPoint q, GeoPoint r) {

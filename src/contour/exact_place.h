@@ -50,6 +50,27 @@ bool SamePlace(const ExactPlace& p, const ExactPlace& q);
 bool SegmentsCrossExact(const ExactPlace& p1, const ExactPlace& p2, const ExactPlace& p3,
                         const ExactPlace& p4);
 
+// A place in floating point with a bound on its error (for the quick
+// answers of the predicates above).
+struct ApproxPlace {
+    double x, y, ex, ey;
+};
+
+// One segment between places, tested against many segments between whole
+// places: the answers of SegmentsCrossExact, with the segment's own
+// approximations worked out once.
+class ExactSegment {
+public:
+    ExactSegment(const ExactPlace& p, const ExactPlace& q);
+    bool Crosses(GeoPoint a, GeoPoint b) const;
+
+private:
+    const ExactPlace& p_;
+    const ExactPlace& q_;
+    ApproxPlace a_, b_;
+    double x1_, x2_, y1_, y2_;  // the box round both, widened by their errors
+};
+
 // The same rules on whole places (segment p1–p2 against p3–p4): the network's
 // one intersection test. The products fit in 128 bits for any 32-bit
 // coordinates.

@@ -44,13 +44,12 @@ private:
 bool Separated(std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint, const Crossings& found,
                const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
     const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
-    const ExactPlace& p = found.exact[static_cast<std::size_t>(k)];
-    const ExactPlace& q = found.exact[static_cast<std::size_t>(l)];
+    const ExactSegment segment(found.exact[static_cast<std::size_t>(k)], found.exact[static_cast<std::size_t>(l)]);
     for (const std::int32_t e : edgesAtPoint) {
         if (e == ek || e == el) continue;
         const PointPair& edge = edges[static_cast<std::size_t>(e)];
-        if (SegmentsCrossExact(p, q, ExactPlace::Whole(points[static_cast<std::size_t>(edge.first - 1)].Place()),
-                               ExactPlace::Whole(points[static_cast<std::size_t>(edge.second - 1)].Place())))
+        if (segment.Crosses(points[static_cast<std::size_t>(edge.first - 1)].Place(),
+                            points[static_cast<std::size_t>(edge.second - 1)].Place()))
             return true;
     }
     return false;
@@ -100,10 +99,11 @@ bool LeavesItsTriangle(const ContourSegment& sg, const Crossings& found, const G
         return v >= -kRange && v <= kRange ? static_cast<std::int64_t>(std::floor(v)) : (v < 0 ? kLeast : kMost);
     };
     const std::int64_t ix1 = low(x1), ix2 = high(x2), iy1 = low(y1), iy2 = high(y2);
+    const ExactSegment segment(p, q);
     return grid.AnyCellAlong(px, py, qx, qy, [&](std::size_t cell) {
         return grid.AnyEdgeInBox(cell, ix1, iy1, ix2, iy2, [&](const GridEdge& edge) {
             if (edge.e == ownF || edge.e == ownT) return false;
-            return SegmentsCrossExact(p, q, ExactPlace::Whole(edge.a), ExactPlace::Whole(edge.b));
+            return segment.Crosses(edge.a, edge.b);
         });
     });
 }
@@ -130,7 +130,9 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             const std::int32_t k = list[a];
             // A crossing at j's own place would only give pieces of no length
             // (the linking rule declines it as the first of a pair only).
-            if (SamePlace(found.exact[static_cast<std::size_t>(k)], centre)) continue;
+            // (Strictly inside its edge, which joins two places, it is at neither end.)
+            const ExactPlace& at = found.exact[static_cast<std::size_t>(k)];
+            if (!(at.c > 0 && at.c < 1) && SamePlace(at, centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
                 if (!Separated(k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});

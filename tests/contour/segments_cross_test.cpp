@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "contour/contour_engine.h"
 #include "contour/exact_place.h"
 
@@ -92,6 +94,33 @@ TEST(ExactPlace, TinyFactorsAreDecidedExactly) {
     EXPECT_EQ(OrientationSign(lo1, lo2, ExactPlace::Whole({5, 10})), 1);
     EXPECT_FALSE(SegmentsCrossExact(lo1, lo2, ExactPlace::Whole({5, 10}), ExactPlace::Whole({5, 20})));
     EXPECT_TRUE(SegmentsCrossExact(lo1, lo2, ExactPlace::Whole({5, 9}), ExactPlace::Whole({5, 10})));
+}
+
+// The segment kept with its approximations answers as the test of four
+// places, on places chosen to be degenerate often: a small lattice (shared
+// ends, collinear and point segments) and factors that are whole, exact,
+// inexact and tiny.
+TEST(ExactPlace, KeptSegmentAgreesWithTheFourPlaceTest) {
+    for (const auto& c : kCrossCases) {
+        SCOPED_TRACE(c.name);
+        const ExactPlace p = ExactPlace::Whole(c.p1), q = ExactPlace::Whole(c.p2);
+        EXPECT_EQ(ExactSegment(p, q).Crosses(c.p3, c.p4), c.expected);
+    }
+    std::mt19937 random(26);
+    const auto coordinate = [&] { return std::int32_t(random() % 5); };
+    const double factors[] = {0.0, 1.0, 0.5, 0.25, 0.1, 0.3, 1.0 / 3, 1e-300, 1 - 1e-16};
+    const auto factor = [&] { return factors[random() % std::size(factors)]; };
+    int crossings = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const GeoPoint a1{coordinate(), coordinate()}, b1{coordinate(), coordinate()};
+        const GeoPoint a2{coordinate(), coordinate()}, b2{coordinate(), coordinate()};
+        const GeoPoint e{coordinate(), coordinate()}, f{coordinate(), coordinate()};
+        const ExactPlace p = ExactPlace::OnEdge(a1, b1, factor()), q = ExactPlace::OnEdge(a2, b2, factor());
+        const bool expected = SegmentsCrossExact(p, q, ExactPlace::Whole(e), ExactPlace::Whole(f));
+        crossings += expected;
+        ASSERT_EQ(ExactSegment(p, q).Crosses(e, f), expected) << i;
+    }
+    EXPECT_GT(crossings, 1000);  // both answers well represented
 }
 
 }  // namespace
