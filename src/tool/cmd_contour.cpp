@@ -187,7 +187,7 @@ bool ReadInput(const Options& o, ContourInput& in) {
     if (kind == DataFileKind::Point) {
         std::vector<bool> use;
         for (const int p : o.unused) {
-            if (p < 1) continue;  // refused below
+            if (p < 1 || p > kMaxRecords) continue;  // no such point: refused below
             if (use.size() < static_cast<std::size_t>(p)) use.resize(static_cast<std::size_t>(p), true);
             use[static_cast<std::size_t>(p - 1)] = false;
         }
