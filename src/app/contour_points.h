@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contour/carried_places.h"
 #include "contour/contour_result.h"
 #include "files/point_file.h"
 
@@ -30,17 +31,11 @@ public:
     std::vector<EvalPoint> TakePoints() { return std::move(points_); }
 
 private:
-    std::int32_t FirstAt(std::int32_t longitude, std::int32_t latitude) const;
-    std::size_t SlotOf(std::int32_t longitude, std::int32_t latitude) const;
-    void AddPlace(std::int32_t point);
-
     std::size_t item_;
     std::vector<bool> use_;
     int taken_ = 0;
     std::vector<EvalPoint> points_;
-    // The first evaluation point at each place (open addressing, at most half full).
-    std::vector<std::int32_t> slots_;
-    std::size_t places_ = 0;
+    CarriedPlaces carried_{points_};  // the first evaluation point at each place
 };
 
 }  // namespace tundrix
