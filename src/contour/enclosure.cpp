@@ -351,24 +351,10 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     fan.openCount = open;
 }
 
-bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
+bool BlockedByWideFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
     const std::size_t n = fan.around.size();
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
     const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-    if (fan.narrow && Narrow(kx, ky)) {
-        // The same tests as below, on vectors from j in 64 bits.
-        const std::int64_t* x = fan.x.data();
-        const std::int64_t* y = fan.y.data();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t ax = x[i], ay = y[i];
-            const std::int64_t ak = ax * ky - ay * kx;
-            if (ak == 0 && ax * kx + ay * ky > 0) return true;
-            if (ak <= 0 || !fan.closed[i]) continue;
-            const std::int64_t bx = x[i + 1], by = y[i + 1];
-            if (kx * by - ky * bx > 0 && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0) return true;
-        }
-        return false;
-    }
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = net.pts[static_cast<std::size_t>(fan.around[i])];
         const std::int64_t ax = fan.x[i], ay = fan.y[i];

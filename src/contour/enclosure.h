@@ -103,11 +103,46 @@ struct Fan {
 
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan);
 
+// BlockedByFan for a fan or a place too far off for 64-bit products.
+bool BlockedByWideFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k);
+
 // Whether the pair from j to the place k surely crosses the network by the
 // fan of j: it runs along an edge of j, or through the far side of a
 // triangle of the fan. The edges of a fan stay, so a fan built before the
 // network grew still proves it. False proves nothing.
-bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k);
+// (Inline: the network's fetch asks it of nearly every place it lists.)
+inline bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
+    // Vectors below this bound make every product below of two differences
+    // fit in 64 bits with room to spare.
+    constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
+    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
+    if (!fan.narrow || kx <= -kNarrow || kx >= kNarrow || ky <= -kNarrow || ky >= kNarrow)
+        return BlockedByWideFan(net, j, fan, k);
+    // The neighbours are walked in order of angle. k strictly left of one
+    // and strictly right of the next lies strictly inside the gap between
+    // them, which holds no neighbour's ray and is apart from every other
+    // gap: that gap alone decides. Otherwise every neighbour's ray is tried.
+    const std::size_t n = fan.around.size();
+    const std::int64_t* x = fan.x.data();
+    const std::int64_t* y = fan.y.data();
+    std::int64_t ak = n > 0 ? x[0] * ky - y[0] * kx : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t bx = x[i + 1], by = y[i + 1];
+        const std::int64_t bk = bx * ky - by * kx;
+        if (ak == 0) {
+            // On the ray of an edge of j: the pair runs along that edge.
+            if (x[i] * kx + y[i] * ky > 0) return true;
+        } else if (ak > 0 && bk < 0) {
+            // Inside a triangle's angle and beyond its third side: the pair
+            // crosses that side.
+            const std::int64_t ax = x[i], ay = y[i];
+            return fan.closed[i] && (bx - ax) * (ky - ay) - (by - ay) * (kx - ax) < 0;
+        }
+        ak = bk;
+    }
+    return false;
+}
 
 // Whether place p lies strictly inside a gap of j's fan that no triangle
 // closes: then j is not enclosed (EnclosureRadius gives nothing), which a
