@@ -62,6 +62,69 @@ bool InGap(GeoPoint c, GeoPoint a, GeoPoint b, GeoPoint p, bool single) {
     return !(OrientationSign(c, b, p) >= 0 && OrientationSign(c, p, a) >= 0);
 }
 
+// Vectors below this bound make every product below of two differences fit
+// in 64 bits with room to spare.
+constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
+
+bool Narrow(std::int64_t x, std::int64_t y) { return x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow; }
+
+// InGap against each open gap of j's fan, for many places: on vectors from
+// j in 64 bits, each gap's own turn worked out once, while the fan and the
+// place are near enough; on the places themselves otherwise.
+class OpenGapTest {
+public:
+    OpenGapTest(const GrowingNetwork& net, std::int32_t j, const Fan& fan)
+        : net_(net), fan_(fan), c_(net.pts[static_cast<std::size_t>(j)]) {
+        const auto open = fan.Open();
+        vectors_ = fan.narrow && fan.around.size() >= 2 && open.size() <= gaps_.size();
+        if (!vectors_) return;
+        for (std::size_t g = 0; g < open.size(); ++g) {
+            const std::uint32_t i = open[g];
+            const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
+            gaps_[g] = {ax, ay, bx, by, ax * by - ay * bx};
+        }
+        count_ = open.size();
+    }
+
+    // Whether p lies strictly inside an open gap. (Inlined always: it runs
+    // once for every place tested, mostly on the vectors alone.)
+    [[gnu::always_inline]] bool Holds(GeoPoint p) const {
+        const std::int64_t px = std::int64_t(p.longitude) - c_.longitude, py = std::int64_t(p.latitude) - c_.latitude;
+        if (vectors_ && Narrow(px, py)) {
+            // (p at j lies in no gap: every product below is then 0.)
+            for (std::size_t g = 0; g < count_; ++g) {
+                const VectorGap& gap = gaps_[g];
+                const std::int64_t ap = gap.ax * py - gap.ay * px, pb = px * gap.by - py * gap.bx;
+                const bool inside = gap.ab > 0 ? (ap > 0 && pb > 0) : gap.ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
+                if (inside) return true;
+            }
+            return false;
+        }
+        return HoldsByPlaces(p);
+    }
+
+private:
+    bool HoldsByPlaces(GeoPoint p) const {
+        const auto around = fan_.around;
+        const std::size_t n = around.size();
+        for (const std::uint32_t i : fan_.Open())
+            if (InGap(c_, net_.pts[static_cast<std::size_t>(around[i])],
+                      net_.pts[static_cast<std::size_t>(around[(i + 1) % n])], p, n == 1))
+                return true;
+        return false;
+    }
+
+    struct VectorGap {
+        std::int64_t ax, ay, bx, by, ab;
+    };
+    const GrowingNetwork& net_;
+    const Fan& fan_;
+    GeoPoint c_;
+    std::array<VectorGap, 16> gaps_;
+    std::size_t count_ = 0;
+    bool vectors_ = false;
+};
+
 // A closed half-plane: the points on or left of the line through o in
 // direction d.
 struct HalfPlane {
@@ -162,16 +225,17 @@ CellRange CellsOfGaps(const GrowingNetwork& net, std::int32_t j, const std::vect
 // outwards from j's cell, over the cells the gaps can reach, and stops at the
 // first such point. Most searches end next to j: the cells round j's own are
 // looked at first, before the reach of the gaps is worked out.
-bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector<Gap>& open, bool single) {
+bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const Fan& fan, const std::vector<Gap>& open,
+                    bool single) {
     const Grid& grid = net.grid;
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
+    const OpenGapTest test(net, j, fan);
     {
         const int cx = grid.CellX(c.longitude), cy = grid.CellY(c.latitude);
         for (int y = std::max(0, cy - 1); y <= std::min(grid.Ny() - 1, cy + 1); ++y)
             for (int x = std::max(0, cx - 1); x <= std::min(grid.Nx() - 1, cx + 1); ++x)
                 for (const std::int32_t k : grid.PointsIn(x, y))
-                    for (const auto& [a, b] : open)
-                        if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
+                    if (test.Holds(net.pts[static_cast<std::size_t>(k)])) return true;
     }
     const CellRange cells = CellsOfGaps(net, j, open, single);
     if (cells.x1 > cells.x2 || cells.y1 > cells.y2) return false;
@@ -181,8 +245,7 @@ bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const std::vector
     const auto scan = [&](int x, int y) {
         if (x < cells.x1 || x > cells.x2 || y < cells.y1 || y > cells.y2) return false;
         for (const std::int32_t k : grid.PointsIn(x, y))
-            for (const auto& [a, b] : open)
-                if (InGap(c, net.pts[a], net.pts[b], net.pts[k], single)) return true;
+            if (test.Holds(net.pts[static_cast<std::size_t>(k)])) return true;
         return false;
     };
     if (scan(cx, cy)) return true;
@@ -306,16 +369,6 @@ bool CoverEveryDirection(std::vector<Arc>& arcs) {
 
 }  // namespace
 
-namespace {
-
-// Vectors below this bound make every product below of two differences fit
-// in 64 bits with room to spare.
-constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
-
-bool Narrow(std::int64_t x, std::int64_t y) { return x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow; }
-
-}  // namespace
-
 void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     const auto& pts = net.pts;
     const GeoPoint c = pts[static_cast<std::size_t>(j)];
@@ -394,43 +447,9 @@ bool InOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoi
 }
 
 bool AnyInOpenGap(const GrowingNetwork& net, std::int32_t j, const Fan& fan, std::span<const std::int32_t> places) {
-    const std::size_t n = fan.around.size();
-    if (!fan.narrow || n < 2) {
-        for (const std::int32_t k : places)
-            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
-        return false;
-    }
-    // InOpenGap's test on vectors, with each gap's own turn worked out once.
-    struct OpenGap {
-        std::int64_t ax, ay, bx, by, ab;
-    };
-    std::array<OpenGap, 16> gaps;
-    const auto open = fan.Open();
-    if (open.size() > gaps.size()) {
-        for (const std::int32_t k : places)
-            if (InOpenGap(net, j, fan, net.pts[static_cast<std::size_t>(k)])) return true;
-        return false;
-    }
-    for (std::size_t g = 0; g < open.size(); ++g) {
-        const std::uint32_t i = open[g];
-        const std::int64_t ax = fan.x[i], ay = fan.y[i], bx = fan.x[i + 1], by = fan.y[i + 1];
-        gaps[g] = {ax, ay, bx, by, ax * by - ay * bx};
-    }
-    const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
-    for (const std::int32_t k : places) {
-        const GeoPoint p = net.pts[static_cast<std::size_t>(k)];
-        const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
-        if (!Narrow(px, py)) {
-            if (InOpenGap(net, j, fan, p)) return true;
-            continue;
-        }
-        for (std::size_t g = 0; g < open.size(); ++g) {
-            const OpenGap& gap = gaps[g];
-            const std::int64_t ap = gap.ax * py - gap.ay * px, pb = px * gap.by - py * gap.bx;
-            const bool inside = gap.ab > 0 ? (ap > 0 && pb > 0) : gap.ab == 0 ? ap > 0 : !(pb <= 0 && ap <= 0);
-            if (inside) return true;
-        }
-    }
+    const OpenGapTest test(net, j, fan);
+    for (const std::int32_t k : places)
+        if (test.Holds(net.pts[static_cast<std::size_t>(k)])) return true;
     return false;
 }
 
@@ -441,7 +460,7 @@ std::optional<double> EnclosureRadius(const GrowingNetwork& net, std::int32_t j,
     // Enclosed only when no point lies strictly inside an open gap.
     open.clear();
     for (const std::uint32_t i : fan.Open()) open.emplace_back(around[i], around[(i + 1) % around.size()]);
-    if (!open.empty() && AnyPointInGaps(net, j, open, around.size() == 1)) return std::nullopt;
+    if (!open.empty() && AnyPointInGaps(net, j, fan, open, around.size() == 1)) return std::nullopt;
     return std::sqrt(FarthestSquared(net.pts[static_cast<std::size_t>(j)], net.pts, around));
 }
 
