@@ -10,7 +10,18 @@
 namespace tundrix::contour {
 
 GrowingNetwork::GrowingNetwork(const std::vector<GeoPoint>& points, Grid& g)
-    : pts(points), grid(g), adjacency(points.size()) {}
+    : pts(points), grid(g), adjacency(points.size()) {
+    if (points.empty()) return;
+    std::int64_t x1 = points[0].longitude, x2 = x1, y1 = points[0].latitude, y2 = y1;
+    for (const GeoPoint p : points) {
+        x1 = std::min<std::int64_t>(x1, p.longitude);
+        x2 = std::max<std::int64_t>(x2, p.longitude);
+        y1 = std::min<std::int64_t>(y1, p.latitude);
+        y2 = std::max<std::int64_t>(y2, p.latitude);
+    }
+    constexpr std::int64_t kLimit = std::int64_t(1) << 31;
+    narrow = x2 - x1 < kLimit && y2 - y1 < kLimit;
+}
 
 namespace {
 
@@ -34,10 +45,19 @@ bool Before(GeoPoint c, GeoPoint a, GeoPoint b) {
 void GrowingNetwork::Join(std::int32_t a, std::int32_t b) {
     const auto insert = [&](std::int32_t j, std::int32_t k) {
         const GeoPoint c = pts[static_cast<std::size_t>(j)], p = pts[static_cast<std::size_t>(k)];
-        const auto list = adjacency.Of(j);
-        std::size_t at = list.size();
-        while (at > 0 && Before(c, p, pts[static_cast<std::size_t>(list[at - 1])])) --at;
-        adjacency.Insert(j, at, k);
+        if (narrow) {
+            // Before on vectors from c, p's worked out once.
+            const std::int64_t px = std::int64_t(p.longitude) - c.longitude, py = std::int64_t(p.latitude) - c.latitude;
+            const bool pu = py > 0 || (py == 0 && px > 0);
+            adjacency.InsertBefore(j, k, [&](std::int32_t at) {
+                const GeoPoint q = pts[static_cast<std::size_t>(at)];
+                const std::int64_t qx = std::int64_t(q.longitude) - c.longitude, qy = std::int64_t(q.latitude) - c.latitude;
+                const bool qu = qy > 0 || (qy == 0 && qx > 0);
+                return pu != qu ? pu : px * qy - py * qx > 0;
+            });
+        } else {
+            adjacency.InsertBefore(j, k, [&](std::int32_t at) { return Before(c, p, pts[static_cast<std::size_t>(at)]); });
+        }
     };
     insert(a, b);
     insert(b, a);

@@ -31,6 +31,25 @@ public:
     }
     std::size_t CountOf(std::int32_t j) const { return count_[static_cast<std::size_t>(j)]; }
 
+    // Puts k into j's list before the entries q at its end for which
+    // before(q) holds, shifting them up as it passes them.
+    template <typename Before>
+    void InsertBefore(std::int32_t j, std::int32_t k, Before&& before) {
+        auto& c = count_[static_cast<std::size_t>(j)];
+        if (c < kInline) {
+            std::int32_t* row = rows_.data() + static_cast<std::size_t>(j) * kInline;
+            std::size_t at = c;
+            for (; at > 0 && before(row[at - 1]); --at) row[at] = row[at - 1];
+            row[at] = k;
+            ++c;
+            return;
+        }
+        const auto list = Of(j);
+        std::size_t at = list.size();
+        while (at > 0 && before(list[at - 1])) --at;
+        Insert(j, at, k);
+    }
+
     // Puts k into j's list at `at` (0..count).
     void Insert(std::int32_t j, std::size_t at, std::int32_t k) {
         auto& c = count_[static_cast<std::size_t>(j)];
@@ -75,6 +94,7 @@ struct GrowingNetwork {
     void Join(std::int32_t a, std::int32_t b);
 
     const std::vector<GeoPoint>& pts;
+    bool narrow = false;   // every difference of places below 2^31: products of two fit in 64 bits
     Grid& grid;            // lists the edges
     Neighbours adjacency;  // neighbours of each point, by angle
     std::vector<std::pair<std::int32_t, std::int32_t>> ends;
