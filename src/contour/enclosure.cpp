@@ -414,7 +414,7 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     y[n] = n > 0 ? y[0] : 0;
     std::size_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t ia = fan.around[i], ib = fan.around[(i + 1) % n];
+        const std::int32_t ia = fan.around[i], ib = fan.around[i + 1 < n ? i + 1 : 0];
         const bool turnsLeft = narrow ? x[i] * y[i + 1] - y[i] * x[i + 1] > 0
                                       : OrientationSign(c, pts[static_cast<std::size_t>(ia)], pts[static_cast<std::size_t>(ib)]) > 0;
         const bool closed = n >= 2 && turnsLeft && net.Adjacent(ia, ib);

@@ -130,8 +130,9 @@ bool BlockedByWideFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
 // fan of j: it runs along an edge of j, or through the far side of a
 // triangle of the fan. The edges of a fan stay, so a fan built before the
 // network grew still proves it. False proves nothing.
-// (Inline: the network's fetch asks it of nearly every place it lists.)
-inline bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
+// (Inlined always: the network's fetch asks it of nearly every place it
+// lists, and the fan's fields are then read once for all of them.)
+[[gnu::always_inline]] inline bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
     // Vectors below this bound make every product below of two differences
     // fit in 64 bits with room to spare.
     constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
