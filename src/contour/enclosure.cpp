@@ -305,9 +305,19 @@ int CompareDirections(Direction u, Direction v) {
     return c > 0 ? -1 : (c < 0 ? 1 : 0);
 }
 
+// A number that grows with the angle of d from east, anticlockwise (0 up
+// to 4, by the share of x in |x| + |y|, each half-turn apart). Each step
+// rounds once and monotonically, so a direction before another never has the
+// larger number; two close directions may have the same one.
+double PseudoAngle(Direction d) {
+    const double t = double(d.x) / (std::fabs(double(d.x)) + std::fabs(double(d.y)));
+    return UpperHalf(d) ? 1 - t : 3 + t;
+}
+
 struct Arc {
     Direction from, to;
     bool toFull;  // runs on to a whole turn
+    double order = 0;  // PseudoAngle(from)
 };
 
 struct Shadows {
@@ -375,7 +385,19 @@ Shadows CastShadows(GrowingNetwork& net, std::int32_t j, int rings) {
 // direction uncovered.
 bool CoverEveryDirection(std::vector<Arc>& arcs) {
     const Direction east{1, 0};
-    std::sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) { return CompareDirections(a.from, b.from) < 0; });
+    // By the pseudo-angle first (a comparison of numbers), then each run of
+    // equal pseudo-angles exactly. (Arcs from one direction may lie in any
+    // order: the sweep below answers the same.)
+    for (Arc& arc : arcs) arc.order = PseudoAngle(arc.from);
+    std::sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) { return a.order < b.order; });
+    for (std::size_t i = 0; i < arcs.size();) {
+        std::size_t end = i + 1;
+        while (end < arcs.size() && arcs[end].order == arcs[i].order) ++end;
+        if (end - i > 1)
+            std::sort(arcs.begin() + static_cast<std::ptrdiff_t>(i), arcs.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Arc& a, const Arc& b) { return CompareDirections(a.from, b.from) < 0; });
+        i = end;
+    }
     if (arcs.empty() || CompareDirections(arcs[0].from, east) != 0) return false;
     Direction reach = arcs[0].to;
     bool full = arcs[0].toFull;
