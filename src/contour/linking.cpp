@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "contour/exact_place.h"
 
@@ -41,12 +42,29 @@ private:
 
 // Whether an edge at the point, other than the two crossings' own edges,
 // lies between crossings k and l.
-bool Separated(std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint, const Crossings& found,
-               const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
+bool Separated(std::int32_t j, std::int32_t k, std::int32_t l, std::span<const std::int32_t> edgesAtPoint,
+               const Crossings& found, const std::vector<EvalPoint>& points, const std::vector<PointPair>& edges) {
     const std::int32_t ek = found.edgeOf[static_cast<std::size_t>(k)], el = found.edgeOf[static_cast<std::size_t>(l)];
     const ExactSegment segment(found.exact[static_cast<std::size_t>(k)], found.exact[static_cast<std::size_t>(l)]);
+    // The far ends a and b of the crossings' edges from j. When they turn,
+    // the segment lies in the triangle j, a, b; an edge from j whose other
+    // end lies strictly outside the angle at j meets that triangle at j
+    // alone, which is then an end of both: it does not cross the segment,
+    // and the exact test is left out.
+    const auto farEnd = [&](std::int32_t e) {
+        const PointPair& edge = edges[static_cast<std::size_t>(e)];
+        return points[static_cast<std::size_t>((edge.first == j + 1 ? edge.second : edge.first) - 1)].Place();
+    };
+    const GeoPoint centre = points[static_cast<std::size_t>(j)].Place();
+    GeoPoint a = farEnd(ek), b = farEnd(el);
+    const int turn = OrientationSign(centre, a, b);
+    if (turn < 0) std::swap(a, b);  // a, then b anticlockwise
     for (const std::int32_t e : edgesAtPoint) {
         if (e == ek || e == el) continue;
+        if (turn != 0) {
+            const GeoPoint m = farEnd(e);
+            if (OrientationSign(centre, a, m) < 0 || OrientationSign(centre, m, b) < 0) continue;
+        }
         const PointPair& edge = edges[static_cast<std::size_t>(e)];
         if (segment.Crosses(points[static_cast<std::size_t>(edge.first - 1)].Place(),
                             points[static_cast<std::size_t>(edge.second - 1)].Place()))
@@ -135,7 +153,7 @@ std::vector<ContourSegment> LinkCrossings(const std::vector<EvalPoint>& points, 
             if (!(at.c > 0 && at.c < 1) && SamePlace(at, centre)) continue;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const std::int32_t l = list[b];
-                if (!Separated(k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});
+                if (!Separated(static_cast<std::int32_t>(j), k, l, edgesAt.Of(j), found, points, edges)) segments.push_back({k + 1, l + 1, vertex});
             }
         }
     }
