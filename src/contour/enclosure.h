@@ -133,12 +133,13 @@ bool BlockedByWideFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan,
 // (Inlined always: the network's fetch asks it of nearly every place it
 // lists, and the fan's fields are then read once for all of them.)
 [[gnu::always_inline]] inline bool BlockedByFan(const GrowingNetwork& net, std::int32_t j, const Fan& fan, GeoPoint k) {
-    // Vectors below this bound make every product below of two differences
+    // Vectors within this bound make every product below of two differences
     // fit in 64 bits with room to spare.
     constexpr std::int64_t kNarrow = std::int64_t(1) << 29;
     const GeoPoint c = net.pts[static_cast<std::size_t>(j)];
     const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-    if (!fan.narrow || kx <= -kNarrow || kx >= kNarrow || ky <= -kNarrow || ky >= kNarrow)
+    // (Both in [-kNarrow, kNarrow) as one unsigned comparison.)
+    if (!fan.narrow || ((std::uint64_t(kx + kNarrow) | std::uint64_t(ky + kNarrow)) >> 30) != 0)
         return BlockedByWideFan(net, j, fan, k);
     // The neighbours are walked in order of angle. k strictly left of one
     // and strictly right of the next lies strictly inside the gap between
