@@ -424,13 +424,16 @@ void BuildFan(const GrowingNetwork& net, std::int32_t j, Fan& fan) {
     }
     std::int64_t* x = fan.x.data();
     std::int64_t* y = fan.y.data();
-    bool narrow = true;
+    // Every vector within [-kNarrow, kNarrow): their offsets from -kNarrow,
+    // or'd together, below 2 kNarrow.
+    std::uint64_t spread = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const GeoPoint a = pts[static_cast<std::size_t>(fan.around[i])];
         x[i] = std::int64_t(a.longitude) - c.longitude;
         y[i] = std::int64_t(a.latitude) - c.latitude;
-        narrow = narrow && Narrow(x[i], y[i]);
+        spread |= std::uint64_t(x[i] + kNarrow) | std::uint64_t(y[i] + kNarrow);
     }
+    const bool narrow = spread < std::uint64_t(2 * kNarrow);
     fan.narrow = narrow;
     x[n] = n > 0 ? x[0] : 0;
     y[n] = n > 0 ? y[0] : 0;
