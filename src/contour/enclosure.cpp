@@ -268,8 +268,8 @@ bool AnyPointInGaps(const GrowingNetwork& net, std::int32_t j, const Fan& fan, c
             if (test.Holds(net.pts[static_cast<std::size_t>(k)])) return true;
         return false;
     };
-    if (scan(cx, cy)) return true;
-    for (int r = 1; r <= rings; ++r) {
+    // (Rings 0 and 1 are the cells looked at first.)
+    for (int r = 2; r <= rings; ++r) {
         // The ring's rows and columns, cut to the range.
         for (int y = std::max(cy - r, cells.y1); y <= std::min(cy + r, cells.y2); ++y) {
             if (y == cy - r || y == cy + r) {
