@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "base/rounding.h"
@@ -200,8 +201,21 @@ private:
         s.fetchedAtFan = sift ? version_[static_cast<std::size_t>(j)] : ~0u;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
-        const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
-        const int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
+        int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
+        int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
+        // Farther than every neighbour, a place lies outside each triangle
+        // of j's fan: the fan blocks it unless it lies strictly inside an
+        // open gap. A ring past the farthest neighbour (mostly the growing
+        // rings of a place on the rim, whose open gap faces outwards) need
+        // only look at the cells the open gaps reach.
+        if (sift && s.committed >= farthestNeighbour_[static_cast<std::size_t>(j)]) {
+            if (const auto box = OpenGapBox(reach)) {
+                cx1 = std::max(cx1, grid.CellX(p.longitude + box->x1 - 2));
+                cx2 = std::min(cx2, grid.CellX(p.longitude + box->x2 + 2));
+                cy1 = std::max(cy1, grid.CellY(p.latitude + box->y1 - 2));
+                cy2 = std::min(cy2, grid.CellY(p.latitude + box->y2 + 2));
+            }
+        }
         // Squared lengths outside these bounds round surely outside
         // (committed, target]; only the others need the root.
         const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
@@ -213,7 +227,7 @@ private:
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
                 const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || (sift && BlockedByFan(net_, j, fan_, q))) continue;
+                if (d <= s.committed || d > target || (sift && FanBlocks(j, q))) continue;
                 // Length, then rank, in one number: a length of 32-bit places
                 // is below 2^34, and a rank below 2^30.
                 found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
@@ -231,6 +245,59 @@ private:
         s.committed = target;
     }
 
+    // The box, relative to the fan's centre, round the parts of the square
+    // of half side `reach` about it that lie in the open gaps of the fan
+    // (each gap widened a little, so that no rounding of its angles loses a
+    // place inside it); nothing when that is the whole square.
+    std::optional<Grid::Box> OpenGapBox(double reach) const {
+        const std::size_t n = fan_.around.size();
+        if (n < 2 || !fan_.narrow) return std::nullopt;
+        constexpr double kPi = std::numbers::pi, kSlack = 1e-6;
+        Grid::Box box{0, 0, 0, 0};  // the centre is in every gap's part
+        const auto take = [&](double x, double y) {
+            box.x1 = std::min(box.x1, x);
+            box.y1 = std::min(box.y1, y);
+            box.x2 = std::max(box.x2, x);
+            box.y2 = std::max(box.y2, y);
+        };
+        // Where the ray at `angle` leaves the square.
+        const auto leave = [&](double angle) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const double t = reach / std::max(std::fabs(c), std::fabs(s));
+            take(c * t, s * t);
+        };
+        constexpr std::array<std::array<double, 3>, 4> kCorners{{{kPi / 4, 1, 1}, {3 * kPi / 4, -1, 1}, {-3 * kPi / 4, -1, -1}, {-kPi / 4, 1, -1}}};
+        for (const std::uint32_t i : fan_.Open()) {
+            const double ax = double(fan_.x[i]), ay = double(fan_.y[i]);
+            const double bx = double(fan_.x[i + 1]), by = double(fan_.y[i + 1]);
+            const double from = std::atan2(ay, ax);
+            double turn = std::atan2(by, bx) - from;  // anticlockwise from a to b
+            // Whether the gap is below, at or above a half-turn is told
+            // exactly; the angles only say how far within that.
+            const std::int64_t cross = fan_.x[i] * fan_.y[i + 1] - fan_.y[i] * fan_.x[i + 1];
+            // (A rounding can only carry the angle across a near bound.)
+            if (turn < 0) turn += 2 * kPi;
+            if (cross > 0) {
+                if (turn > kPi) turn = turn > 1.5 * kPi ? 0 : kPi;
+            } else if (cross < 0) {
+                if (turn < kPi) turn = turn < 0.5 * kPi ? 2 * kPi : kPi;
+            } else {
+                turn = kPi;
+            }
+            const double start = from - kSlack, span = turn + 2 * kSlack;
+            if (span >= 2 * kPi) return std::nullopt;
+            leave(start);
+            leave(start + span);
+            for (const auto& [angle, cx, cy] : kCorners) {
+                double rel = angle - start;
+                while (rel < 0) rel += 2 * kPi;
+                while (rel >= 2 * kPi) rel -= 2 * kPi;
+                if (rel <= span) take(cx * reach, cy * reach);
+            }
+        }
+        return box;
+    }
+
     // Builds the fan of j, unless it holds j's fan as it is.
     void UpdateFan(std::int32_t j) {
         const std::uint32_t version = version_[static_cast<std::size_t>(j)];
@@ -240,12 +307,43 @@ private:
         BuildFan(net_, j, fan_);
     }
 
+    // BlockedByFan on the fan held, worked out here for places near enough
+    // for 64-bit products: each neighbour's side of the pair is found once
+    // and serves both gaps it bounds, and the third side of a triangle is
+    // tested only in the gap the pair runs into.
+    bool FanBlocks(std::int32_t j, GeoPoint k) const {
+        const GeoPoint c = net_.pts[static_cast<std::size_t>(j)];
+        const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
+        constexpr std::int64_t kNear = std::int64_t(1) << 29;
+        if (!fan_.narrow || !(kx > -kNear && kx < kNear && ky > -kNear && ky < kNear)) return BlockedByFan(net_, j, fan_, k);
+        const std::size_t n = fan_.around.size();
+        if (n == 0) return false;
+        const std::int64_t* x = fan_.x.data();
+        const std::int64_t* y = fan_.y.data();
+        const std::uint8_t* closed = fan_.closed.data();
+        // here: the pair's side of neighbour i's ray (above 0: to its left).
+        std::int64_t here = x[0] * ky - y[0] * kx;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t next = x[i + 1] * ky - y[i + 1] * kx;
+            if (here > 0) {
+                // Strictly inside a triangle's angle and beyond its third
+                // side: the pair crosses that side.
+                if (next < 0 && closed[i] != 0 && (x[i + 1] - x[i]) * (ky - y[i]) - (y[i + 1] - y[i]) * (kx - x[i]) < 0)
+                    return true;
+            } else if (here == 0 && x[i] * kx + y[i] * ky > 0) {
+                return true;  // along an edge of j
+            }
+            here = next;
+        }
+        return false;
+    }
+
     // Whether the pair j–k crosses the network, or is taken already: first
     // by j's fan, which needs no search, then along the grid. The fan must
     // be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
         UpdateFan(j);
-        return BlockedByFan(net_, j, fan_, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
+        return FanBlocks(j, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
     }
 
     // The narrowest enclosure known (below 0 while none is); the shadow test
