@@ -365,6 +365,10 @@ private:
             }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
+        return WithShadow(j, s);
+    }
+    // The narrowest enclosure known, the shadow test joining in as above.
+    double WithShadow(std::int32_t j, Stream& s) {
         const auto edges = static_cast<std::uint32_t>(net_.ends.size());
         if (!s.HasRadius() && s.examined >= 48 && s.shadowAtEdges != edges) {
             s.shadowAtEdges = edges;
@@ -395,14 +399,6 @@ private:
         return true;
     }
 
-    // Past the farthest neighbour, a pair may lie beyond the enclosure: then
-    // it and every later one cross an edge.
-    bool BeyondEnclosure(std::int32_t j, Stream& s, std::int64_t distance) {
-        if (distance <= farthestNeighbour_[static_cast<std::size_t>(j)]) return false;
-        const double radius = Radius(j, s);
-        return radius >= 0 && distance > RoundedRadius(radius);
-    }
-
     void Finish(Stream& s) {
         s.done = true;
         s.buffer = {};
@@ -426,14 +422,36 @@ private:
                 rounded < std::numeric_limits<std::uint32_t>::max()
                     ? std::int64_t(rounded)
                     : RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
-            if (BeyondEnclosure(j, s, distance)) {
-                Finish(s);
-                return -1;
-            }
-            ++s.examined;
+            const auto at = static_cast<std::size_t>(j);
             // While j's fan is as it was at the fetch, the fetch's tests of
             // the pair by j's own edges still hold.
-            const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
+            const bool fanChecked = version_[at] == s.fetchedAtFan;
+            if (distance > farthestNeighbour_[at]) {
+                // Past the farthest neighbour, a pair may lie beyond the
+                // enclosure: then it and every later one cross an edge. A
+                // pair there that j's fan lets by lies strictly inside an
+                // open gap, which shows j unenclosed as its edges are now,
+                // without the search.
+                bool blocked = false;
+                if (!fanChecked) {
+                    UpdateFan(j);
+                    blocked = FanBlocks(j, net_.pts[static_cast<std::size_t>(k)]);
+                }
+                if (!blocked) s.radiusVersion = version_[at];
+                const double radius = blocked ? Radius(j, s) : WithShadow(j, s);
+                if (radius >= 0 && distance > RoundedRadius(radius)) {
+                    Finish(s);
+                    return -1;
+                }
+                ++s.examined;
+                if (blocked || CrossesNetwork(j, k)) {
+                    ++s.pos;
+                    continue;
+                }
+                takenLength_ = distance;
+                return k;
+            }
+            ++s.examined;
             if (fanChecked ? CrossesNetwork(j, k) : Blocked(j, k)) {
                 ++s.pos;
                 continue;
