@@ -311,11 +311,14 @@ private:
     // for 64-bit products: each neighbour's side of the pair is found once
     // and serves both gaps it bounds, and the third side of a triangle is
     // tested only in the gap the pair runs into.
-    bool FanBlocks(std::int32_t j, GeoPoint k) const {
+    // (Inlined always: a call costs about as much as the test.)
+    [[gnu::always_inline]] bool FanBlocks(std::int32_t j, GeoPoint k) const {
         const GeoPoint c = net_.pts[static_cast<std::size_t>(j)];
         const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-        constexpr std::int64_t kNear = std::int64_t(1) << 29;
-        if (!fan_.narrow || !(kx > -kNear && kx < kNear && ky > -kNear && ky < kNear)) return BlockedByFan(net_, j, fan_, k);
+        // |kx|, |ky| below 2^29, as BlockedByFan asks for its 64-bit products.
+        constexpr std::uint64_t kNear = std::uint64_t(1) << 29;
+        const bool near = std::uint64_t(kx + std::int64_t(kNear) - 1) < 2 * kNear - 1 && std::uint64_t(ky + std::int64_t(kNear) - 1) < 2 * kNear - 1;
+        if (!fan_.narrow || !near) return BlockedByFan(net_, j, fan_, k);
         const std::size_t n = fan_.around.size();
         if (n == 0) return false;
         const std::int64_t* x = fan_.x.data();
