@@ -14,13 +14,6 @@
 namespace tundrix::contour {
 namespace {
 
-std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
-    const double dx = std::fabs(double(a.longitude) - double(b.longitude));
-    const double dy = std::fabs(double(a.latitude) - double(b.latitude));
-    if (dx == 0 && dy == 0) return -1;
-    return RoundEven(std::sqrt(dx * dx + dy * dy));
-}
-
 // A radius rounded half up, as pairs are compared with it: never below the
 // rounded length of a pair inside the radius, whichever way that length's
 // tie went. (A radius is never negative: the conversion is the floor.)
@@ -105,15 +98,20 @@ private:
         if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
     }
 
-    // A fetched pair: its other place and its rounded length (the largest
-    // 32-bit number standing for any longer one).
-    struct Fetched {
-        std::int32_t k;
-        std::uint32_t distance;
-    };
+    // A fetched pair is its rounded length and the other place's rank in one
+    // number, which sorts them as the passes take them: a length of 32-bit
+    // places is below 2^34, and a rank below 2^30.
+    static constexpr int kRankBits = 30;
+    static std::uint64_t Key(std::int64_t length, std::int32_t rank) {
+        return (std::uint64_t(length) << kRankBits) | std::uint64_t(rank);
+    }
+    static std::int64_t LengthOf(std::uint64_t key) { return static_cast<std::int64_t>(key >> kRankBits); }
+    std::int32_t PlaceOf(std::uint64_t key) const {
+        return byRank_[static_cast<std::size_t>(key & ((std::uint64_t(1) << kRankBits) - 1))];
+    }
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        std::vector<Fetched> buffer;
+        std::vector<std::uint64_t> buffer;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         double radius = -1;           // the narrowest enclosure found so far (none while below 0)
         std::uint32_t pos = 0;
@@ -226,21 +224,13 @@ private:
                 const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
                 const double squared = dx * dx + dy * dy;
                 if (k == j || squared < nearest || squared > farthest) continue;
-                const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
+                const std::int64_t d = RoundEven(std::sqrt(squared));  // half to even; places are distinct
                 if (d <= s.committed || d > target || (sift && FanBlocks(j, q))) continue;
-                // Length, then rank, in one number: a length of 32-bit places
-                // is below 2^34, and a rank below 2^30.
-                found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
+                found.push_back(Key(d, rank_[static_cast<std::size_t>(k)]));
             }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
-        s.buffer.resize(found.size());
-        constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
-            s.buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
-                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
-        }
+        s.buffer.assign(found.begin(), found.end());
         s.pos = 0;
         s.committed = target;
     }
@@ -363,7 +353,7 @@ private:
             if (fan_.openCount != 0 && !open) {
                 const std::size_t count = std::min<std::size_t>(s.buffer.size(), 48);
                 std::array<std::int32_t, 48> nearest;
-                for (std::size_t i = 0; i < count; ++i) nearest[i] = s.buffer[i].k;
+                for (std::size_t i = 0; i < count; ++i) nearest[i] = PlaceOf(s.buffer[i]);
                 open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
             }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
@@ -420,11 +410,9 @@ private:
                 }
                 continue;
             }
-            const auto [k, rounded] = s.buffer[s.pos];
-            const std::int64_t distance =
-                rounded < std::numeric_limits<std::uint32_t>::max()
-                    ? std::int64_t(rounded)
-                    : RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
+            const std::uint64_t key = s.buffer[s.pos];
+            const std::int32_t k = PlaceOf(key);
+            const std::int64_t distance = LengthOf(key);
             const auto at = static_cast<std::size_t>(j);
             // While j's fan is as it was at the fetch, the fetch's tests of
             // the pair by j's own edges still hold.
@@ -473,11 +461,10 @@ private:
     std::int32_t fanOf_ = -1;
     std::uint32_t fanVersion_ = 0;
     std::vector<Gap> open_;  // room for EnclosureRadius
-    static constexpr int kRankBits = 30;
     std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
     std::int64_t takenLength_ = 0;           // the rounded length of the pair BestCandidate gave
-    std::vector<std::int64_t> lengths_;      // of each edge taken, as RoundedDistance
+    std::vector<std::int64_t> lengths_;      // of each edge taken, its rounded length
     bool narrow_ = false;             // every difference of places below 2^31
     std::int64_t longest_ = 0;        // above the length of every pair
 };
