@@ -146,7 +146,12 @@ private:
         auto& fb = farthestNeighbour_[static_cast<std::size_t>(b)];
         fa = std::max(fa, length);
         fb = std::max(fb, length);
-        net_.grid.AddEdge(e, pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        const GeoPoint pa = pts[static_cast<std::size_t>(a)], pb = pts[static_cast<std::size_t>(b)];
+        if (walk_.a == a && walk_.b == b && walk_.count <= walk_.cells.size())
+            net_.grid.AddEdgeIn({walk_.cells.data(), walk_.count}, e, pa, pb);
+        else
+            net_.grid.AddEdge(e, pa, pb);
+        walk_.a = -1;
         net_.visits.Add();
     }
 
@@ -166,7 +171,18 @@ private:
             const std::int64_t v = dx * (std::int64_t(q.latitude) - a.latitude) - dy * (std::int64_t(q.longitude) - a.longitude);
             return v > 0 ? 1 : (v < 0 ? -1 : 0);
         };
-        return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
+        // The walk runs from the end of lower rank, as AddEdge's would, and
+        // keeps its cells: a pair that meets no edge is taken at once, and
+        // is listed in those cells without a second walk.
+        const auto js = static_cast<std::size_t>(j), ks = static_cast<std::size_t>(k);
+        const bool jFirst = rank_[js] < rank_[ks];
+        const GeoPoint from = jFirst ? a : b, to = jFirst ? b : a;
+        walk_.a = jFirst ? j : k;
+        walk_.b = jFirst ? k : j;
+        walk_.count = 0;
+        const bool crosses = grid.AnyCellAlong(from.longitude, from.latitude, to.longitude, to.latitude, [&](std::size_t cell) {
+            if (walk_.count < walk_.cells.size()) walk_.cells[walk_.count] = cell;
+            ++walk_.count;
             // Boxes apart: no common point. Most edges end there; then both
             // ends strictly on one side; the rest take the full test.
             return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, a, [&](const GridEdge& edge) {
@@ -180,6 +196,8 @@ private:
                 return SegmentsCrossNear(a, b, edge.a, edge.b);
             });
         });
+        if (crosses) walk_.a = -1;
+        return crosses;
     }
 
     // Fills the stream with the pairs of j longer than those fetched so far
@@ -452,6 +470,14 @@ private:
         }
     }
 
+    // The cells of the last walk along a pair from a to b (a of lower rank),
+    // when it met no edge; a below 0 when there is none.
+    struct Walk {
+        std::int32_t a = -1, b = -1;
+        std::size_t count = 0;
+        std::array<std::size_t, 16> cells;
+    };
+    Walk walk_;
     GrowingNetwork net_;
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;

@@ -136,6 +136,10 @@ public:
     void AddEdge(std::int32_t e, GeoPoint a, GeoPoint b) {
         ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { Append(c, {e, a, b}); });
     }
+    // The same, given the cells that ForCellsAlong gives for a–b, in its order.
+    void AddEdgeIn(std::span<const std::size_t> cells, std::int32_t e, GeoPoint a, GeoPoint b) {
+        for (const std::size_t c : cells) Append(c, {e, a, b});
+    }
 
 private:
     // Clamped while still a double: a place far off (or infinite, when two
