@@ -40,6 +40,7 @@ public:
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
         longest_ = static_cast<std::int64_t>(std::ceil(grid.Diagonal())) + 1;
+        exactSquares_ = grid.Diagonal() < double(std::int64_t(1) << 26);
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
         // No two edges cross, so there are fewer than three to a place: the
@@ -236,16 +237,42 @@ private:
         // (committed, target]; only the others need the root.
         const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
         const double farthest = (double(target) + 1) * (double(target) + 1);
-        for (int cy = cy1; cy <= cy2; ++cy)
-            for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
-                const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
-                const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
-                const double squared = dx * dx + dy * dy;
-                if (k == j || squared < nearest || squared > farthest) continue;
-                const std::int64_t d = RoundEven(std::sqrt(squared));  // half to even; places are distinct
-                if (d <= s.committed || d > target || (sift && FanBlocks(j, q))) continue;
-                found.push_back(Key(d, rank_[static_cast<std::size_t>(k)]));
+        const auto consider = [&](std::int32_t k, GeoPoint q, double squared) __attribute__((always_inline)) {
+            const std::int64_t d = RoundEven(std::sqrt(squared));  // half to even; places are distinct
+            if (d <= s.committed || d > target || (sift && FanBlocks(j, q))) return;
+            found.push_back(Key(d, rank_[static_cast<std::size_t>(k)]));
+        };
+        if (exactSquares_) {
+            // The same in integers: every squared length is below 2^53, so
+            // the doubles above hold it exactly, and the bounds hold for it
+            // as their ceiling and floor. (j itself, at 0, is left below.)
+            const std::int64_t lo = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(nearest)));
+            const std::int64_t hi = static_cast<std::int64_t>(std::floor(farthest));
+            if (hi < lo) cy2 = cy1 - 1;  // (never: target is above committed)
+            const auto span = static_cast<std::uint64_t>(hi - lo);
+            const GeoPoint* pts = net_.pts.data();
+            const std::int64_t px = p.longitude, py = p.latitude;
+            for (int cy = cy1; cy <= cy2; ++cy) {
+                // Numbered in cell order, the places of a row of cells are
+                // one run of numbers.
+                const auto [from, to] = grid.StretchInRow(cy, cx1, cx2);
+                for (std::size_t k = from; k < to; ++k) {
+                    const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
+                    const std::int64_t squared = dx * dx + dy * dy;
+                    if (static_cast<std::uint64_t>(squared - lo) > span) continue;
+                    consider(static_cast<std::int32_t>(k), pts[k], double(squared));
+                }
             }
+        } else {
+            for (int cy = cy1; cy <= cy2; ++cy)
+                for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
+                    const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
+                    const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
+                    const double squared = dx * dx + dy * dy;
+                    if (k == j || squared < nearest || squared > farthest) continue;
+                    consider(k, q, squared);
+                }
+        }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
         s.buffer.assign(found.begin(), found.end());
@@ -492,7 +519,8 @@ private:
     std::int64_t takenLength_ = 0;           // the rounded length of the pair BestCandidate gave
     std::vector<std::int64_t> lengths_;      // of each edge taken, its rounded length
     bool narrow_ = false;             // every difference of places below 2^31
-    std::int64_t longest_ = 0;        // above the length of every pair
+    std::int64_t longest_ = 0;
+    bool exactSquares_ = false;  // every difference of places below 2^26        // above the length of every pair
 };
 
 // Whether each point is the first at its place (open addressing on the place).
