@@ -410,7 +410,7 @@ private:
         const auto edges = static_cast<std::uint32_t>(net_.ends.size());
         if (!s.HasRadius() && s.examined >= 48 && s.shadowAtEdges != edges) {
             s.shadowAtEdges = edges;
-            Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 3));
+            Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 2));
         }
         return s.radius;
     }
