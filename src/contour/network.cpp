@@ -301,7 +301,9 @@ private:
             const double t = reach / std::max(std::fabs(c), std::fabs(s));
             take(c * t, s * t);
         };
-        constexpr std::array<std::array<double, 3>, 4> kCorners{{{kPi / 4, 1, 1}, {3 * kPi / 4, -1, 1}, {-3 * kPi / 4, -1, -1}, {-kPi / 4, 1, -1}}};
+        // The square's corners: the angle of each and its side of the centre.
+        constexpr std::array<std::array<double, 3>, 4> kCorners{
+            {{kPi / 4, 1, 1}, {3 * kPi / 4, -1, 1}, {-3 * kPi / 4, -1, -1}, {-kPi / 4, 1, -1}}};
         for (const std::uint32_t i : fan_.Open()) {
             const double ax = double(fan_.x[i]), ay = double(fan_.y[i]);
             const double bx = double(fan_.x[i + 1]), by = double(fan_.y[i + 1]);
@@ -352,7 +354,8 @@ private:
         const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
         // |kx|, |ky| below 2^29, as BlockedByFan asks for its 64-bit products.
         constexpr std::uint64_t kNear = std::uint64_t(1) << 29;
-        const bool near = std::uint64_t(kx + std::int64_t(kNear) - 1) < 2 * kNear - 1 && std::uint64_t(ky + std::int64_t(kNear) - 1) < 2 * kNear - 1;
+        const bool near = std::uint64_t(kx + std::int64_t(kNear) - 1) < 2 * kNear - 1 &&
+                          std::uint64_t(ky + std::int64_t(kNear) - 1) < 2 * kNear - 1;
         if (!fan_.narrow || !near) return BlockedByFan(net_, j, fan_, k);
         const std::size_t n = fan_.around.size();
         if (n == 0) return false;

@@ -78,8 +78,8 @@ TEST(ContourRim, RimLayoutsAgreeWithTheLiteralSteps) {
          [](std::mt19937& rng) { return Arc(rng, 36, 1000, 0, 2 * kPi, 0, 0, 3) + Scatter(rng, 6, -300, -300, 600); }, 12},
         {"three quarters of a ring",
          [](std::mt19937& rng) { return Arc(rng, 40, 1000, 0, 1.5 * kPi, 0, 0, 20); }, 12},
-        {"a thin crescent", [](std::mt19937& rng) { return Arc(rng, 25, 1000, 0, kPi, 0, 0, 5) + Arc(rng, 20, 900, 0.1, kPi - 0.1, 0, 0, 5); },
-         12},
+        {"a thin crescent",
+         [](std::mt19937& rng) { return Arc(rng, 25, 1000, 0, kPi, 0, 0, 5) + Arc(rng, 20, 900, 0.1, kPi - 0.1, 0, 0, 5); }, 12},
         {"points on a line and a few off it",
          [](std::mt19937& rng) {
              std::vector<PlacedValue> pts;
