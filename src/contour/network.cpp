@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "base/rounding.h"
@@ -12,13 +13,6 @@
 
 namespace tundrix::contour {
 namespace {
-
-std::int64_t RoundedDistance(GeoPoint a, GeoPoint b) {
-    const double dx = std::fabs(double(a.longitude) - double(b.longitude));
-    const double dy = std::fabs(double(a.latitude) - double(b.latitude));
-    if (dx == 0 && dy == 0) return -1;
-    return RoundEven(std::sqrt(dx * dx + dy * dy));
-}
 
 // A radius rounded half up, as pairs are compared with it: never below the
 // rounded length of a pair inside the radius, whichever way that length's
@@ -46,6 +40,7 @@ public:
         constexpr double kLimit = double(std::int64_t(1) << 31);
         narrow_ = box.x2 - box.x1 < kLimit && box.y2 - box.y1 < kLimit;
         longest_ = static_cast<std::int64_t>(std::ceil(grid.Diagonal())) + 1;
+        exactSquares_ = grid.Diagonal() < double(std::int64_t(1) << 26);
         byRank_.resize(rank.size());
         for (std::size_t i = 0; i < rank.size(); ++i) byRank_[static_cast<std::size_t>(rank[i])] = static_cast<std::int32_t>(i);
         // No two edges cross, so there are fewer than three to a place: the
@@ -104,15 +99,20 @@ private:
         if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
     }
 
-    // A fetched pair: its other place and its rounded length (the largest
-    // 32-bit number standing for any longer one).
-    struct Fetched {
-        std::int32_t k;
-        std::uint32_t distance;
-    };
+    // A fetched pair is its rounded length and the other place's rank in one
+    // number, which sorts them as the passes take them: a length of 32-bit
+    // places is below 2^34, and a rank below 2^30.
+    static constexpr int kRankBits = 30;
+    static std::uint64_t Key(std::int64_t length, std::int32_t rank) {
+        return (std::uint64_t(length) << kRankBits) | std::uint64_t(rank);
+    }
+    static std::int64_t LengthOf(std::uint64_t key) { return static_cast<std::int64_t>(key >> kRankBits); }
+    std::int32_t PlaceOf(std::uint64_t key) const {
+        return byRank_[static_cast<std::size_t>(key & ((std::uint64_t(1) << kRankBits) - 1))];
+    }
     // The pairs of one place, fetched ring by ring in order of (length, number).
     struct Stream {
-        std::vector<Fetched> buffer;
+        std::vector<std::uint64_t> buffer;
         std::int64_t committed = -1;  // every pair up to this length has been fetched
         double radius = -1;           // the narrowest enclosure found so far (none while below 0)
         std::uint32_t pos = 0;
@@ -147,7 +147,12 @@ private:
         auto& fb = farthestNeighbour_[static_cast<std::size_t>(b)];
         fa = std::max(fa, length);
         fb = std::max(fb, length);
-        net_.grid.AddEdge(e, pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        const GeoPoint pa = pts[static_cast<std::size_t>(a)], pb = pts[static_cast<std::size_t>(b)];
+        if (walk_.a == a && walk_.b == b && walk_.count <= walk_.cells.size())
+            net_.grid.AddEdgeIn({walk_.cells.data(), walk_.count}, e, pa, pb);
+        else
+            net_.grid.AddEdge(e, pa, pb);
+        walk_.a = -1;
         net_.visits.Add();
     }
 
@@ -167,7 +172,18 @@ private:
             const std::int64_t v = dx * (std::int64_t(q.latitude) - a.latitude) - dy * (std::int64_t(q.longitude) - a.longitude);
             return v > 0 ? 1 : (v < 0 ? -1 : 0);
         };
-        return grid.AnyCellAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t cell) {
+        // The walk runs from the end of lower rank, as AddEdge's would, and
+        // keeps its cells: a pair that meets no edge is taken at once, and
+        // is listed in those cells without a second walk.
+        const auto js = static_cast<std::size_t>(j), ks = static_cast<std::size_t>(k);
+        const bool jFirst = rank_[js] < rank_[ks];
+        const GeoPoint from = jFirst ? a : b, to = jFirst ? b : a;
+        walk_.a = jFirst ? j : k;
+        walk_.b = jFirst ? k : j;
+        walk_.count = 0;
+        const bool crosses = grid.AnyCellAlong(from.longitude, from.latitude, to.longitude, to.latitude, [&](std::size_t cell) {
+            if (walk_.count < walk_.cells.size()) walk_.cells[walk_.count] = cell;
+            ++walk_.count;
             // Boxes apart: no common point. Most edges end there; then both
             // ends strictly on one side; the rest take the full test.
             return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, a, [&](const GridEdge& edge) {
@@ -181,6 +197,8 @@ private:
                 return SegmentsCrossNear(a, b, edge.a, edge.b);
             });
         });
+        if (crosses) walk_.a = -1;
+        return crosses;
     }
 
     // Fills the stream with the pairs of j longer than those fetched so far
@@ -200,35 +218,121 @@ private:
         s.fetchedAtFan = sift ? version_[static_cast<std::size_t>(j)] : ~0u;
         const GeoPoint p = net_.pts[static_cast<std::size_t>(j)];
         const double reach = double(target) + 1;
-        const int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
-        const int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
+        int cx1 = grid.CellX(p.longitude - reach), cx2 = grid.CellX(p.longitude + reach);
+        int cy1 = grid.CellY(p.latitude - reach), cy2 = grid.CellY(p.latitude + reach);
+        // Farther than every neighbour, a place lies outside each triangle
+        // of j's fan: the fan blocks it unless it lies strictly inside an
+        // open gap. A ring past the farthest neighbour (mostly the growing
+        // rings of a place on the rim, whose open gap faces outwards) need
+        // only look at the cells the open gaps reach.
+        if (sift && s.committed >= farthestNeighbour_[static_cast<std::size_t>(j)]) {
+            if (const auto box = OpenGapBox(reach)) {
+                cx1 = std::max(cx1, grid.CellX(p.longitude + box->x1 - 2));
+                cx2 = std::min(cx2, grid.CellX(p.longitude + box->x2 + 2));
+                cy1 = std::max(cy1, grid.CellY(p.latitude + box->y1 - 2));
+                cy2 = std::min(cy2, grid.CellY(p.latitude + box->y2 + 2));
+            }
+        }
         // Squared lengths outside these bounds round surely outside
         // (committed, target]; only the others need the root.
         const double nearest = s.committed < 1 ? -1.0 : (double(s.committed) - 0.5) * (double(s.committed) - 0.5);
         const double farthest = (double(target) + 1) * (double(target) + 1);
-        for (int cy = cy1; cy <= cy2; ++cy)
-            for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
-                const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
-                const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
-                const double squared = dx * dx + dy * dy;
-                if (k == j || squared < nearest || squared > farthest) continue;
-                const std::int64_t d = RoundEven(std::sqrt(squared));  // as RoundedDistance: places are distinct
-                if (d <= s.committed || d > target || (sift && BlockedByFan(net_, j, fan_, q))) continue;
-                // Length, then rank, in one number: a length of 32-bit places
-                // is below 2^34, and a rank below 2^30.
-                found.push_back((std::uint64_t(d) << kRankBits) | std::uint64_t(rank_[static_cast<std::size_t>(k)]));
+        const auto consider = [&](std::int32_t k, GeoPoint q, double squared) __attribute__((always_inline)) {
+            const std::int64_t d = RoundEven(std::sqrt(squared));  // half to even; places are distinct
+            if (d <= s.committed || d > target || (sift && FanBlocks(j, q))) return;
+            found.push_back(Key(d, rank_[static_cast<std::size_t>(k)]));
+        };
+        if (exactSquares_) {
+            // The same in integers: every squared length is below 2^53, so
+            // the doubles above hold it exactly, and the bounds hold for it
+            // as their ceiling and floor. (j itself, at 0, is left below.)
+            const std::int64_t lo = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(nearest)));
+            const std::int64_t hi = static_cast<std::int64_t>(std::floor(farthest));
+            if (hi < lo) cy2 = cy1 - 1;  // (never: target is above committed)
+            const auto span = static_cast<std::uint64_t>(hi - lo);
+            const GeoPoint* pts = net_.pts.data();
+            const std::int64_t px = p.longitude, py = p.latitude;
+            for (int cy = cy1; cy <= cy2; ++cy) {
+                // Numbered in cell order, the places of a row of cells are
+                // one run of numbers.
+                const auto [from, to] = grid.StretchInRow(cy, cx1, cx2);
+                for (std::size_t k = from; k < to; ++k) {
+                    const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
+                    const std::int64_t squared = dx * dx + dy * dy;
+                    if (static_cast<std::uint64_t>(squared - lo) > span) continue;
+                    consider(static_cast<std::int32_t>(k), pts[k], double(squared));
+                }
             }
+        } else {
+            for (int cy = cy1; cy <= cy2; ++cy)
+                for (const std::int32_t k : grid.PointsInRow(cy, cx1, cx2)) {
+                    const GeoPoint q = net_.pts[static_cast<std::size_t>(k)];
+                    const double dx = double(q.longitude) - p.longitude, dy = double(q.latitude) - p.latitude;
+                    const double squared = dx * dx + dy * dy;
+                    if (k == j || squared < nearest || squared > farthest) continue;
+                    consider(k, q, squared);
+                }
+        }
         // Equal lengths: the lower number first, as the passes take them.
         std::sort(found.begin(), found.end());
-        s.buffer.resize(found.size());
-        constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const auto d = static_cast<std::int64_t>(found[i] >> kRankBits);
-            s.buffer[i] = {byRank_[static_cast<std::size_t>(found[i] & ((std::uint64_t(1) << kRankBits) - 1))],
-                           static_cast<std::uint32_t>(std::min<std::int64_t>(d, kLongest))};
-        }
+        s.buffer.assign(found.begin(), found.end());
         s.pos = 0;
         s.committed = target;
+    }
+
+    // The box, relative to the fan's centre, round the parts of the square
+    // of half side `reach` about it that lie in the open gaps of the fan
+    // (each gap widened a little, so that no rounding of its angles loses a
+    // place inside it); nothing when that is the whole square.
+    std::optional<Grid::Box> OpenGapBox(double reach) const {
+        const std::size_t n = fan_.around.size();
+        if (n < 2 || !fan_.narrow) return std::nullopt;
+        constexpr double kPi = std::numbers::pi, kSlack = 1e-6;
+        Grid::Box box{0, 0, 0, 0};  // the centre is in every gap's part
+        const auto take = [&](double x, double y) {
+            box.x1 = std::min(box.x1, x);
+            box.y1 = std::min(box.y1, y);
+            box.x2 = std::max(box.x2, x);
+            box.y2 = std::max(box.y2, y);
+        };
+        // Where the ray at `angle` leaves the square.
+        const auto leave = [&](double angle) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const double t = reach / std::max(std::fabs(c), std::fabs(s));
+            take(c * t, s * t);
+        };
+        // The square's corners: the angle of each and its side of the centre.
+        constexpr std::array<std::array<double, 3>, 4> kCorners{
+            {{kPi / 4, 1, 1}, {3 * kPi / 4, -1, 1}, {-3 * kPi / 4, -1, -1}, {-kPi / 4, 1, -1}}};
+        for (const std::uint32_t i : fan_.Open()) {
+            const double ax = double(fan_.x[i]), ay = double(fan_.y[i]);
+            const double bx = double(fan_.x[i + 1]), by = double(fan_.y[i + 1]);
+            const double from = std::atan2(ay, ax);
+            double turn = std::atan2(by, bx) - from;  // anticlockwise from a to b
+            // Whether the gap is below, at or above a half-turn is told
+            // exactly; the angles only say how far within that.
+            const std::int64_t cross = fan_.x[i] * fan_.y[i + 1] - fan_.y[i] * fan_.x[i + 1];
+            // (A rounding can only carry the angle across a near bound.)
+            if (turn < 0) turn += 2 * kPi;
+            if (cross > 0) {
+                if (turn > kPi) turn = turn > 1.5 * kPi ? 0 : kPi;
+            } else if (cross < 0) {
+                if (turn < kPi) turn = turn < 0.5 * kPi ? 2 * kPi : kPi;
+            } else {
+                turn = kPi;
+            }
+            const double start = from - kSlack, span = turn + 2 * kSlack;
+            if (span >= 2 * kPi) return std::nullopt;
+            leave(start);
+            leave(start + span);
+            for (const auto& [angle, cx, cy] : kCorners) {
+                double rel = angle - start;
+                while (rel < 0) rel += 2 * kPi;
+                while (rel >= 2 * kPi) rel -= 2 * kPi;
+                if (rel <= span) take(cx * reach, cy * reach);
+            }
+        }
+        return box;
     }
 
     // Builds the fan of j, unless it holds j's fan as it is.
@@ -240,12 +344,47 @@ private:
         BuildFan(net_, j, fan_);
     }
 
+    // BlockedByFan on the fan held, worked out here for places near enough
+    // for 64-bit products: each neighbour's side of the pair is found once
+    // and serves both gaps it bounds, and the third side of a triangle is
+    // tested only in the gap the pair runs into.
+    // (Inlined always: a call costs about as much as the test.)
+    [[gnu::always_inline]] bool FanBlocks(std::int32_t j, GeoPoint k) const {
+        const GeoPoint c = net_.pts[static_cast<std::size_t>(j)];
+        const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
+        // |kx|, |ky| below 2^29, as BlockedByFan asks for its 64-bit products.
+        constexpr std::uint64_t kNear = std::uint64_t(1) << 29;
+        const bool near = std::uint64_t(kx + std::int64_t(kNear) - 1) < 2 * kNear - 1 &&
+                          std::uint64_t(ky + std::int64_t(kNear) - 1) < 2 * kNear - 1;
+        if (!fan_.narrow || !near) return BlockedByFan(net_, j, fan_, k);
+        const std::size_t n = fan_.around.size();
+        if (n == 0) return false;
+        const std::int64_t* x = fan_.x.data();
+        const std::int64_t* y = fan_.y.data();
+        const std::uint8_t* closed = fan_.closed.data();
+        // here: the pair's side of neighbour i's ray (above 0: to its left).
+        std::int64_t here = x[0] * ky - y[0] * kx;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t next = x[i + 1] * ky - y[i + 1] * kx;
+            if (here > 0) {
+                // Strictly inside a triangle's angle and beyond its third
+                // side: the pair crosses that side.
+                if (next < 0 && closed[i] != 0 && (x[i + 1] - x[i]) * (ky - y[i]) - (y[i + 1] - y[i]) * (kx - x[i]) < 0)
+                    return true;
+            } else if (here == 0 && x[i] * kx + y[i] * ky > 0) {
+                return true;  // along an edge of j
+            }
+            here = next;
+        }
+        return false;
+    }
+
     // Whether the pair j–k crosses the network, or is taken already: first
     // by j's fan, which needs no search, then along the grid. The fan must
     // be checked first.
     bool Blocked(std::int32_t j, std::int32_t k) {
         UpdateFan(j);
-        return BlockedByFan(net_, j, fan_, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
+        return FanBlocks(j, net_.pts[static_cast<std::size_t>(k)]) || CrossesNetwork(j, k);
     }
 
     // The narrowest enclosure known (below 0 while none is); the shadow test
@@ -262,15 +401,19 @@ private:
             if (fan_.openCount != 0 && !open) {
                 const std::size_t count = std::min<std::size_t>(s.buffer.size(), 48);
                 std::array<std::int32_t, 48> nearest;
-                for (std::size_t i = 0; i < count; ++i) nearest[i] = s.buffer[i].k;
+                for (std::size_t i = 0; i < count; ++i) nearest[i] = PlaceOf(s.buffer[i]);
                 open = AnyInOpenGap(net_, j, fan_, {nearest.data(), count});
             }
             if (!open) Narrow(s, EnclosureRadius(net_, j, fan_, open_));
         }
+        return WithShadow(j, s);
+    }
+    // The narrowest enclosure known, the shadow test joining in as above.
+    double WithShadow(std::int32_t j, Stream& s) {
         const auto edges = static_cast<std::uint32_t>(net_.ends.size());
         if (!s.HasRadius() && s.examined >= 48 && s.shadowAtEdges != edges) {
             s.shadowAtEdges = edges;
-            Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 3));
+            Narrow(s, ShadowRadius(net_, j, s.examined >= 1000 ? 12 : 2));
         }
         return s.radius;
     }
@@ -297,14 +440,6 @@ private:
         return true;
     }
 
-    // Past the farthest neighbour, a pair may lie beyond the enclosure: then
-    // it and every later one cross an edge.
-    bool BeyondEnclosure(std::int32_t j, Stream& s, std::int64_t distance) {
-        if (distance <= farthestNeighbour_[static_cast<std::size_t>(j)]) return false;
-        const double radius = Radius(j, s);
-        return radius >= 0 && distance > RoundedRadius(radius);
-    }
-
     void Finish(Stream& s) {
         s.done = true;
         s.buffer = {};
@@ -323,19 +458,39 @@ private:
                 }
                 continue;
             }
-            const auto [k, rounded] = s.buffer[s.pos];
-            const std::int64_t distance =
-                rounded < std::numeric_limits<std::uint32_t>::max()
-                    ? std::int64_t(rounded)
-                    : RoundedDistance(net_.pts[static_cast<std::size_t>(j)], net_.pts[static_cast<std::size_t>(k)]);
-            if (BeyondEnclosure(j, s, distance)) {
-                Finish(s);
-                return -1;
-            }
-            ++s.examined;
+            const std::uint64_t key = s.buffer[s.pos];
+            const std::int32_t k = PlaceOf(key);
+            const std::int64_t distance = LengthOf(key);
+            const auto at = static_cast<std::size_t>(j);
             // While j's fan is as it was at the fetch, the fetch's tests of
             // the pair by j's own edges still hold.
-            const bool fanChecked = version_[static_cast<std::size_t>(j)] == s.fetchedAtFan;
+            const bool fanChecked = version_[at] == s.fetchedAtFan;
+            if (distance > farthestNeighbour_[at]) {
+                // Past the farthest neighbour, a pair may lie beyond the
+                // enclosure: then it and every later one cross an edge. A
+                // pair there that j's fan lets by lies strictly inside an
+                // open gap, which shows j unenclosed as its edges are now,
+                // without the search.
+                bool blocked = false;
+                if (!fanChecked) {
+                    UpdateFan(j);
+                    blocked = FanBlocks(j, net_.pts[static_cast<std::size_t>(k)]);
+                }
+                if (!blocked) s.radiusVersion = version_[at];
+                const double radius = blocked ? Radius(j, s) : WithShadow(j, s);
+                if (radius >= 0 && distance > RoundedRadius(radius)) {
+                    Finish(s);
+                    return -1;
+                }
+                ++s.examined;
+                if (blocked || CrossesNetwork(j, k)) {
+                    ++s.pos;
+                    continue;
+                }
+                takenLength_ = distance;
+                return k;
+            }
+            ++s.examined;
             if (fanChecked ? CrossesNetwork(j, k) : Blocked(j, k)) {
                 ++s.pos;
                 continue;
@@ -345,6 +500,14 @@ private:
         }
     }
 
+    // The cells of the last walk along a pair from a to b (a of lower rank),
+    // when it met no edge; a below 0 when there is none.
+    struct Walk {
+        std::int32_t a = -1, b = -1;
+        std::size_t count = 0;
+        std::array<std::size_t, 16> cells;
+    };
+    Walk walk_;
     GrowingNetwork net_;
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;
@@ -354,13 +517,13 @@ private:
     std::int32_t fanOf_ = -1;
     std::uint32_t fanVersion_ = 0;
     std::vector<Gap> open_;  // room for EnclosureRadius
-    static constexpr int kRankBits = 30;
     std::vector<std::uint64_t> scratch_;  // room for Fetch
     std::vector<std::int32_t> byRank_;       // the place of each rank
     std::int64_t takenLength_ = 0;           // the rounded length of the pair BestCandidate gave
-    std::vector<std::int64_t> lengths_;      // of each edge taken, as RoundedDistance
+    std::vector<std::int64_t> lengths_;      // of each edge taken, its rounded length
     bool narrow_ = false;             // every difference of places below 2^31
-    std::int64_t longest_ = 0;        // above the length of every pair
+    std::int64_t longest_ = 0;
+    bool exactSquares_ = false;  // every difference of places below 2^26        // above the length of every pair
 };
 
 // Whether each point is the first at its place (open addressing on the place).

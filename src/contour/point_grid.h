@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -61,6 +62,12 @@ public:
         const auto row = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
         const std::size_t from = start_[row + static_cast<std::size_t>(cx1)], to = start_[row + static_cast<std::size_t>(cx2) + 1];
         return {ids_.data() + from, to - from};
+    }
+    // Where the points of cells cx1..cx2 of row cy begin and end in
+    // CellOrder: after NumberInCellOrder, the run of their numbers.
+    std::pair<std::size_t, std::size_t> StretchInRow(int cy, int cx1, int cx2) const {
+        const auto row = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
+        return {start_[row + static_cast<std::size_t>(cx1)], start_[row + static_cast<std::size_t>(cx2) + 1]};
     }
     // Every point, cell by cell (row by row from the south, west to east in a
     // row): neighbours in the plane lie close together in this order.
@@ -135,6 +142,10 @@ public:
     // Lists network edge e (from a to b) in every cell it may touch.
     void AddEdge(std::int32_t e, GeoPoint a, GeoPoint b) {
         ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { Append(c, {e, a, b}); });
+    }
+    // The same, given the cells that ForCellsAlong gives for a–b, in its order.
+    void AddEdgeIn(std::span<const std::size_t> cells, std::int32_t e, GeoPoint a, GeoPoint b) {
+        for (const std::size_t c : cells) Append(c, {e, a, b});
     }
 
 private:
