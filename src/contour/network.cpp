@@ -301,11 +301,24 @@ private:
                 // Numbered in cell order, the places of a row of cells are
                 // one run of numbers.
                 const auto [from, to] = grid.StretchInRow(cy, cx1, cx2);
-                for (std::size_t k = from; k < to; ++k) {
-                    const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
-                    const std::int64_t squared = dx * dx + dy * dy;
-                    if (static_cast<std::uint64_t>(squared - lo) > span) continue;
-                    consider(static_cast<std::int32_t>(k), pts[k], double(squared));
+                // In two steps, so that whether a place lies in the ring
+                // (about even odds in a growing ring) is not a branch: the
+                // places in it are first listed, a chunk at a time.
+                constexpr std::size_t kChunk = 64;
+                std::array<std::uint32_t, kChunk> inRing;
+                std::array<std::int64_t, kChunk> squares;
+                for (std::size_t k0 = from; k0 < to; k0 += kChunk) {
+                    const std::size_t k1 = std::min(to, k0 + kChunk);
+                    std::size_t m = 0;
+                    for (std::size_t k = k0; k < k1; ++k) {
+                        const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
+                        const std::int64_t squared = dx * dx + dy * dy;
+                        inRing[m] = static_cast<std::uint32_t>(k);
+                        squares[m] = squared;
+                        m += static_cast<std::uint64_t>(squared - lo) <= span ? 1 : 0;
+                    }
+                    for (std::size_t i = 0; i < m; ++i)
+                        consider(static_cast<std::int32_t>(inRing[i]), pts[inRing[i]], double(squares[i]));
                 }
             }
         } else {
