@@ -48,6 +48,26 @@ public:
         net_.ends.reserve(3 * pts.size());
         lengths_.reserve(3 * pts.size());
         net_.visits.Reserve(3 * pts.size());
+        // Each place's cells of the crossing test's walk, from the cell
+        // that holds it (places are numbered cell by cell): a place lies
+        // in its cell's lower lines or strictly below its upper ones, so a
+        // unit's widening reaches the next cell only from a line.
+        spans_.resize(pts.size());
+        const std::int64_t cell = grid.CellSize();
+        const auto x0 = static_cast<std::int64_t>(box.x1), y0 = static_cast<std::int64_t>(box.y1);
+        const int nx = grid.Nx(), ny = grid.Ny();
+        for (int cy = 0; cy < ny; ++cy) {
+            const std::int64_t bottom = y0 + cy * cell;
+            for (int cx = 0; cx < nx; ++cx) {
+                const std::int64_t left = x0 + cx * cell;
+                const auto [from, to] = grid.StretchInRow(cy, cx, cx);
+                for (std::size_t i = from; i < to; ++i) {
+                    const std::int64_t x = pts[i].longitude, y = pts[i].latitude;
+                    spans_[i] = {x == left && cx > 0 ? cx - 1 : cx, x + 1 == left + cell && cx + 1 < nx ? cx + 1 : cx,
+                                 y == bottom && cy > 0 ? cy - 1 : cy, y + 1 == bottom + cell && cy + 1 < ny ? cy + 1 : cy, cy};
+                }
+            }
+        }
     }
 
     // Edges between places (the lower rank first), in the order taken; the
@@ -181,12 +201,13 @@ private:
         walk_.a = jFirst ? j : k;
         walk_.b = jFirst ? k : j;
         walk_.count = 0;
-        const bool crosses = grid.AnyCellAlong(from.longitude, from.latitude, to.longitude, to.latitude, [&](std::size_t cell) {
+        const Grid::Sieve sieve(minX, minY, maxX, maxY, a);
+        const auto inCell = [&](std::size_t cell) __attribute__((always_inline)) {
             if (walk_.count < walk_.cells.size()) walk_.cells[walk_.count] = cell;
             ++walk_.count;
             // Boxes apart: no common point. Most edges end there; then both
             // ends strictly on one side; the rest take the full test.
-            return grid.AnyEdgeInBox(cell, minX, minY, maxX, maxY, a, [&](const GridEdge& edge) {
+            return grid.AnyEdgeInSieve(cell, sieve, [&](const GridEdge& edge) {
                 if (narrow_) {
                     // An edge at b meets the pair at an end of both unless
                     // it runs along the pair's line.
@@ -196,7 +217,31 @@ private:
                 }
                 return SegmentsCrossNear(a, b, edge.a, edge.b);
             });
-        });
+        };
+        // Most pairs keep within one row or one column of cells (widened by
+        // a unit as the walk widens them): there the walk's cells follow
+        // from its ends' cells alone, without its slopes and divisions.
+        // In a row, every column's stretch is held to that row. In a
+        // column, the stretch is the pair's whole span, its ends' rows
+        // found again in doubles: the lower one only rounds upwards, within
+        // its row; the upper one may round down below a row's first line,
+        // so a pair whose top, widened, reaches one just takes the walk.
+        const CellSpan& sj = spans_[js];
+        const CellSpan& sk = spans_[ks];
+        const int cx1 = std::min(sj.x1, sk.x1), cx2 = std::max(sj.x2, sk.x2);
+        const int cy1 = std::min(sj.y1, sk.y1), cy2 = std::max(sj.y2, sk.y2);
+        const CellSpan& top = a.latitude >= b.latitude ? sj : sk;
+        const auto nx = static_cast<std::size_t>(grid.Nx());
+        bool crosses = false;
+        if (cy1 == cy2) {
+            const std::size_t row = static_cast<std::size_t>(cy1) * nx;
+            for (int cx = cx1; cx <= cx2 && !crosses; ++cx) crosses = inCell(row + static_cast<std::size_t>(cx));
+        } else if (cx1 == cx2 && top.y2 == top.y) {
+            for (int cy = cy1; cy <= cy2 && !crosses; ++cy)
+                crosses = inCell(static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx1));
+        } else {
+            crosses = grid.AnyCellAlong(from.longitude, from.latitude, to.longitude, to.latitude, inCell);
+        }
         if (crosses) walk_.a = -1;
         return crosses;
     }
@@ -256,11 +301,24 @@ private:
                 // Numbered in cell order, the places of a row of cells are
                 // one run of numbers.
                 const auto [from, to] = grid.StretchInRow(cy, cx1, cx2);
-                for (std::size_t k = from; k < to; ++k) {
-                    const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
-                    const std::int64_t squared = dx * dx + dy * dy;
-                    if (static_cast<std::uint64_t>(squared - lo) > span) continue;
-                    consider(static_cast<std::int32_t>(k), pts[k], double(squared));
+                // In two steps, so that whether a place lies in the ring
+                // (about even odds in a growing ring) is not a branch: the
+                // places in it are first listed, a chunk at a time.
+                constexpr std::size_t kChunk = 64;
+                std::array<std::uint32_t, kChunk> inRing;
+                std::array<std::int64_t, kChunk> squares;
+                for (std::size_t k0 = from; k0 < to; k0 += kChunk) {
+                    const std::size_t k1 = std::min(to, k0 + kChunk);
+                    std::size_t m = 0;
+                    for (std::size_t k = k0; k < k1; ++k) {
+                        const std::int64_t dx = pts[k].longitude - px, dy = pts[k].latitude - py;
+                        const std::int64_t squared = dx * dx + dy * dy;
+                        inRing[m] = static_cast<std::uint32_t>(k);
+                        squares[m] = squared;
+                        m += static_cast<std::uint64_t>(squared - lo) <= span ? 1 : 0;
+                    }
+                    for (std::size_t i = 0; i < m; ++i)
+                        consider(static_cast<std::int32_t>(inRing[i]), pts[inRing[i]], double(squares[i]));
                 }
             }
         } else {
@@ -508,6 +566,12 @@ private:
         std::array<std::size_t, 16> cells;
     };
     Walk walk_;
+    // Per place, the cells of the walk's widening: the columns of x − 1 and
+    // x + 1, the rows of y − 1 and y + 1, and the row of y itself.
+    struct CellSpan {
+        std::int32_t x1, x2, y1, y2, y;
+    };
+    std::vector<CellSpan> spans_;
     GrowingNetwork net_;
     const std::vector<std::int32_t>& rank_;
     std::vector<Stream> streams_;

@@ -105,6 +105,50 @@ public:
         return AnyEdgeInBoxSifted<true>(cell, x1, y1, x2, y2, notAt, f);
     }
 
+    // A box and a place to pass over made ready once, for a test that
+    // sifts the edges of several cells with them.
+    class Sieve {
+    public:
+        // Places are 32-bit: a bound beyond them either lets every edge by
+        // (and may be held at the end of the range) or none.
+        Sieve(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, GeoPoint notAt) {
+            constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+            constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+            none_ = x1 > kMost || y1 > kMost || x2 < kLeast || y2 < kLeast;
+            const auto lx = static_cast<std::int32_t>(std::max(x1, kLeast)), hx = static_cast<std::int32_t>(std::min(x2, kMost));
+            const auto ly = static_cast<std::int32_t>(std::max(y1, kLeast)), hy = static_cast<std::int32_t>(std::min(y2, kMost));
+#if defined(__SSE2__)
+            lx_ = _mm_set1_epi32(lx);
+            hx_ = _mm_set1_epi32(hx);
+            ly_ = _mm_set1_epi32(ly);
+            hy_ = _mm_set1_epi32(hy);
+            nx_ = _mm_set1_epi32(notAt.longitude);
+            ny_ = _mm_set1_epi32(notAt.latitude);
+#else
+            lx_ = lx;
+            hx_ = hx;
+            ly_ = ly;
+            hy_ = hy;
+            nx_ = notAt.longitude;
+            ny_ = notAt.latitude;
+#endif
+        }
+
+    private:
+        friend class Grid;
+        bool none_;
+#if defined(__SSE2__)
+        __m128i lx_, hx_, ly_, hy_, nx_, ny_;
+#else
+        std::int32_t lx_, hx_, ly_, hy_, nx_, ny_;
+#endif
+    };
+    // AnyEdgeInBox with the box and the place `notAt` of the sieve.
+    template <typename F>
+    bool AnyEdgeInSieve(std::size_t cell, const Sieve& sieve, F&& f) const {
+        return AnyEdgeSifted<true>(cell, sieve, f);
+    }
+
     // Calls f(cell index) for every cell the segment a–b may touch: column by
     // column, the rows that the segment's stretch over that column (widened by
     // one unit) spans.
@@ -182,17 +226,14 @@ private:
     template <bool kNotAt, typename F>
     bool AnyEdgeInBoxSifted(std::size_t cell, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                             GeoPoint notAt, F& f) const {
-        if (blocks_.empty()) return false;
-        // Places are 32-bit: a bound beyond them either lets every edge by
-        // (and may be held at the end of the range) or none.
-        constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
-        constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
-        if (x1 > kMost || y1 > kMost || x2 < kLeast || y2 < kLeast) return false;
-        const auto lx = static_cast<std::int32_t>(std::max(x1, kLeast)), hx = static_cast<std::int32_t>(std::min(x2, kMost));
-        const auto ly = static_cast<std::int32_t>(std::max(y1, kLeast)), hy = static_cast<std::int32_t>(std::min(y2, kMost));
+        return AnyEdgeSifted<kNotAt>(cell, Sieve(x1, y1, x2, y2, notAt), f);
+    }
+    template <bool kNotAt, typename F>
+    bool AnyEdgeSifted(std::size_t cell, const Sieve& sieve, F& f) const {
+        if (blocks_.empty() || sieve.none_) return false;
         for (auto b = static_cast<std::int32_t>(cell); b >= 0;) {
             const EdgeBlock& block = blocks_[static_cast<std::size_t>(b)];
-            unsigned meets = Sift<kNotAt>(block, lx, ly, hx, hy, notAt) & ((1u << block.count) - 1);
+            unsigned meets = Sift<kNotAt>(block, sieve) & ((1u << block.count) - 1);
             for (; meets != 0; meets &= meets - 1)
                 if (f(block.Edge(__builtin_ctz(meets)))) return true;
             b = block.next;
@@ -200,13 +241,12 @@ private:
         return false;
     }
     // Bit i set when edge i of the block (used or not) has a point in the
-    // box and, with kNotAt, no end at notAt.
+    // box and, with kNotAt, no end at the sieve's place.
     template <bool kNotAt>
-    static unsigned Sift(const EdgeBlock& block, std::int32_t lx, std::int32_t ly, std::int32_t hx, std::int32_t hy,
-                         GeoPoint notAt) {
+    static unsigned Sift(const EdgeBlock& block, const Sieve& sieve) {
 #if defined(__SSE2__)
-        const __m128i l_x = _mm_set1_epi32(lx), h_x = _mm_set1_epi32(hx), l_y = _mm_set1_epi32(ly), h_y = _mm_set1_epi32(hy);
-        const __m128i n_x = _mm_set1_epi32(notAt.longitude), n_y = _mm_set1_epi32(notAt.latitude);
+        const __m128i l_x = sieve.lx_, h_x = sieve.hx_, l_y = sieve.ly_, h_y = sieve.hy_;
+        const __m128i n_x = sieve.nx_, n_y = sieve.ny_;
         unsigned meets = 0;
         for (int o = 0; o < kEdgesPerBlock; o += 4) {
             const auto load = [&](const std::int32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v + o)); };
@@ -224,13 +264,13 @@ private:
         }
         return meets;
 #else
+        const std::int32_t lx = sieve.lx_, hx = sieve.hx_, ly = sieve.ly_, hy = sieve.hy_;
         unsigned meets = 0;
         for (int i = 0; i < kEdgesPerBlock; ++i) {
             const std::int32_t ax = block.ax[i], bx = block.bx[i], ay = block.ay[i], by = block.by[i];
             bool apart = ((ax < lx) & (bx < lx)) | ((ax > hx) & (bx > hx)) | ((ay < ly) & (by < ly)) | ((ay > hy) & (by > hy));
             if constexpr (kNotAt)
-                apart = apart | ((ax == notAt.longitude) & (ay == notAt.latitude)) |
-                        ((bx == notAt.longitude) & (by == notAt.latitude));
+                apart = apart | ((ax == sieve.nx_) & (ay == sieve.ny_)) | ((bx == sieve.nx_) & (by == sieve.ny_));
             meets |= unsigned(!apart) << i;
         }
         return meets;
