@@ -113,10 +113,16 @@ private:
         __builtin_prefetch(&version_[at]);
         __builtin_prefetch(&farthestNeighbour_[at]);
         __builtin_prefetch(net_.adjacency.Of(j).data());
+        __builtin_prefetch(&spans_[at]);
     }
     [[gnu::always_inline]] void PrefetchBuffer(std::int32_t j) const {
         const Stream& s = streams_[static_cast<std::size_t>(j)];
         if (s.pos < s.buffer.size()) __builtin_prefetch(s.buffer.data() + s.pos);
+        // The edges of the place's own cell, which its crossing tests read
+        // first: at 20,000 places the grid's blocks are far out of cache.
+        const CellSpan& span = spans_[static_cast<std::size_t>(j)];
+        net_.grid.PrefetchCell(static_cast<std::size_t>(span.y) * static_cast<std::size_t>(net_.grid.Nx()) +
+                               static_cast<std::size_t>(span.x2));
     }
 
     // A fetched pair is its rounded length and the other place's rank in one

@@ -183,6 +183,15 @@ public:
         return false;
     }
 
+    // Asks for the first block of a cell's edges ahead of its use.
+    [[gnu::always_inline]] void PrefetchCell(std::size_t cell) const {
+        if (cell >= blocks_.size()) return;
+        const char* block = reinterpret_cast<const char*>(&blocks_[cell]);
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+        __builtin_prefetch(block + 128);
+    }
+
     // Lists network edge e (from a to b) in every cell it may touch.
     void AddEdge(std::int32_t e, GeoPoint a, GeoPoint b) {
         ForCellsAlong(a.longitude, a.latitude, b.longitude, b.latitude, [&](std::size_t c) { Append(c, {e, a, b}); });
