@@ -6,8 +6,9 @@
 //   build/bin/contour_bench --dump-points DIR    write the point sets as
 //       DIR/<name>.txt ("x y value" per line, first line the set value) and exit
 //   build/bin/contour_bench --time FILE REPEATS  run the engine REPEATS times on
-//       a point set written so, and print the CPU seconds of one run (the
-//       survey is copied before each run, outside the time)
+//       a point set written so, after one untimed run, and print the CPU
+//       seconds of one run (the survey is copied before each run, outside
+//       the time)
 //
 // bench/contour_vs_matplotlib.py uses the last two to time the engine and
 // matplotlib on the same points, side by side.
@@ -217,6 +218,14 @@ int TimeRuns(const char* path, int repeats) {
     const std::vector<EvalPoint> evaluation = EvaluationPoints(SurveyOf(points), 0, {});
     const std::optional<double> value = ParseNumber(setValue);
     if (!value) return 2;
+    // One run first, untimed: the first run in a new process faults in
+    // its memory, and the anchor is timed in a process that has done the
+    // same work before. (With one timed run, as at 20,000 points, that
+    // first run would be all that is timed.)
+    {
+        std::vector<EvalPoint> in = evaluation;
+        (void)RunContour(std::move(in), *value);
+    }
     double seconds = 0;
     std::int64_t lines = 0;
     for (int i = 0; i < repeats; ++i) {

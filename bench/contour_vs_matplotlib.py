@@ -13,8 +13,12 @@ The benchmark program writes its point sets (the same deterministic generator
 its benchmarks use) to a scratch folder with --dump-points. On each set the two
 sides then run in turn, round after round: the engine alone (places and
 numbers in, the places of the joined lines out, timed inside its own process
-with --time; start-up, reading and the texts of the dialog left out) and matplotlib's bare generator: Delaunay triangulation (qhull) and
-the contour generator at the same set value, without any Axes or drawing.
+with --time; start-up, reading and the texts of the dialog left out) and
+matplotlib's bare generator: Delaunay triangulation (qhull) and the contour
+generator at the same set value, without any Axes or drawing. Each side is
+timed warm, in a process that has done the same run before (the engine's
+--time makes one untimed run first; matplotlib's process has run the set
+already), at every size alike.
 Both are timed by CPU time, and the table shows the medians of the rounds
 with their ratio, engine / matplotlib, and the range of the ratios of single
 rounds. Below it: the growth of each side with
