@@ -37,8 +37,11 @@ void PutHeapOnLargePages(std::size_t reserve) {
     // The heap's top now starts where the block did, below the first large
     // page: a block that is kept for good fills it up to that page, so that
     // what the command builds lies on large pages from its first byte. It
-    // is only address space; nothing of it is written.
-    static void* filler = nullptr;
+    // is only address space; nothing of it is written. (Volatile: a block
+    // kept where nothing reads it is otherwise dropped by the compiler,
+    // call and all, and the command's first allocations then fall below
+    // the large pages after all.)
+    static void* volatile filler = nullptr;
     if (from - at > 64) filler = std::malloc(from - at - 8);
 #else
     (void)reserve;
