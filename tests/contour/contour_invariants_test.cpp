@@ -160,17 +160,7 @@ void ExpectPerTriangleSegments(const Case& c) {
     EXPECT_EQ(actual, expected);
 }
 
-void ExpectSameAsSlow(const Case& c) {
-    const auto slow = test::SlowContour(c.points, c.setValue);
-    ASSERT_EQ(c.result.network.size(), slow.network.size());
-    for (std::size_t i = 0; i < slow.network.size(); ++i) {
-        ASSERT_EQ(c.result.network[i].first, slow.network[i].first) << "edge " << i + 1;
-        ASSERT_EQ(c.result.network[i].second, slow.network[i].second) << "edge " << i + 1;
-        ASSERT_EQ(c.result.network[i].distance, slow.network[i].distance);
-    }
-    EXPECT_EQ(c.result.crossings, slow.crossings);
-    EXPECT_EQ(c.result.segments, slow.segments);
-}
+void ExpectSameAsSlow(const Case& c) { test::ExpectSameAsSlow(c.points, c.result, c.setValue); }
 
 struct Family {
     const char* name;

@@ -20,21 +20,8 @@
 namespace tundrix {
 namespace {
 
+using test::ExpectSameAsSlow;
 using test::PlacedValue;
-
-void ExpectSameAsSlow(const std::vector<PlacedValue>& pts, double setValue) {
-    auto run = RunContourFromText(0, test::NumberText(setValue), test::SurveyOf(pts), {}, [](const std::string&) {});
-    ASSERT_TRUE(run);
-    const auto slow = test::SlowContour(run->points, setValue);
-    ASSERT_EQ(run->network.size(), slow.network.size());
-    for (std::size_t i = 0; i < slow.network.size(); ++i) {
-        ASSERT_EQ(run->network[i].first, slow.network[i].first) << "edge " << i + 1;
-        ASSERT_EQ(run->network[i].second, slow.network[i].second) << "edge " << i + 1;
-        ASSERT_EQ(run->network[i].distance, slow.network[i].distance) << "edge " << i + 1;
-    }
-    EXPECT_EQ(run->crossings, slow.crossings);
-    EXPECT_EQ(run->segments, slow.segments);
-}
 
 using Make = std::function<std::vector<PlacedValue>(std::mt19937&)>;
 

@@ -6,10 +6,15 @@
 // place of an earlier point left out of the network. It exists only to check
 // the fast engine and is meant for a few dozen points.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "app/contour_dialog.h"
 #include "contour/contour_engine.h"
+#include "contour/contour_support.h"
 #include "contour/exact_place.h"
 #include "base/rounding.h"
 
@@ -150,6 +155,27 @@ inline SlowResult SlowContour(const std::vector<EvalPoint>& ep, double s) {
         if (!leaves) r.segments.push_back(sg);
     }
     return r;
+}
+
+// The engine's result on `points` (the evaluation points it ran on) against
+// the transcription's, edge by edge, then the crossings and segments.
+inline void ExpectSameAsSlow(const std::vector<EvalPoint>& points, const ContourResult& result, double setValue) {
+    const auto slow = SlowContour(points, setValue);
+    ASSERT_EQ(result.network.size(), slow.network.size());
+    for (std::size_t i = 0; i < slow.network.size(); ++i) {
+        ASSERT_EQ(result.network[i].first, slow.network[i].first) << "edge " << i + 1;
+        ASSERT_EQ(result.network[i].second, slow.network[i].second) << "edge " << i + 1;
+        ASSERT_EQ(result.network[i].distance, slow.network[i].distance) << "edge " << i + 1;
+    }
+    EXPECT_EQ(result.crossings, slow.crossings);
+    EXPECT_EQ(result.segments, slow.segments);
+}
+
+// The same for the dialog's run on places with values at `setValue`.
+inline void ExpectSameAsSlow(const std::vector<PlacedValue>& pts, double setValue) {
+    auto run = RunContourFromText(0, NumberText(setValue), SurveyOf(pts), {}, [](const std::string&) {});
+    ASSERT_TRUE(run);
+    ExpectSameAsSlow(run->points, *run, setValue);
 }
 
 }  // namespace tundrix::test
