@@ -408,40 +408,9 @@ private:
         BuildFan(net_, j, fan_);
     }
 
-    // BlockedByFan on the fan held, worked out here for places near enough
-    // for 64-bit products: each neighbour's side of the pair is found once
-    // and serves both gaps it bounds, and the third side of a triangle is
-    // tested only in the gap the pair runs into.
-    // (Inlined always: a call costs about as much as the test.)
-    [[gnu::always_inline]] bool FanBlocks(std::int32_t j, GeoPoint k) const {
-        const GeoPoint c = net_.pts[static_cast<std::size_t>(j)];
-        const std::int64_t kx = std::int64_t(k.longitude) - c.longitude, ky = std::int64_t(k.latitude) - c.latitude;
-        // |kx|, |ky| below 2^29, as BlockedByFan asks for its 64-bit products.
-        constexpr std::uint64_t kNear = std::uint64_t(1) << 29;
-        const bool near = std::uint64_t(kx + std::int64_t(kNear) - 1) < 2 * kNear - 1 &&
-                          std::uint64_t(ky + std::int64_t(kNear) - 1) < 2 * kNear - 1;
-        if (!fan_.narrow || !near) return BlockedByFan(net_, j, fan_, k);
-        const std::size_t n = fan_.around.size();
-        if (n == 0) return false;
-        const std::int64_t* x = fan_.x.data();
-        const std::int64_t* y = fan_.y.data();
-        const std::uint8_t* closed = fan_.closed.data();
-        // here: the pair's side of neighbour i's ray (above 0: to its left).
-        std::int64_t here = x[0] * ky - y[0] * kx;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t next = x[i + 1] * ky - y[i + 1] * kx;
-            if (here > 0) {
-                // Strictly inside a triangle's angle and beyond its third
-                // side: the pair crosses that side.
-                if (next < 0 && closed[i] != 0 && (x[i + 1] - x[i]) * (ky - y[i]) - (y[i + 1] - y[i]) * (kx - x[i]) < 0)
-                    return true;
-            } else if (here == 0 && x[i] * kx + y[i] * ky > 0) {
-                return true;  // along an edge of j
-            }
-            here = next;
-        }
-        return false;
-    }
+    // The fan test on the fan held (inlined always: the fetch asks it of
+    // nearly every place it lists).
+    [[gnu::always_inline]] bool FanBlocks(std::int32_t j, GeoPoint k) const { return BlockedByFan(net_, j, fan_, k); }
 
     // Whether the pair j–k crosses the network, or is taken already: first
     // by j's fan, which needs no search, then along the grid. The fan must
